@@ -1,0 +1,45 @@
+# Compile options every target of the project shares.
+#
+# The numerical results are fixed to the last bit, so the compiler may neither fuse a multiply and
+# an add (-ffp-contract=off) nor reorder floating-point arithmetic (no -ffast-math, ever).
+
+add_library(jq_options INTERFACE)
+target_compile_options(jq_options INTERFACE
+  -Wall -Wextra -Wpedantic
+  -ffp-contract=off
+  -fno-fast-math
+  $<$<BOOL:${JQ_WERROR}>:-Werror>)
+
+if(JQ_SANITIZE)
+  target_compile_options(jq_options INTERFACE
+    -fsanitize=${JQ_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(jq_options INTERFACE -fsanitize=${JQ_SANITIZE})
+endif()
+
+if(JQ_COVERAGE)
+  target_compile_options(jq_options INTERFACE --coverage -O0)
+  target_link_options(jq_options INTERFACE --coverage)
+endif()
+
+# Gives a shared library its exact export list: the names in DEF_FILE (a module-definition file,
+# one name per line after EXPORTS) and nothing else, on both platforms.
+function(jq_set_exports target def_file)
+  file(STRINGS ${def_file} lines)
+  set(names "")
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    if(line AND NOT line MATCHES "^(EXPORTS|LIBRARY|;)")
+      list(APPEND names "${line}")
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES PREFIX "")
+  if(WIN32)
+    target_sources(${target} PRIVATE ${def_file})
+  else()
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports.map)
+    list(JOIN names ";\n    " body)
+    file(CONFIGURE OUTPUT ${script} CONTENT "{\n  global:\n    ${body};\n  local: *;\n};\n")
+    target_link_options(${target} PRIVATE "LINKER:--version-script=${script}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script} ${def_file})
+  endif()
+endfunction()

@@ -1,0 +1,23 @@
+// The export table: each exported procedure is the frame of its body, declared by its slot
+// layout. The host-interface entries live with the state they manage.
+#include "cost/capital_cost.h"
+#include "interface/procedure_frame.h"
+#include "thermal/mean_temperature_difference.h"
+
+namespace jq {
+namespace {
+
+using MeanTemperatureDifferenceFrame =
+    Vrk13Frame<&MeanTemperatureDifference, Slots<slot::Real, slot::Real>, 1>;
+
+using CapitalCostFrame =
+    Vrk13Frame<&CapitalCost,
+               Slots<slot::Integer, slot::Integer, slot::Real, slot::Real, slot::Real,
+                     slot::Real, slot::Real, slot::Real, slot::Real, slot::Real>,
+               2>;
+
+}  // namespace
+}  // namespace jq
+
+JQ_DEFINE_VRK13(VRK13_TLV_LMTD, jq::MeanTemperatureDifferenceFrame)
+JQ_DEFINE_VRK13(VRK13_SPHXCAPITAL, jq::CapitalCostFrame)

@@ -1,0 +1,159 @@
+// ProcedureFrame: the thin layer between a host call and a procedure body.
+//
+// A procedure is declared by its slot layout and its body; the frame reads callMode (and, for a
+// procedure with a work vector, the work length and leading dimension) once into private copies,
+// turns every input and output slot into a reference to one element of the host's vectors, and
+// calls the body with those references. It validates nothing, allocates nothing and copies no
+// vector contents: the host owns its vectors and answers for their consistency.
+#ifndef JQPROC_INTERFACE_PROCEDURE_FRAME_H_
+#define JQPROC_INTERFACE_PROCEDURE_FRAME_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <tuple>
+#include <utility>
+
+#include "interface/JqProc.h"
+
+namespace jq {
+
+using Integer = std::int64_t;
+
+// Slot kinds. Each input slot is 8 bytes of host storage; its kind says how the body reads it.
+namespace slot {
+struct Real {};       // a double                          -> const double&
+struct Integer {};    // a signed 64-bit count or selector -> const Integer&
+struct Text {};       // up to 8 characters, first lowest  -> const char*
+struct RealArray {};  // doubles in consecutive positions  -> const double*, then its size entry
+}  // namespace slot
+
+template <class... Kinds>
+struct Slots {};
+
+namespace frame_detail {
+
+// Element k (1-based) of a vector of 8-byte elements.
+template <class T>
+inline T* Element(T* vector, Integer offset) {
+  return vector + (offset - 1);
+}
+
+template <class Kind>
+inline constexpr bool kIsArray = std::is_same_v<Kind, slot::RealArray>;
+
+// Number of array inputs among the first `position` kinds: the running count that pairs the j-th
+// array input with size entry j.
+template <std::size_t position, class... Kinds>
+constexpr std::size_t ArraysBefore() {
+  constexpr bool flags[] = {kIsArray<Kinds>..., false};
+  std::size_t count = 0;
+  for (std::size_t k = 0; k < position; ++k) count += flags[k] ? 1 : 0;
+  return count;
+}
+
+template <class Kind, std::size_t arrayIndex>
+inline auto ResolveInput(const void* inputVector, Integer offset, const Integer* sizeVector) {
+  const double* element = Element(static_cast<const double*>(inputVector), offset);
+  if constexpr (std::is_same_v<Kind, slot::Real>) {
+    return std::tuple<const double&>(*element);
+  } else if constexpr (std::is_same_v<Kind, slot::Integer>) {
+    return std::tuple<const Integer&>(*reinterpret_cast<const Integer*>(element));
+  } else if constexpr (std::is_same_v<Kind, slot::Text>) {
+    return std::tuple<const char*>(reinterpret_cast<const char*>(element));
+  } else {
+    static_assert(kIsArray<Kind>, "unknown slot kind");
+    return std::tuple<const double*, const Integer&>(element, sizeVector[arrayIndex]);
+  }
+}
+
+template <class... Kinds, std::size_t... k>
+inline auto ResolveInputs(const void* inputVector, const Integer* inputOffsets,
+                          const Integer* sizeVector, std::index_sequence<k...>) {
+  return std::tuple_cat(ResolveInput<Kinds, ArraysBefore<k, Kinds...>()>(
+      inputVector, inputOffsets[k], sizeVector)...);
+}
+
+template <std::size_t... k>
+inline auto ResolveOutputs(double* outputVector, const Integer* outputOffsets,
+                           std::index_sequence<k...>) {
+  return std::tuple<std::conditional_t<true, double&, decltype(k)>...>(
+      *Element(outputVector, outputOffsets[k])...);
+}
+
+}  // namespace frame_detail
+
+// The 16-argument convention: body(callMode, inputs..., outputs..., status).
+template <auto body, class Inputs, std::size_t outputCount>
+struct Vrk13Frame;
+
+template <auto body, class... Kinds, std::size_t outputCount>
+struct Vrk13Frame<body, Slots<Kinds...>, outputCount> {
+  static_assert((!frame_detail::kIsArray<Kinds> && ...),
+                "the 16-argument convention has no size vector for array inputs");
+
+  static void Enter(const Integer* callMode, const void* inputVector, double* outputVector,
+                    const Integer* inputOffsets, const Integer* outputOffsets,
+                    Integer* status) noexcept {
+    const Integer request = *callMode;
+    std::apply(body, std::tuple_cat(
+        std::tuple<const Integer&>(request),
+        frame_detail::ResolveInputs<Kinds...>(inputVector, inputOffsets, nullptr,
+                                              std::index_sequence_for<Kinds...>{}),
+        frame_detail::ResolveOutputs(outputVector, outputOffsets,
+                                     std::make_index_sequence<outputCount>{}),
+        std::tuple<Integer&>(*status)));
+  }
+};
+
+// Whether a 14-argument procedure receives the work vector and derivative matrix.
+enum class Workspace { kUnused, kUsed };
+
+// The 14-argument convention: body(inputs with their size entries..., outputs..., status,
+// [work vector, work length, derivative matrix, leading dimension,] callMode).
+template <auto body, class Inputs, std::size_t outputCount, Workspace workspace>
+struct Su55ifFrame;
+
+template <auto body, class... Kinds, std::size_t outputCount, Workspace workspace>
+struct Su55ifFrame<body, Slots<Kinds...>, outputCount, workspace> {
+  static void Enter(const void* inputVector, const Integer* sizeVector, double* outputVector,
+                    const Integer* inputOffsets, const Integer* outputOffsets, Integer* status,
+                    double* workVector, const Integer* workLength, double* derivativeMatrix,
+                    const Integer* leadingDimension, const Integer* callMode) noexcept {
+    const Integer request = *callMode;
+    auto slots = std::tuple_cat(
+        frame_detail::ResolveInputs<Kinds...>(inputVector, inputOffsets, sizeVector,
+                                              std::index_sequence_for<Kinds...>{}),
+        frame_detail::ResolveOutputs(outputVector, outputOffsets,
+                                     std::make_index_sequence<outputCount>{}),
+        std::tuple<Integer&>(*status));
+    if constexpr (workspace == Workspace::kUsed) {
+      const Integer work = *workLength;
+      const Integer ld = *leadingDimension;
+      std::apply(body, std::tuple_cat(
+          slots, std::tuple<double*, const Integer&, double*, const Integer&, const Integer&>(
+                     workVector, work, derivativeMatrix, ld, request)));
+    } else {
+      (void)workVector, (void)workLength, (void)derivativeMatrix, (void)leadingDimension;
+      std::apply(body, std::tuple_cat(slots, std::tuple<const Integer&>(request)));
+    }
+  }
+};
+
+}  // namespace jq
+
+// Defines an exported procedure of each convention as the frame of its body.
+#define JQ_DEFINE_VRK13(name, frame)                                                    \
+  extern "C" JQ_EXPORT JQ_VRK13_PROCEDURE(name) {                                       \
+    (void)unused3, (void)unused5, (void)unused8, (void)unused9, (void)unused10,         \
+        (void)unused11, (void)unused12, (void)unused13, (void)unused14, (void)unused15; \
+    frame::Enter(callMode, inputVector, outputVector, inputOffsets, outputOffsets, status); \
+  }
+
+#define JQ_DEFINE_SU55IF(name, frame)                                                        \
+  extern "C" JQ_EXPORT JQ_SU55IF_PROCEDURE(name) {                                           \
+    (void)unused4, (void)unused8, (void)unused13;                                            \
+    frame::Enter(inputVector, sizeVector, outputVector, inputOffsets, outputOffsets, status, \
+                 workVector, workLength, derivativeMatrix, leadingDimension, callMode);      \
+  }
+
+#endif  // JQPROC_INTERFACE_PROCEDURE_FRAME_H_

@@ -1,0 +1,120 @@
+// A small test host: loads the built JqProc library by file name at run time, resolves its
+// exports by name and calls them with host-style vectors, as the modelling host does.
+//
+// HostCall lays the slots of one call at scattered 1-based offsets in oversized vectors filled
+// with sentinels, so a test can prove which elements a procedure wrote and that nothing else was.
+#ifndef JQPROC_TESTS_HOST_TEST_HOST_H_
+#define JQPROC_TESTS_HOST_TEST_HOST_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "interface/JqProc.h"
+
+namespace jqtest {
+
+// A shared library opened by path (dlopen / LoadLibrary); closed on destruction.
+class LoadedLibrary {
+ public:
+  explicit LoadedLibrary(const std::string& path);
+  ~LoadedLibrary();
+  LoadedLibrary(const LoadedLibrary&) = delete;
+  LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+
+  bool Loaded() const { return handle_ != nullptr; }
+  const std::string& Error() const { return error_; }
+  void* Symbol(const char* name) const;
+
+ private:
+  void* handle_ = nullptr;
+  std::string error_;
+};
+
+// The folder of the running executable, with a trailing separator.
+std::string ExecutableFolder();
+
+// JqProc as built next to the test executable, loaded once per process.
+const LoadedLibrary& JqProcLibrary();
+
+// An export of JqProc resolved by name; null when missing.
+template <class Function>
+Function* Export(const char* name) {
+  return reinterpret_cast<Function*>(JqProcLibrary().Symbol(name));
+}
+
+using Vrk13Procedure = void(const JqInteger*, const void*, void*, double*, void*,
+                            const JqInteger*, const JqInteger*, void*, void*, void*, void*,
+                            void*, void*, void*, void*, JqInteger*) noexcept;
+using Su55ifProcedure = void(const void*, const JqInteger*, double*, void*, const JqInteger*,
+                             const JqInteger*, JqInteger*, void*, double*, const JqInteger*,
+                             double*, const JqInteger*, void*, const JqInteger*) noexcept;
+
+// A sentinel: a quiet NaN whose payload names its index, compared by bit pattern.
+std::uint64_t Sentinel(std::size_t index);
+bool IsSentinel(double value, std::size_t index);
+bool IsSentinel(std::uint64_t bits, std::size_t index);
+
+// One host call: input slots, output slots and, for the 14-argument convention, the size, work
+// and derivative vectors. Slots are added in slot order; Lay() (run by the calls) places them.
+class HostCall {
+ public:
+  explicit HostCall(std::size_t outputSlots);
+
+  // Input slots, in slot order. Returns the slot number (1-based).
+  std::size_t AddReal(double value);
+  std::size_t AddInteger(std::int64_t value);
+  std::size_t AddText(const char* text);  // up to 8 bytes, the rest NUL
+  std::size_t AddArray(const std::vector<double>& values);  // takes the next size entry
+  // Gives slot `second` the same offset as slot `first` (both must be scalars).
+  void ShareOffset(std::size_t first, std::size_t second);
+  // Overrides size entry j (1-based) after the arrays were added.
+  void SetSize(std::size_t entry, JqInteger value) { sizes_[entry - 1] = value; }
+
+  void SetWork(std::size_t elements, JqInteger workLength);
+  void SetDerivatives(std::size_t elements, JqInteger leadingDimension);
+
+  void Call(Vrk13Procedure* procedure, JqInteger callMode);
+  void Call(Su55ifProcedure* procedure, JqInteger callMode);
+
+  JqInteger Status() const { return status_; }
+  double Output(std::size_t slot) const;
+  bool OutputUntouched(std::size_t slot) const;
+  // No element of the output vector other than the output slots' own was written.
+  bool OnlyOutputSlotsWritten() const;
+  bool InputsUnchanged() const;
+  bool ControlsUnchanged() const;  // callMode, work length and leading dimension as given
+
+  std::vector<double>& Work() { return work_; }
+  const std::vector<double>& Derivatives() const { return derivatives_; }
+  bool DerivativeUntouched(std::size_t element) const;
+  bool WorkUntouched() const;
+
+ private:
+  struct Slot {
+    std::vector<std::uint64_t> bits;  // one element for a scalar
+    std::size_t shareWith = 0;        // 1-based slot whose offset this one takes, or 0
+  };
+  void Lay();
+
+  std::vector<Slot> slots_;
+  std::vector<JqInteger> sizes_;
+  std::vector<std::uint64_t> inputs_;
+  std::vector<std::uint64_t> inputsAtCall_;
+  std::vector<JqInteger> inputOffsets_;
+  std::vector<double> outputs_;
+  std::vector<JqInteger> outputOffsets_;
+  std::vector<double> work_;
+  std::vector<double> derivatives_;
+  JqInteger callMode_ = 0;
+  JqInteger callModeGiven_ = 0;
+  JqInteger workLength_ = 0;
+  JqInteger workLengthGiven_ = 0;
+  JqInteger leadingDimension_ = 1;
+  JqInteger leadingDimensionGiven_ = 1;
+  JqInteger status_ = -99;
+};
+
+}  // namespace jqtest
+
+#endif  // JQPROC_TESTS_HOST_TEST_HOST_H_

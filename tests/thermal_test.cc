@@ -1,0 +1,86 @@
+// Exchanger thermal sizing: the mean temperature difference.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "thermal/mean_temperature_difference.h"
+
+namespace jq {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct MeanCase {
+  double first;
+  double second;
+  double mean;       // expected value
+  double tolerance;  // 0: exact, bit for bit (sign of zero included)
+};
+
+class MeanTemperatureDifferenceTest : public ::testing::TestWithParam<MeanCase> {};
+
+TEST_P(MeanTemperatureDifferenceTest, GivesTheCubeRootMean) {
+  const MeanCase& c = GetParam();
+  for (std::int64_t callMode : {0, 4}) {
+    double mean = -1.0;
+    std::int64_t status = 0;
+    MeanTemperatureDifference(callMode, c.first, c.second, mean, status);
+    EXPECT_EQ(status, 1);
+    if (c.tolerance == 0.0) {
+      EXPECT_EQ(mean, c.mean);
+      EXPECT_EQ(std::signbit(mean), std::signbit(c.mean));
+    } else {
+      EXPECT_NEAR(mean, c.mean, c.tolerance);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkedValues, MeanTemperatureDifferenceTest,
+    ::testing::Values(MeanCase{8, 27, 15.625, 0}, MeanCase{27, 8, 15.625, 0},
+                      MeanCase{1, 1000, 166.375, 0}, MeanCase{0, 8, 1.0, 0},
+                      MeanCase{-0.0, 8, 1.0, 0}, MeanCase{0, 0, 0.0, 0},
+                      MeanCase{-0.0, -0.0, 0.0, 0}, MeanCase{-8, -27, -15.625, 0},
+                      MeanCase{8, -8, 0.0, 0}, MeanCase{64, -8, 1.0, 0},
+                      MeanCase{100, 10, 39.2351, 5e-5},
+                      // (cbrt 10)^3 differs from 10 in its last bits.
+                      MeanCase{10, 10, 9.999999999999995, 2e-15},
+                      MeanCase{kInf, 5, kInf, 0}));
+
+TEST(MeanTemperatureDifference, NaNInEitherInputGivesNaNWithStatusOne) {
+  const double pairs[][2] = {{kNaN, 5}, {5, kNaN}, {kNaN, kNaN}, {kInf, -kInf}};
+  for (const auto& pair : pairs) {
+    double mean = 0.0;
+    std::int64_t status = 0;
+    MeanTemperatureDifference(0, pair[0], pair[1], mean, status);
+    EXPECT_TRUE(std::isnan(mean)) << pair[0] << ", " << pair[1];
+    EXPECT_EQ(status, 1);
+  }
+}
+
+TEST(MeanTemperatureDifference, RefusesEveryRequestButZeroAndFour) {
+  for (std::int64_t callMode : {std::int64_t{1}, std::int64_t{2}, std::int64_t{3}, std::int64_t{5},
+                                std::int64_t{12}, std::int64_t{-1}, std::int64_t{-4},
+                                std::numeric_limits<std::int64_t>::min()}) {
+    double mean = 123.0;
+    std::int64_t status = 0;
+    MeanTemperatureDifference(callMode, 8.0, 27.0, mean, status);
+    EXPECT_EQ(status, 4) << callMode;
+    EXPECT_EQ(mean, 123.0) << callMode;
+  }
+}
+
+TEST(SignedCubeRoot, KeepsTheSignAndMapsBothZerosToPositiveZero) {
+  EXPECT_DOUBLE_EQ(SignedCubeRoot(27.0), 3.0);
+  EXPECT_EQ(SignedCubeRoot(-27.0), -SignedCubeRoot(27.0));
+  EXPECT_EQ(SignedCubeRoot(0.0), 0.0);
+  EXPECT_FALSE(std::signbit(SignedCubeRoot(-0.0)));
+  EXPECT_TRUE(std::isnan(SignedCubeRoot(kNaN)));
+  EXPECT_EQ(SignedCubeRoot(-kInf), -kInf);
+}
+
+}  // namespace
+}  // namespace jq
