@@ -1,0 +1,171 @@
+// The host's floating-point environment across every procedure export: a call neither changes
+// the caller's rounding mode, exception masks or exception flags, nor traps when the caller has
+// unmasked exceptions, and its results do not depend on the caller's rounding mode.
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "tests/fp_state.h"
+#include "tests/host/test_host.h"
+
+namespace jqtest {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kHuge = std::numeric_limits<double>::max();
+constexpr double kTiny = std::numeric_limits<double>::denorm_min();
+
+// What a call produced: status and the bit patterns of its output slots.
+using Outcome = std::vector<std::uint64_t>;
+
+struct ExportCase {
+  std::string name;
+  std::function<Outcome()> run;  // lays out the call, makes it, returns its outcome
+};
+
+std::uint64_t Bits(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+Outcome Finish(const HostCall& call, std::size_t outputs) {
+  Outcome outcome{static_cast<std::uint64_t>(call.Status())};
+  for (std::size_t k = 1; k <= outputs; ++k) outcome.push_back(Bits(call.Output(k)));
+  return outcome;
+}
+
+ExportCase Lmtd(std::string name, double first, double second) {
+  return {"VRK13_TLV_LMTD " + name, [=] {
+            HostCall call(1);
+            call.AddReal(first);
+            call.AddReal(second);
+            call.Call(Export<Vrk13Procedure>("VRK13_TLV_LMTD"), 0);
+            return Finish(call, 1);
+          }};
+}
+
+ExportCase Capital(std::string name, std::int64_t law, std::int64_t basis, double exponent,
+                   double shells, double area, double duty) {
+  return {"VRK13_SPHXCAPITAL " + name, [=] {
+            HostCall call(2);
+            call.AddInteger(law);
+            call.AddInteger(basis);
+            call.AddReal(5.0);
+            call.AddReal(1000.0);
+            call.AddReal(exponent);
+            call.AddReal(1.0);
+            call.AddReal(shells);
+            call.AddReal(50.0);
+            call.AddReal(area);
+            call.AddReal(duty);
+            call.Call(Export<Vrk13Procedure>("VRK13_SPHXCAPITAL"), 0);
+            return Finish(call, 2);
+          }};
+}
+
+// Every export with ordinary inputs and with inputs that make it compute NaN, infinities,
+// divisions by zero, overflow and denormals.
+std::vector<ExportCase> Cases() {
+  return {
+      Lmtd("ordinary", 8.0, 27.0),
+      Lmtd("NaN", kNaN, 27.0),
+      Lmtd("infinities", kInf, -kInf),
+      Lmtd("overflow", kHuge, kHuge),
+      Lmtd("denormal", kTiny, -kTiny),
+      Capital("area law", 1, 1, 0.6, 2.0, 300.0, 0.0),
+      Capital("zero shells", 1, 1, 0.6, 0.0, 300.0, 0.0),
+      Capital("zero area, negative exponent", 1, 1, -0.6, 1.0, 0.0, 0.0),
+      Capital("NaN area, incremental", 1, 2, 0.6, 3.0, kNaN, 0.0),
+      Capital("duty law overflow", 3, 1, 400.0, 1.0, 1.0, kHuge),
+      Capital("infinite duty", 3, 1, -1.0, 1.0, 1.0, -kInf),
+  };
+}
+
+// One caller environment: rounding mode, unmasked exceptions, flags raised before the call.
+struct Environment {
+  const char* name;
+  int rounding;
+  int unmasked;
+  int raisedBefore;
+};
+
+const Environment kEnvironments[] = {
+    {"downward", FE_DOWNWARD, 0, 0},
+    {"upward, traps", FE_UPWARD, kTrappedExceptions, 0},
+    {"toward zero, traps", FE_TOWARDZERO, kTrappedExceptions, 0},
+    {"nearest, traps", FE_TONEAREST, kTrappedExceptions, 0},
+    {"downward, flags already raised", FE_DOWNWARD, 0, FE_INEXACT | FE_UNDERFLOW},
+};
+
+class FpEnvironment : public ::testing::Test {
+ protected:
+  void TearDown() override { ResetFpEnvironment(); }
+};
+
+TEST_F(FpEnvironment, ExportsAreResolved) {
+  ASSERT_TRUE(JqProcLibrary().Loaded()) << JqProcLibrary().Error();
+  EXPECT_NE(Export<Vrk13Procedure>("VRK13_TLV_LMTD"), nullptr);
+  EXPECT_NE(Export<Vrk13Procedure>("VRK13_SPHXCAPITAL"), nullptr);
+}
+
+TEST_F(FpEnvironment, CallerStateSurvivesEveryCall) {
+  ASSERT_TRUE(JqProcLibrary().Loaded()) << JqProcLibrary().Error();
+  for (const ExportCase& c : Cases()) {
+    ResetFpEnvironment();
+    const Outcome nearest = c.run();
+    for (const Environment& env : kEnvironments) {
+      SCOPED_TRACE(c.name + " under " + env.name);
+      ResetFpEnvironment();
+      ASSERT_EQ(std::fesetround(env.rounding), 0);
+      if (env.unmasked != 0 && !UnmaskExceptions(env.unmasked)) {
+        GTEST_SKIP() << "exceptions cannot be unmasked on this platform";
+      }
+      std::feclearexcept(FE_ALL_EXCEPT);
+      if (env.raisedBefore != 0) std::feraiseexcept(env.raisedBefore);
+      const FpState before = ReadFpState();
+
+      // A trap would end the test process here with a floating-point signal.
+      const Outcome outcome = c.run();
+
+      const FpState after = ReadFpState();
+      const int flagsAfter = std::fetestexcept(FE_ALL_EXCEPT);
+      ResetFpEnvironment();
+      EXPECT_TRUE(after.SameControl(before))
+          << std::hex << "MXCSR " << before.sse << " -> " << after.sse << ", x87 " << before.x87
+          << " -> " << after.x87 << ", rounding " << before.rounding << " -> " << after.rounding;
+      EXPECT_EQ(flagsAfter, env.raisedBefore) << "the caller's exception flags changed";
+      // The procedures compute in round-to-nearest whatever the caller's mode.
+      EXPECT_EQ(outcome, nearest);
+    }
+  }
+}
+
+#if defined(__x86_64__) || defined(_M_X64)
+// Flush-to-zero and denormals-are-zero would change denormal results; the call runs without them
+// and hands them back set.
+TEST_F(FpEnvironment, FlushToZeroIsRestoredAndNotApplied) {
+  ASSERT_TRUE(JqProcLibrary().Loaded()) << JqProcLibrary().Error();
+  const ExportCase denormal = Lmtd("denormal", kTiny, kTiny);
+  const Outcome nearest = denormal.run();
+  constexpr unsigned kFlushToZero = 0x8000u, kDenormalsAreZero = 0x0040u;
+  _mm_setcsr(_mm_getcsr() | kFlushToZero | kDenormalsAreZero);
+  const unsigned before = _mm_getcsr() & ~0x3Fu;
+  const Outcome outcome = denormal.run();
+  const unsigned after = _mm_getcsr() & ~0x3Fu;
+  ResetFpEnvironment();
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(outcome, nearest);
+  EXPECT_NE(outcome[1], 0u) << "a denormal mean difference was flushed to zero";
+}
+#endif
+
+}  // namespace
+}  // namespace jqtest
