@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora fuzz/corpus/<target>/ from the test cases of the repository.
+
+Each seed encodes one test case in the byte layout the targets read (fuzz_input.h,
+procedure_call.cc): the fuzzer starts from calls the tests know to be meaningful and mutates them.
+Run it after changing a target's layout: python3 fuzz/make_seeds.py
+"""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def real(value):
+    """FuzzInput::Real: tag 14 takes the next eight bytes as the bit pattern."""
+    return bytes([14]) + struct.pack('<d', value)
+
+
+def integer(value):
+    """FuzzInput::Integer: tag 2 takes the next eight bytes as a 64-bit integer."""
+    return bytes([2]) + struct.pack('<q', value)
+
+
+def up_to(value, limit):
+    """FuzzInput::UpTo: one byte below 256, else two bytes, high first."""
+    assert 0 <= value <= limit
+    return bytes([value]) if limit < 256 else struct.pack('>H', value)
+
+
+def procedure_call(slots, call_mode, outputs, work=(), extra_outputs=2, rounding=0, traps=1):
+    """FuzzedCall::Lay and Run: slots is a list of ('real', v), ('integer', v), ('text', b'...')
+    or ('array', [v, ...]); slots are laid one after another in slot order."""
+    data = bytearray(up_to(0, 6))  # no spare input elements
+    total = sum(len(v) if k == 'array' else 1 for k, v in slots)
+    for kind, value in slots:
+        if kind == 'real':
+            data += real(value)
+        elif kind == 'array':
+            for v in value:
+                data += real(v)
+        else:
+            data += bytes([3])  # 0.0, overwritten by the slot's own value below
+    start = 0
+    for kind, value in slots:
+        length = len(value) if kind == 'array' else 1
+        data += up_to(start, total - length)
+        if kind == 'integer':
+            data += integer(value)
+        elif kind == 'text':
+            data += value.ljust(8, b'\0')[:8]
+        start += length
+    data += up_to(extra_outputs, 3)
+    for k in range(outputs):
+        # Output slot k at element 2k + 1: a sentinel between neighbours.
+        data += up_to(min(2 * k, outputs + extra_outputs - 1), outputs + extra_outputs - 1)
+    for w in work:
+        data += real(w)
+    if 0 <= call_mode <= 5:
+        data += bytes([1]) + up_to(call_mode, 5)
+    else:
+        data += bytes([0]) + integer(call_mode)
+    data += up_to(rounding, 3) + bytes([traps])
+    return bytes(data)
+
+
+def write(target, name, data):
+    folder = os.path.join(HERE, 'corpus', target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), 'wb') as f:
+        f.write(data)
+
+
+def lmtd_seeds():
+    inf, nan = float('inf'), float('nan')
+    pairs = [(8, 27), (27, 8), (1, 1000), (0, 8), (-0.0, 8), (0, 0), (-8, -27), (8, -8),
+             (64, -8), (100, 10), (10, 10), (inf, 5), (nan, 5), (inf, -inf)]
+    for i, (a, b) in enumerate(pairs):
+        for call_mode in (0, 4):
+            write('lmtd', f'worked_{i}_mode{call_mode}',
+                  procedure_call([('real', a), ('real', b)], call_mode, 1, rounding=i % 4))
+    for call_mode in (1, 2, 3, 5, 12, -1, -4, -2**63):
+        write('lmtd', f'refused_mode{call_mode}',
+              procedure_call([('real', 8), ('real', 27)], call_mode, 1))
+
+
+def capital_seeds():
+    def call(law=1, basis=1, fixed=0, coefficient=1000, exponent=0.6, base_shells=0, shells=1,
+             base_area=0, area=0, duty=0, call_mode=0):
+        slots = [('integer', law), ('integer', basis)] + [
+            ('real', v) for v in (fixed, coefficient, exponent, base_shells, shells, base_area,
+                                  area, duty)]
+        return procedure_call(slots, call_mode, 2)
+    cases = {
+        'zero_area': call(),
+        'area_at_floor': call(area=0.001),
+        'large_area': call(area=100),
+        'increment_below_base': call(basis=2, area=95, base_area=100),
+        'area_law_total': call(shells=2, area=100),
+        'area_law_incremental': call(basis=2, base_shells=2.5, shells=3, base_area=100, area=300),
+        'area_per_shell_floored': call(shells=10),
+        'duty_law_total': call(law=3, fixed=5, coefficient=10, exponent=1, duty=3.6),
+        'duty_law_incremental': call(law=3, basis=0, coefficient=10, area=50, duty=3.6),
+        'other_law': call(law=2, area=100),
+        'mode4': call(area=100, call_mode=4),
+        'refused_mode3': call(area=100, call_mode=3),
+        'refused_negative': call(area=100, call_mode=-1),
+    }
+    for name, data in cases.items():
+        write('capital_cost', name, data)
+
+
+if __name__ == '__main__':
+    lmtd_seeds()
+    capital_seeds()
