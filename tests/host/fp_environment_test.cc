@@ -149,21 +149,40 @@ TEST_F(FpEnvironment, CallerStateSurvivesEveryCall) {
 }
 
 #if defined(__x86_64__) || defined(_M_X64)
-// Flush-to-zero and denormals-are-zero would change denormal results; the call runs without them
-// and hands them back set.
-TEST_F(FpEnvironment, FlushToZeroIsRestoredAndNotApplied) {
+// Control states only the x86 registers express: flush-to-zero and denormals-are-zero would change
+// denormal results; a host built for 53-bit x87 precision, or with x87 exceptions unmasked, sets
+// the x87 control word. Each call runs without them and hands them back as they were.
+struct ControlRegisters {
+  const char* name;
+  unsigned sseSet;             // bits or-ed into MXCSR
+  unsigned short x87Control;   // the x87 control word
+};
+
+void LoadX87Control(unsigned short control) { __asm__ volatile("fldcw %0" : : "m"(control)); }
+
+TEST_F(FpEnvironment, X86ControlRegistersAreRestoredAndNotApplied) {
   ASSERT_TRUE(JqProcLibrary().Loaded()) << JqProcLibrary().Error();
+  const ControlRegisters states[] = {
+      {"flush-to-zero and denormals-are-zero", 0x8040u, 0x037Fu},
+      {"x87 53-bit precision", 0, 0x027Fu},
+      {"x87 exceptions unmasked", 0, 0x0372u},
+  };
   const ExportCase denormal = Lmtd("denormal", kTiny, kTiny);
   const Outcome nearest = denormal.run();
-  constexpr unsigned kFlushToZero = 0x8000u, kDenormalsAreZero = 0x0040u;
-  _mm_setcsr(_mm_getcsr() | kFlushToZero | kDenormalsAreZero);
-  const unsigned before = _mm_getcsr() & ~0x3Fu;
-  const Outcome outcome = denormal.run();
-  const unsigned after = _mm_getcsr() & ~0x3Fu;
-  ResetFpEnvironment();
-  EXPECT_EQ(after, before);
-  EXPECT_EQ(outcome, nearest);
-  EXPECT_NE(outcome[1], 0u) << "a denormal mean difference was flushed to zero";
+  for (const ControlRegisters& state : states) {
+    SCOPED_TRACE(state.name);
+    _mm_setcsr(_mm_getcsr() | state.sseSet);
+    LoadX87Control(state.x87Control);
+    const FpState before = ReadFpState();
+    const Outcome outcome = denormal.run();
+    const FpState after = ReadFpState();
+    ResetFpEnvironment();
+    EXPECT_TRUE(after.SameControl(before))
+        << std::hex << "MXCSR " << before.sse << " -> " << after.sse << ", x87 " << before.x87
+        << " -> " << after.x87;
+    EXPECT_EQ(outcome, nearest);
+    EXPECT_NE(outcome[1], 0u) << "a denormal mean difference was flushed to zero";
+  }
 }
 #endif
 
