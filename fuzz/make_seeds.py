@@ -27,10 +27,12 @@ def up_to(value, limit):
     return bytes([value]) if limit < 256 else struct.pack('>H', value)
 
 
-def procedure_call(slots, call_mode, outputs, work=(), extra_outputs=2, rounding=0, traps=1):
+def procedure_call(slots, call_mode, outputs, work=(), extra_outputs=2, rounding=0, traps=1,
+                   prefix=b''):
     """FuzzedCall::Lay and Run: slots is a list of ('real', v), ('integer', v), ('text', b'...')
-    or ('array', [v, ...]); slots are laid one after another in slot order."""
-    data = bytearray(up_to(0, 6))  # no spare input elements
+    or ('array', [v, ...]); slots are laid one after another in slot order. prefix holds what the
+    target reads before laying out the call (size entries, work length)."""
+    data = bytearray(prefix) + up_to(0, 6)  # no spare input elements
     total = sum(len(v) if k == 'array' else 1 for k, v in slots)
     for kind, value in slots:
         if kind == 'real':
@@ -109,6 +111,51 @@ def capital_seeds():
         write('capital_cost', name, data)
 
 
+MAX_ARRAY = 48  # kMaxArrayLength
+
+
+def area_seeds():
+    def call(hot_t, hot_h, cold_t, cold_h, source=2, bands=((), (), (), ()), max_shell=1e9,
+             min_factor=0.8, duty=300, hot_in=150, hot_out=50, cold_in=20, cold_out=120,
+             hot_flow=1000, cold_flow=1500, overall=500, call_mode=0):
+        hot_c, hot_b, cold_c, cold_b = bands
+        lengths = [len(hot_h), len(hot_h), len(hot_c), len(hot_c), len(cold_h), len(cold_h),
+                   len(cold_c), len(cold_c)]
+        prefix = b''.join(up_to(n, MAX_ARRAY) for n in lengths)
+        slots = [('array', list(hot_h)), ('array', list(hot_t)), ('array', list(hot_c)),
+                 ('array', list(hot_b)), ('array', list(cold_h)), ('array', list(cold_t)),
+                 ('array', list(cold_c)), ('array', list(cold_b)),
+                 ('real', max_shell), ('real', min_factor), ('integer', source)] + [
+                     ('real', v) for v in (duty, hot_in, hot_out, cold_in, cold_out, hot_flow,
+                                           cold_flow, overall)]
+        return procedure_call(slots, call_mode, 2, prefix=prefix)
+    hot_t, hot_h = (150, 120, 60, 50), (400, 360, 140, 100)
+    cold_t, cold_h = (20, 60, 120), (0, 150, 200)
+    bands = ((800, 600), (150, 80), (900, 700), (20, 80))
+    # Straight curves with many points strictly inside both ranges: past the breakpoint capacity.
+    many_hot_t = [150 - 100 * k / 23 for k in range(24)]
+    many_hot_h = [400 - 300 * k / 23 for k in range(24)]
+    many_cold_t = [20 + 100 * k / 23 for k in range(24)]
+    many_cold_h = [200 * k / 23 for k in range(24)]
+    cases = {
+        'worked_example': call(hot_t, hot_h, cold_t, cold_h),
+        'worked_example_mode3': call(hot_t, hot_h, cold_t, cold_h, call_mode=3),
+        'worked_example_mode4': call(hot_t, hot_h, cold_t, cold_h, call_mode=4),
+        'unserved_mode1': call(hot_t, hot_h, cold_t, cold_h, call_mode=1),
+        'band_tables': call(hot_t, hot_h, cold_t, cold_h, source=1, bands=bands),
+        'empty_band_tables': call(hot_t, hot_h, cold_t, cold_h, source=1),
+        'small_shells': call(hot_t, hot_h, cold_t, cold_h, max_shell=0.5),
+        'one_point_curves': call((150,), (400,), (20,), (0,)),
+        'empty_curves': call((), (), (), ()),
+        'many_breakpoints': call(many_hot_t, many_hot_h, many_cold_t, many_cold_h),
+        'zero_flows': call(hot_t, hot_h, cold_t, cold_h, hot_flow=0, cold_flow=0),
+        'nan_end_temperature': call(hot_t, hot_h, cold_t, cold_h, hot_in=float('nan')),
+    }
+    for name, data in cases.items():
+        write('area', name, data)
+
+
 if __name__ == '__main__':
     lmtd_seeds()
     capital_seeds()
+    area_seeds()
