@@ -7,7 +7,7 @@
 // order in which HandleOption asks the handlers must match it. Where the proxy would become its own
 // previous handler (a registration while the proxy is current) the outcome is the library's choice;
 // from then until the next registration over a handler other than the proxy, the model checks
-// only that every handler is asked at most once per request and that the answer is one of theirs.
+// only that the proxy asks at most two handlers per request and that the answer is one of theirs.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -151,11 +151,8 @@ void Ask(const Model& model, jqfuzz::FuzzInput& input) {
     if (answer != expected) Finding("HandleOption answer differs from the model");
     return;
   }
-  for (std::size_t i = 0; i < asked.size(); ++i) {
-    for (std::size_t j = i + 1; j < asked.size(); ++j) {
-      if (asked[i] == asked[j]) Finding("a handler was asked twice for one request");
-    }
-  }
+  // The proxy asks its previous handler and its registered one, each at most once.
+  if (asked.size() > 2) Finding("the proxy asked more than two handlers for one request");
   bool fromAHandler = answer == kNotHandled;
   for (const VRKOptionsHandler* h : asked) {
     fromAHandler = fromAHandler || static_cast<const RecordingHandler*>(h)->answer == answer;

@@ -155,7 +155,59 @@ def area_seeds():
         write('area', name, data)
 
 
+def host_entries_seeds():
+    """host_entries_fuzz.cc: three handler answers, then operations. Handler choices: 0, 1, 2 the
+    recording handlers, 3 the proxy, 4 null."""
+    def answer(v):
+        return bytes([1]) if v == -1 else bytes([0]) + integer(v)
+
+    def init(version, printer=False, handler=4, extra=0):
+        v = bytes([1]) + up_to(version, 4) if 0 <= version <= 4 else bytes([0]) + integer(version)
+        return (up_to(1, 6) + v + struct.pack('<q', 0x5A5A) + bytes([int(printer)]) +
+                up_to(handler, 4) + struct.pack('<q', extra))
+
+    init_null, hand_copy_back = up_to(0, 6), up_to(2, 6)
+
+    def register(handler):
+        return up_to(3, 6) + up_to(handler, 4)
+
+    def write_version(v):
+        return up_to(4, 6) + bytes([1]) + up_to(v, 4)
+
+    def set_answer(h, v):
+        return up_to(5, 6) + up_to(h, 2) + answer(v)
+
+    def ask(code=5):
+        return up_to(6, 6) + integer(code) + struct.pack('<qq', 11, 22) + integer(33)
+
+    def seq(answers, *ops):
+        return b''.join(answer(a) for a in answers) + b''.join(ops)
+
+    cases = {
+        'register_after_load': seq((7, -1, -1), register(0), ask()),
+        'previous_answers_first': seq((7, 9, -1), init(1, handler=0), register(1), ask()),
+        'previous_declines': seq((-1, 9, -1), init(2, handler=0), register(1), ask()),
+        'both_decline': seq((-1, -1, -1), init(3, handler=0), register(1), ask()),
+        'no_handlers': seq((-1, -1, -1), register(4), ask()),
+        'rejected_versions': seq((7, -1, -1), init(0, handler=0), init(4, handler=1),
+                                 init(-1, handler=1), init_null, ask()),
+        'version_one_copied_whole': seq((7, -1, -1), init(1, printer=True, handler=2, extra=99),
+                                        ask()),
+        'reinitialise_after_register': seq((1, 2, 3), register(0), init(2, handler=2), ask()),
+        'register_twice': seq((-1, 4, 5), init(1, handler=0), register(1), register(2), ask(),
+                              set_answer(0, 6), ask()),
+        'proxy_registered_as_dummy': seq((-1, -1, -1), init(1, handler=0), register(1),
+                                         register(3), ask()),
+        'proxy_in_a_record': seq((-1, 8, -1), register(1), init(1, handler=3), register(2), ask()),
+        'copy_handed_back': seq((-1, 8, -1), register(1), hand_copy_back, write_version(0),
+                                register(0), ask()),
+    }
+    for name, data in cases.items():
+        write('host_entries', name, data)
+
+
 if __name__ == '__main__':
     lmtd_seeds()
     capital_seeds()
     area_seeds()
+    host_entries_seeds()
