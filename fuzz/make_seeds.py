@@ -206,8 +206,52 @@ def host_entries_seeds():
         write('host_entries', name, data)
 
 
+def spline_seeds():
+    def call(n, ys, xs, x_eval=0.5, method=b'Harwell', work=(), ld=1, call_mode=0, length=None):
+        length = len(work) if length is None else length
+        work_length = (bytes([1]) + up_to(length, 300) if length >= 0
+                       else bytes([0]) + up_to(-length, 2))
+        prefix = up_to(len(ys), MAX_ARRAY) + up_to(len(xs), MAX_ARRAY) + work_length + up_to(ld - 1, 3)
+        slots = [('integer', n), ('array', list(ys)), ('array', list(xs)), ('real', x_eval),
+                 ('text', method)]
+        return procedure_call(slots, call_mode, 1, work=work, prefix=prefix)
+    table = (1, 2, 3, 4, 10, 0, 0, 0, 0, 0)
+    knots = (0, 1, 2)
+    twenty_x = [float(k) for k in range(20)]
+    twenty_y = [float(k * k) for k in range(20)]
+    cases = {
+        'evaluate_inside': call(3, (1, 10, 10), knots, 0.5, work=table),
+        'evaluate_below': call(3, (1, 10, 10), knots, -1, work=table),
+        'evaluate_first_knot': call(3, (1, 10, 10), knots, 0, work=table),
+        'evaluate_inner_knot': call(3, (1, 10, 10), knots, 1, work=table),
+        'evaluate_above': call(3, (1, 10, 10), knots, 2.5, work=table),
+        'two_knots_above': call(2, (1, 10), (0, 2), 3, work=(1, 2, 3, 4, 0)),
+        'derivative_row': call(3, (1, 10, 10), knots, 0.5, work=table, call_mode=3),
+        'derivative_row_ld3': call(3, (1, 10, 10), knots, 0.5, work=table, ld=3, call_mode=4),
+        'fit_twenty': call(20, twenty_y, twenty_x, work=[0.0] * 100, call_mode=1),
+        'fit_hermite': call(5, (0, 1, 0, 2, 2), (0, 1, 2, 3, 4), method=b'Hermite',
+                            work=[0.0] * 25, call_mode=1),
+        'fit_natural_descending': call(4, (8, 1, 0, 27), (2, 1, 0, 3), method=b'natural',
+                                       work=[0.0] * 20, call_mode=1),
+        'fit_lower_case_keyword': call(3, (0, 1, 4), (0, 1, 2), method=b'harwell',
+                                       work=[0.0] * 15, call_mode=1),
+        'fit_keyword_eighth_byte': call(3, (0, 1, 4), (0, 1, 2), method=b'HarwellX',
+                                        work=[0.0] * 15, call_mode=1),
+        'work_too_short': call(20, twenty_y, twenty_x, work=[0.0] * 99, call_mode=1),
+        'too_many_points': call(21, twenty_y + [400.0], twenty_x + [20.0], work=[0.0] * 105,
+                                call_mode=1),
+        'equal_abscissas': call(3, (1, 2, 3), (0, 1, 1), 1, work=[0.0] * 15, call_mode=1),
+        'unserved_mode2': call(3, (1, 10, 10), knots, 0.5, work=table, call_mode=2),
+        'negative_work_length': call(3, (1, 10, 10), knots, 0.5, length=-1, call_mode=1),
+        'one_point': call(1, (1,), (0,), 0.5, work=[0.0] * 5, call_mode=0),
+    }
+    for name, data in cases.items():
+        write('spline', name, data)
+
+
 if __name__ == '__main__':
     lmtd_seeds()
     capital_seeds()
     area_seeds()
     host_entries_seeds()
+    spline_seeds()
