@@ -249,9 +249,73 @@ def spline_seeds():
         write('spline', name, data)
 
 
+def messages_seeds():
+    """messages_fuzz.cc: handler choice, five argument blobs, kind, entry, text length, text."""
+    def blob(value=b''):
+        return up_to(len(value), 40) + value
+
+    def message(text, args=(), kind=0, handler=True, padded=False, length_choice=0):
+        args = list(args) + [b''] * (5 - len(args))
+        data = up_to(1 if handler else 0, 7) + b''.join(blob(a) for a in args)
+        data += bytes([1]) + up_to(kind + 2, 3) if -2 <= kind <= 1 else bytes([0]) + integer(kind)
+        return data + bytes([int(padded)]) + up_to(length_choice, 3) + text
+
+    i32 = lambda v: struct.pack('<i', v)
+    f64 = lambda v: struct.pack('<d', v)
+    workspace = (b' Workspace size of %d specified in PROCEDURE pSpline is too small \\n'
+                 b' Please increase to %d or greater.\\n').ljust(255, b' ')
+    cases = {
+        'workspace_message': message(workspace, (i32(40), i32(100)), padded=True),
+        'point_limit_message': message(
+            (b' Number of points is greater than the maximum allowed (20).\\n'
+             b' Please contact your local customer support office for assistance.\\n'
+             ).ljust(255, b' '), (i32(0),) * 5, padded=True),
+        'trailing_percent': message(b'100%'),
+        'unrecognised_type': message(b'a%5yb'),
+        'too_many_conversions': message(b'%d %d %d %d %d %d', [i32(k) for k in range(1, 6)]),
+        'string_then_integer': message(b'%s %d', (b'text', i32(7))),
+        'character_then_integer': message(b'%c %d', (b'x', b'', i32(7))),
+        'precision_digits_expected': message(b'%.d'),
+        'width_digits_expected': message(b'%*d'),
+        'width_too_large': message(b'%513d', (i32(1),)),
+        'widest_width': message(b'%512d', (i32(1),)),
+        'percent_after_fault': message(b'%y %% %d\\n', (i32(1),)),
+        'keep_line_open': message(b'abc%&'),
+        'mark_then_text': message(b'%&abc'),
+        'empty_format': message(b''),
+        'ends_with_line_break': message(b'line\\n'),
+        'error_kind_without_handler': message(b'failed %d', (i32(3),), kind=-1, handler=False),
+        'error_kind_with_handler': message(b'failed %d', (i32(3),), kind=-1),
+        'zero_precision_zero': message(b'%.0d', (i32(0),)),
+        'empty_string': message(b'%s', (b'',)),
+        'wide_string': message(b'%ls|%lc', ('wide'.encode('utf-16-le'), b'', 'w'.encode('utf-16-le'))),
+        'modifiers': message(b'%I64d %hd %ld %Lf %hs %I64c', (struct.pack('<q', -2**40),
+                                                           struct.pack('<h', -3), i32(4),
+                                                           f64(2.5), b'hs')),
+        'pointer': message(b'%p', (b'',)),
+        'floating': message(b'%e %f %g %E %G', [f64(v) for v in (1.5, -0.0, 1e-310, 1e300,
+                                                                  float('nan'))]),
+        'long_precision': message(b'%.100f', (f64(1),)),
+        'huge_fixed': message(b'%f', (f64(1e60),)),
+        'flags': message(b'%-+0 #8.3x|%#o|% d|%+i|%-5u|%05X', [i32(v) for v in (255, 8, 1, -2, 3)]),
+        'long_line_without_separators': message(b'a' * 300 + b'\\n' + b'b c' * 100),
+        'quoted_stretch': message(b'"' + b'x y' * 100 + b'"'),
+        'long_specification': message(b'%' + b'-' * 80 + b'd', (i32(1),)),
+        'long_padded_text': message(b'%d ' * 3 + b'z' * 1100, (i32(1), i32(2), i32(3)),
+                                    padded=True),
+        'negative_text_length': message(b'abc   ', padded=True, length_choice=2),
+        'half_text_length': message(b'%d and %d', (i32(1), i32(2)), padded=True,
+                                    length_choice=1),
+        'huge_kind': message(b'kind', kind=2**40 + 5),
+    }
+    for name, data in cases.items():
+        write('messages', name, data)
+
+
 if __name__ == '__main__':
     lmtd_seeds()
     capital_seeds()
     area_seeds()
     host_entries_seeds()
     spline_seeds()
+    messages_seeds()
