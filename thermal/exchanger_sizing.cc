@@ -217,6 +217,7 @@ bool ExchangerSizing(
     area += (w.zoneDuty[z] * kAreaScale) / ((U * kSecondsPerHour) * w.zoneMeanDifference[z]);
   }
   area = AtLeast(area, kDifferenceFloor);
+  w.summedArea = area;
 
   const ShellCount shells = ComputeShellCount(area, thi, tho, tci, tco, minCorrectionFactor,
                                               maxShellArea, integerShells);

@@ -38,6 +38,7 @@ struct ZoneWorkspace {
   double zoneMeanDifference[kZoneCapacity];
   double zoneHotCoefficient[kZoneCapacity];
   double zoneColdCoefficient[kZoneCapacity];
+  double summedArea;  // the counter-current area before the shell correction, floored
 };
 
 // The working storage as the last sizing left it, for inspection.
