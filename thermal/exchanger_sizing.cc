@@ -72,18 +72,19 @@ void SortByDuty(double* duty, double* temperature, std::int64_t count) {
 
 const ZoneWorkspace& LastZoneAnalysis() { return workspace; }
 
-bool ExchangerSizing(
-    const double* hotEnthalpy, const std::int64_t& hotCount, const double* hotTemperature,
-    const double* coldEnthalpy, const std::int64_t& coldCount, const double* coldTemperature,
-    const double* hotCoefficient, const std::int64_t& hotBandCount,
-    const double* hotBandTemperature, const double* coldCoefficient,
-    const std::int64_t& coldBandCount, const double* coldBandTemperature,
-    const double& heatDuty, const double& hotInletTemperature,
-    const double& hotOutletTemperature, const double& coldInletTemperature,
-    const double& coldOutletTemperature, const double& hotFlow, const double& coldFlow,
-    const double& minCorrectionFactor, const double& maxShellArea,
-    const std::int64_t& integerShells, const std::int64_t& coefficientSource,
-    const double& overallCoefficient, double& exchangerArea, double& totalShells) {
+bool ExchangerSizing(const double* hotEnthalpy, const std::int64_t& hotCount,
+                     const double* hotTemperature, const double* coldEnthalpy,
+                     const std::int64_t& coldCount, const double* coldTemperature,
+                     const double* hotCoefficient, const std::int64_t& hotBandCount,
+                     const double* hotBandTemperature, const double* coldCoefficient,
+                     const std::int64_t& coldBandCount, const double* coldBandTemperature,
+                     const double& heatDuty, const double& hotInletTemperature,
+                     const double& hotOutletTemperature, const double& coldInletTemperature,
+                     const double& coldOutletTemperature, const double& hotFlow,
+                     const double& coldFlow, const double& minCorrectionFactor,
+                     const double& maxShellArea, const std::int64_t& integerShells,
+                     const std::int64_t& coefficientSource, const double& overallCoefficient,
+                     double& exchangerArea, double& totalShells) {
   const std::int64_t nh = hotCount;
   const std::int64_t nc = coldCount;
   const double thi = hotInletTemperature;
@@ -158,13 +159,13 @@ bool ExchangerSizing(
       w.hotBreakDuty[J + c] = q;
     }
     // Each hot breakpoint placed on the cold curve: Hc = (1000 × q) / coldFlow + Hc_in.
-    for (std::int64_t h = 0; h < J; ++h) {
-      const double q = w.hotBreakDuty[h];
+    for (std::int64_t b = 0; b < J; ++b) {
+      const double q = w.hotBreakDuty[b];
       const double a = (kEnthalpyScale * q) / coldFlow + coldIn;
       double t = kNaN;
       InvertCurve(kAscending, coldEnthalpy, coldTemperature, nc, a, t);
-      w.coldBreakTemperature[P + h] = t;
-      w.coldBreakDuty[P + h] = q;
+      w.coldBreakTemperature[P + b] = t;
+      w.coldBreakDuty[P + b] = q;
     }
     SortByDuty(w.hotBreakDuty, w.hotBreakTemperature, pairs);
     SortByDuty(w.coldBreakDuty, w.coldBreakTemperature, pairs);
@@ -194,8 +195,7 @@ bool ExchangerSizing(
   for (std::int64_t z = 0; z < Z; ++z) {
     std::int64_t ignored = 0;
     MeanTemperatureDifference(0, w.zoneHotStart[z] - w.zoneColdStart[z],
-                              w.zoneHotEnd[z] - w.zoneColdEnd[z], w.zoneMeanDifference[z],
-                              ignored);
+                              w.zoneHotEnd[z] - w.zoneColdEnd[z], w.zoneMeanDifference[z], ignored);
     w.zoneMeanDifference[z] = AtLeast(w.zoneMeanDifference[z], kDifferenceFloor);
   }
 
@@ -219,12 +219,12 @@ bool ExchangerSizing(
   area = AtLeast(area, kDifferenceFloor);
   w.summedArea = area;
 
-  const ShellCount shells = ComputeShellCount(area, thi, tho, tci, tco, minCorrectionFactor,
-                                              maxShellArea, integerShells);
+  const ShellCount shells =
+      ComputeShellCount(area, thi, tho, tci, tco, minCorrectionFactor, maxShellArea, integerShells);
   // An exchanger whose end temperatures are not all numbers has no area: the floors above would
   // otherwise turn its NaN zones into a finite, meaningless value.
-  const bool undefinedEnds = std::isnan(thi) || std::isnan(tho) || std::isnan(tci) ||
-                             std::isnan(tco);
+  const bool undefinedEnds =
+      std::isnan(thi) || std::isnan(tho) || std::isnan(tci) || std::isnan(tco);
   exchangerArea = undefinedEnds ? kNaN : shells.exchangerArea;
   totalShells = undefinedEnds ? kNaN : shells.totalShells;
   return true;

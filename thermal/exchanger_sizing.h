@@ -62,11 +62,10 @@ const ZoneWorkspace& LastZoneAnalysis();
     const double* coldEnthalpy, const std::int64_t& coldCount, const double* coldTemperature,
     const double* hotCoefficient, const std::int64_t& hotBandCount,
     const double* hotBandTemperature, const double* coldCoefficient,
-    const std::int64_t& coldBandCount, const double* coldBandTemperature,
-    const double& heatDuty, const double& hotInletTemperature,
-    const double& hotOutletTemperature, const double& coldInletTemperature,
-    const double& coldOutletTemperature, const double& hotFlow, const double& coldFlow,
-    const double& minCorrectionFactor, const double& maxShellArea,
+    const std::int64_t& coldBandCount, const double* coldBandTemperature, const double& heatDuty,
+    const double& hotInletTemperature, const double& hotOutletTemperature,
+    const double& coldInletTemperature, const double& coldOutletTemperature, const double& hotFlow,
+    const double& coldFlow, const double& minCorrectionFactor, const double& maxShellArea,
     const std::int64_t& integerShells, const std::int64_t& coefficientSource,
     const double& overallCoefficient, double& exchangerArea, double& totalShells);
 

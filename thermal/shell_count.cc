@@ -114,8 +114,7 @@ ShellCount ComputeShellCount(double area, double hotInletTemperature, double hot
   double F = 1.0;
   if (!(R < kNoColdRise)) {
     // D = ln((2 − (1 − S + R) P1) / (2 − (1 + S + R) P1)) / S
-    const double D =
-        std::log((2.0 - ((1.0 - S) + R) * P1) / (2.0 - ((1.0 + S) + R) * P1)) / S;
+    const double D = std::log((2.0 - ((1.0 - S) + R) * P1) / (2.0 - ((1.0 + S) + R) * P1)) / S;
     if (P1 > kPositive) {
       if (!unitRatio) {
         // F = ln((1 − P1) / (1 − R P1)) / ((R − 1) D)
@@ -144,8 +143,8 @@ ShellCount ComputeShellCount(double area, double hotInletTemperature, double hot
     // K = exchangerArea / (maxShellArea × N)
     const double K = s.exchangerArea / (maxShellArea * N);
     s.parallelUnits = K;
-    s.totalShells = integerShells != 0 ? N * TruncateThroughInteger(std::ceil(K))
-                                       : N * SmoothRoundUp(K);
+    s.totalShells =
+        integerShells != 0 ? N * TruncateThroughInteger(std::ceil(K)) : N * SmoothRoundUp(K);
   } else {
     s.totalShells = N;
   }
