@@ -56,7 +56,7 @@ TEST_P(ShellCountTest, GivesTheShellArrangement) {
   EXPECT_EQ(s.exchangerArea, kArea / s.F) << "the area is divided by F";
 }
 
-constexpr double x = kNotChecked;
+constexpr double x = kNotChecked;  // short for the tables below
 
 INSTANTIATE_TEST_SUITE_P(
     WorkedCases, ShellCountTest,
