@@ -14,6 +14,10 @@ constexpr bool kNoexcept<Result(Arguments...) noexcept> = true;
 
 static_assert(kNoexcept<decltype(VRK13_TLV_LMTD)>);
 static_assert(kNoexcept<decltype(VRK13_SPHXCAPITAL)>);
+static_assert(kNoexcept<decltype(SU55IF_SPHXAREA)>);
+static_assert(kNoexcept<decltype(QZInitialize)>);
+static_assert(kNoexcept<decltype(GetDLLInitializationData)>);
+static_assert(kNoexcept<decltype(RegisterDummyOptionsHandler)>);
 
 // The check itself tells the two kinds of function apart.
 static_assert(!kNoexcept<void(int)> && kNoexcept<void(int) noexcept>);

@@ -71,6 +71,34 @@ ExportCase Capital(std::string name, std::int64_t law, std::int64_t basis, doubl
           }};
 }
 
+// The example exchanger's curves with the given scalars (slots 9 to 19) and request.
+struct AreaScalars {
+  double maxShellArea = 1e30, minCorrectionFactor = 0.8;
+  JqInteger coefficientSource = 2;
+  double duty = 300, hotIn = 150, hotOut = 50, coldIn = 20, coldOut = 120;
+  double hotFlow = 1000, coldFlow = 1500, overall = 500;
+  JqInteger callMode = 0;
+};
+
+ExportCase Area(std::string name, AreaScalars a) {
+  return {"SU55IF_SPHXAREA " + name, [=] {
+            HostCall call(2);
+            const std::vector<double> arrays[] = {
+                {400, 360, 140, 100}, {150, 120, 60, 50}, {1000, 800, 600}, {200, 100, 0},
+                {0, 150, 200},        {20, 60, 120},      {400, 500, 600},  {0, 50, 100}};
+            for (const std::vector<double>& array : arrays) call.AddArray(array);
+            call.AddReal(a.maxShellArea);
+            call.AddReal(a.minCorrectionFactor);
+            call.AddInteger(a.coefficientSource);
+            for (double v : {a.duty, a.hotIn, a.hotOut, a.coldIn, a.coldOut, a.hotFlow, a.coldFlow,
+                             a.overall}) {
+              call.AddReal(v);
+            }
+            call.Call(Export<Su55ifProcedure>("SU55IF_SPHXAREA"), a.callMode);
+            return Finish(call, 2);
+          }};
+}
+
 // Every export with ordinary inputs and with inputs that make it compute NaN, infinities,
 // divisions by zero, overflow and denormals.
 std::vector<ExportCase> Cases() {
@@ -86,6 +114,13 @@ std::vector<ExportCase> Cases() {
       Capital("NaN area, incremental", 1, 2, 0.6, 3.0, kNaN, 0.0),
       Capital("duty law overflow", 3, 1, 400.0, 1.0, 1.0, kHuge),
       Capital("infinite duty", 3, 1, -1.0, 1.0, 1.0, -kInf),
+      Area("worked example", {}),
+      Area("band tables, derivative request", {.coefficientSource = 1, .callMode = 3}),
+      Area("zero flows", {.hotFlow = 0.0, .coldFlow = 0.0}),
+      Area("NaN end temperature", {.hotIn = kNaN, .callMode = 4}),
+      Area("crossed temperatures", {.hotIn = 10, .coldOut = 200}),
+      Area("zero coefficient, tiny shells", {.maxShellArea = kTiny, .overall = 0.0}),
+      Area("correction factor one, huge duty", {.minCorrectionFactor = 1.0, .duty = kHuge}),
   };
 }
 
@@ -114,6 +149,7 @@ TEST_F(FpEnvironment, ExportsAreResolved) {
   ASSERT_TRUE(JqProcLibrary().Loaded()) << JqProcLibrary().Error();
   EXPECT_NE(Export<Vrk13Procedure>("VRK13_TLV_LMTD"), nullptr);
   EXPECT_NE(Export<Vrk13Procedure>("VRK13_SPHXCAPITAL"), nullptr);
+  EXPECT_NE(Export<Su55ifProcedure>("SU55IF_SPHXAREA"), nullptr);
 }
 
 TEST_F(FpEnvironment, CallerStateSurvivesEveryCall) {
