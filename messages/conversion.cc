@@ -120,8 +120,8 @@ const char* ParseConversion(const char*& cursor, Conversion& conversion) {
 }
 
 ValueKind KindOf(const Conversion& conversion) {
-  const bool wide = conversion.modifier == LengthModifier::kL ||
-                    conversion.modifier == LengthModifier::kLongL;
+  const bool wide =
+      conversion.modifier == LengthModifier::kL || conversion.modifier == LengthModifier::kLongL;
   switch (conversion.type) {
     case 'd':
     case 'i':

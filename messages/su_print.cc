@@ -128,8 +128,8 @@ struct Converted {
 // fault when the print refused or did not fit.
 Converted Result(int written, bool emptyIsSuccess) {
   if (written < 0 || written >= conversionBuffer.capacity) return {Outcome::kFault, 0};
-  const std::int32_t characters =
-      static_cast<std::int32_t>(strnlen(conversionBuffer.storage, static_cast<std::size_t>(written)));
+  const std::int32_t characters = static_cast<std::int32_t>(
+      strnlen(conversionBuffer.storage, static_cast<std::size_t>(written)));
   if (characters == 0 && !emptyIsSuccess) return {Outcome::kFault, 0};
   return {Outcome::kConverted, characters};
 }
@@ -149,9 +149,9 @@ Converted FormatText(const char* specification, const char* address) {
   const char* text = TrimmedText(address);
   const std::int32_t length = static_cast<std::int32_t>(std::strlen(text));
   if (!conversionBuffer.Reserve(length + 1)) return {Outcome::kOutOfMemory, 0};
-  const int written = std::snprintf(conversionBuffer.storage,
-                                    static_cast<std::size_t>(conversionBuffer.capacity),
-                                    specification, text);
+  const int written =
+      std::snprintf(conversionBuffer.storage, static_cast<std::size_t>(conversionBuffer.capacity),
+                    specification, text);
   return Result(written, length == 0);
 }
 
@@ -169,9 +169,9 @@ Converted FormatWideText(const char* specification, const void* address) {
     wideText.storage[k] = static_cast<wchar_t>(ReadAt<std::uint16_t>(units + 2 * k));
   }
   if (!conversionBuffer.Reserve(2 * unitCount + 1)) return {Outcome::kOutOfMemory, 0};
-  const int written = std::snprintf(conversionBuffer.storage,
-                                    static_cast<std::size_t>(conversionBuffer.capacity),
-                                    specification, wideText.storage);
+  const int written =
+      std::snprintf(conversionBuffer.storage, static_cast<std::size_t>(conversionBuffer.capacity),
+                    specification, wideText.storage);
   return Result(written, unitCount == 0);
 }
 
@@ -188,8 +188,8 @@ Converted Format(const Conversion& conversion, ValueKind kind, const void* addre
       return Result(std::snprintf(buffer, size, specification, ReadAt<std::int32_t>(address)),
                     false);
     case ValueKind::kInt16:
-      return Result(
-          std::snprintf(buffer, size, specification, int{ReadAt<std::int16_t>(address)}), false);
+      return Result(std::snprintf(buffer, size, specification, int{ReadAt<std::int16_t>(address)}),
+                    false);
     case ValueKind::kInt64:
       return Result(std::snprintf(buffer, size, specification, ReadAt<std::int64_t>(address)),
                     false);
@@ -319,9 +319,9 @@ const char* TrimTrailingBlanks(const char* text, std::int32_t count) noexcept {
   return trimBuffer;
 }
 
-void SuPrintPadded(const void* kind, const char* text, const void* argument1,
-                   const void* argument2, const void* argument3, const void* argument4,
-                   const void* argument5, std::int32_t textLength) noexcept {
+void SuPrintPadded(const void* kind, const char* text, const void* argument1, const void* argument2,
+                   const void* argument3, const void* argument4, const void* argument5,
+                   std::int32_t textLength) noexcept {
   const std::int32_t messageKind = kind != nullptr ? ReadAt<std::int32_t>(kind) : 0;
   // String conversions reuse the trim buffer, so the format is moved out of it first.
   char format[kTrimmedTextCapacity + 1];

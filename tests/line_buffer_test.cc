@@ -1,12 +1,13 @@
 // The line buffer: lines sent on a newline, full lines broken at the last blank or separator
 // outside double quotes, and standard output when there is no print handler.
+#include "messages/line_buffer.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "messages/line_buffer.h"
 #include "tests/capture_stdout.h"
 #include "tests/recording_handlers.h"
 
@@ -67,13 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BreakCase{"BlankWinsOverLaterComma", {{200, ' '}, {230, ','}}, 200},
         BreakCase{"BlankAtZeroCountsAsNone", {{0, ' '}, {100, '-'}}, 100},
-        BreakCase{"NoSeparatorAtAll", {}, 256},
-        BreakCase{"SeparatorAtZeroOnly", {{0, ','}}, 256},
+        BreakCase{"NoSeparatorAtAll", {}, 256}, BreakCase{"SeparatorAtZeroOnly", {{0, ','}}, 256},
         BreakCase{"LastBlankOfSeveral", {{10, ' '}, {120, ' '}, {255, ' '}}, 255},
-        BreakCase{"UnmatchedQuoteHidesLaterCandidates", {{5, ' '}, {10, '"'}, {50, ' '}, {200, ','}},
-                  5},
+        BreakCase{
+            "UnmatchedQuoteHidesLaterCandidates", {{5, ' '}, {10, '"'}, {50, ' '}, {200, ','}}, 5},
         BreakCase{"UnmatchedQuoteWithNothingBefore", {{10, '"'}, {50, ' '}, {200, ','}}, 256},
-        BreakCase{"BlanksOnlyInsideQuotes", {{20, '"'}, {30, ' '}, {40, ' '}, {50, '"'}, {100, ','}},
+        BreakCase{"BlanksOnlyInsideQuotes",
+                  {{20, '"'}, {30, ' '}, {40, ' '}, {50, '"'}, {100, ','}},
                   100},
         BreakCase{"BlanksInsideQuotesNoOtherSeparator", {{20, '"'}, {30, ' '}, {50, '"'}}, 256},
         BreakCase{"QuoteIsNoCandidate", {{20, '"'}, {60, '"'}}, 256},
@@ -100,8 +101,8 @@ TEST_F(LineBufferTest, LongRunOfBlanksBreaksAtTheLastBlankEachTime) {
   // 511 blanks then a digit: each full line breaks at position 255 and carries one blank.
   Put(std::string(511, ' ') + "7");
   FlushLine(&handler_);
-  EXPECT_EQ(handler_.lines, (std::vector<std::string>{std::string(255, ' '),
-                                                       std::string(255, ' '), " 7"}));
+  EXPECT_EQ(handler_.lines,
+            (std::vector<std::string>{std::string(255, ' '), std::string(255, ' '), " 7"}));
 }
 
 TEST_F(LineBufferTest, WithoutHandlerLinesGoToStandardOutput) {

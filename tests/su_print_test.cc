@@ -1,5 +1,7 @@
 // The message engine: conversions, fault texts, line ends, the "&" continuation, the argument
 // budget, SuPrintPadded's trimming, and the output without a print handler.
+#include "messages/su_print.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include "interface/JqProc.h"
 #include "messages/fault_texts.h"
 #include "messages/line_buffer.h"
-#include "messages/su_print.h"
 #include "tests/capture_stdout.h"
 #include "tests/recording_handlers.h"
 
@@ -127,16 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {&kOne},
                    {"BAD FORMATTING (precision digits expected)>>>%.d"},
                    ""},
-        EngineCase{"PrecisionAtEnd",
-                   "x%.",
-                   {},
-                   {"xBAD FORMATTING (precision digits expected)>>>%."},
-                   ""},
-        EngineCase{"StarWidth",
-                   "%*d",
-                   {&kOne},
-                   {"BAD FORMATTING (width digits expected)>>>%*d"},
-                   ""},
+        EngineCase{
+            "PrecisionAtEnd", "x%.", {}, {"xBAD FORMATTING (precision digits expected)>>>%."}, ""},
+        EngineCase{
+            "StarWidth", "%*d", {&kOne}, {"BAD FORMATTING (width digits expected)>>>%*d"}, ""},
         EngineCase{"StarAfterWidthDigits",
                    "%5*d",
                    {&kOne},
@@ -165,25 +160,41 @@ INSTANTIATE_TEST_SUITE_P(
         EngineCase{"NullText", "a%sb", {nullptr}, {"a" + kCheck + "%sb"}, ""},
         EngineCase{"NullWideText", "%ls", {nullptr}, {kCheck + "%ls"}, ""},
         EngineCase{"NulCharacterOutputsNothing", "[%c]", {&kNul}, {"[]"}, ""},
-        EngineCase{"LongSpecification", "%" + Repeat('-', 63) + "d", {&kOne},
-                   {kCheck + "%" + Repeat('-', 63) + "d"}, ""},
-        EngineCase{"LongestAcceptedSpecification", "%" + Repeat('-', 61) + "d", {&kOne}, {"1"},
+        EngineCase{"LongSpecification",
+                   "%" + Repeat('-', 63) + "d",
+                   {&kOne},
+                   {kCheck + "%" + Repeat('-', 63) + "d"},
                    ""},
-        EngineCase{"LongPrecisionDigits", "%." + Repeat('1', 70) + "d", {&kOne},
-                   {kCheck + "%." + Repeat('1', 70) + "d"}, ""},
-        EngineCase{"Flags", "%-4d|%+d|%05d|% d|%#x", {&kSeven, &kSeven, &kSeven, &kSeven, &k255},
-                   {"7   |+7|00007| 7|0xff"}, ""},
-        EngineCase{"Doubles", "%.2f %e %G", {&kPi, &kPi, &kPi},
-                   {"3.14 3.141590e+00 3.14159"}, ""},
+        EngineCase{"LongestAcceptedSpecification", "%" + Repeat('-', 61) + "d", {&kOne}, {"1"}, ""},
+        EngineCase{"LongPrecisionDigits",
+                   "%." + Repeat('1', 70) + "d",
+                   {&kOne},
+                   {kCheck + "%." + Repeat('1', 70) + "d"},
+                   ""},
+        EngineCase{"Flags",
+                   "%-4d|%+d|%05d|% d|%#x",
+                   {&kSeven, &kSeven, &kSeven, &kSeven, &k255},
+                   {"7   |+7|00007| 7|0xff"},
+                   ""},
+        EngineCase{"Doubles", "%.2f %e %G", {&kPi, &kPi, &kPi}, {"3.14 3.141590e+00 3.14159"}, ""},
         EngineCase{"CharacterWidth", "%3c|", {&kX}, {"  x|"}, ""},
-        EngineCase{"LongModifierReads32Bits", "%ld %Lx %lu", {&kHighAndLow, &k255, &kHighAndLow},
-                   {"5 ff 5"}, ""},
-        EngineCase{"I64Reads64Bits", "%I64d %I64x", {&kHighAndLow, &kMinusOne64},
-                   {"4294967301 ffffffffffffffff"}, ""},
-        EngineCase{"ShortReads16BitsSignExtended", "%hd %hx", {&kShortPair, &kShortPair},
-                   {"-2 fffe"}, ""},
-        EngineCase{"FloatingLetterIgnoresModifier", "%Lf %lg %hf %I64f", {&kPi, &kPi, &kPi, &kPi},
-                   {"3.141590 3.14159 3.141590 3.141590"}, ""},
+        EngineCase{"LongModifierReads32Bits",
+                   "%ld %Lx %lu",
+                   {&kHighAndLow, &k255, &kHighAndLow},
+                   {"5 ff 5"},
+                   ""},
+        EngineCase{"I64Reads64Bits",
+                   "%I64d %I64x",
+                   {&kHighAndLow, &kMinusOne64},
+                   {"4294967301 ffffffffffffffff"},
+                   ""},
+        EngineCase{
+            "ShortReads16BitsSignExtended", "%hd %hx", {&kShortPair, &kShortPair}, {"-2 fffe"}, ""},
+        EngineCase{"FloatingLetterIgnoresModifier",
+                   "%Lf %lg %hf %I64f",
+                   {&kPi, &kPi, &kPi, &kPi},
+                   {"3.141590 3.14159 3.141590 3.141590"},
+                   ""},
         EngineCase{"WideCharacter", "%lc%Lc", {&kWideA, nullptr, &kWideA}, {"AA"}, ""},
         EngineCase{"WideNulCharacter", "[%lc]", {&kWideNul}, {"[]"}, ""},
         EngineCase{"WideText", "[%ls|%-4Ls]", {kWideHi, kWideHi}, {"[hi|hi  ]"}, ""},
@@ -277,9 +288,14 @@ struct TrimCase {
 
 TEST(TrimTrailingBlanks, TrimsTheCountedCharacters) {
   const TrimCase cases[] = {
-      {"abc   ", 6, "abc"},   {"abc   ", 4, "abc"},    {"  a b  ", 7, "  a b"},
-      {"      ", 6, ""},      {"abc", 0, ""},          {"abc", -1, ""},
-      {"ab\0  ", 5, "ab"},    {"ab  \0cd", 7, "ab  "},  // a NUL stops the scan and the copy
+      {"abc   ", 6, "abc"},
+      {"abc   ", 4, "abc"},
+      {"  a b  ", 7, "  a b"},
+      {"      ", 6, ""},
+      {"abc", 0, ""},
+      {"abc", -1, ""},
+      {"ab\0  ", 5, "ab"},
+      {"ab  \0cd", 7, "ab  "},  // a NUL stops the scan and the copy
       {std::string(1500, 'y') + "   ", 1503, std::string(1023, 'y')},
   };
   for (const TrimCase& c : cases) {
@@ -364,8 +380,8 @@ TEST_F(WithoutHandlerTest, WritesLinesErrorPrefixAndDiagnostics) {
       {0, "", "\n"},
       {-1, "went wrong\\nsee above", "Error: went wrong\nsee above\n"},
       {-7, "", "Error: \n"},
-      {1, "%d%d%d%d%d%d", "SuPrint() Bad format at line 691\n11111" +
-                              std::string(fault::kTooManySpecifiers) + "%d\n"},
+      {1, "%d%d%d%d%d%d",
+       "SuPrint() Bad format at line 691\n11111" + std::string(fault::kTooManySpecifiers) + "%d\n"},
   };
   for (const StdoutCase& c : cases) {
     CapturedStdout captured;
@@ -393,8 +409,8 @@ bool FreshBufferRefusesLongerResults() {
 // The buffer only grows, so this runs in a fresh process.
 TEST(SuPrintDeathTest, FreshBufferRefusesResultsLongerThanItsCapacity) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::_Exit(FreshBufferRefusesLongerResults() ? 0 : 1),
-              ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::_Exit(FreshBufferRefusesLongerResults() ? 0 : 1), ::testing::ExitedWithCode(0),
+              "");
 }
 
 }  // namespace

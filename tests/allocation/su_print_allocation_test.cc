@@ -99,8 +99,8 @@ bool AllocationFailuresAreReported() {
 
 TEST(SuPrintAllocationDeathTest, FailedGrowthIsReportedAndKeepsTheBufferConsistent) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::_Exit(AllocationFailuresAreReported() ? 0 : 1),
-              ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::_Exit(AllocationFailuresAreReported() ? 0 : 1), ::testing::ExitedWithCode(0),
+              "");
 }
 
 }  // namespace
