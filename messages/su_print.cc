@@ -94,7 +94,7 @@ std::string_view LibraryModifier(ValueKind kind) {
 }
 
 // The specification the C library receives: flags, width and precision as collected, the
-// library modifier, the type letter. Never longer than the collected one plus one character.
+// library modifier, the type letter. Never longer than the collected specification.
 void LibrarySpecification(const Conversion& conversion, ValueKind kind,
                           char (&specification)[kSpecificationCapacity + 4]) {
   const std::size_t prefix = static_cast<std::size_t>(conversion.modifierOffset);
