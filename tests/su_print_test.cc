@@ -254,13 +254,16 @@ TEST_F(SuPrintTest, PaddedWorkspaceMessageGivesItsTwoLines) {
   EXPECT_EQ(handler_.calls, "LLE");
 }
 
+// A negative length, a null text and a null kind reference are read as 0, empty and kind 0.
 TEST_F(SuPrintTest, PaddedTextLengthBoundsTheFormat) {
-  const std::int32_t kind = 0;
+  const std::int32_t kind = 5;
   const char text[] = "abc   def";  // only the first six characters belong to the message
   SuPrintPadded(&kind, text, nullptr, nullptr, nullptr, nullptr, nullptr, 6);
   SuPrintPadded(&kind, text, nullptr, nullptr, nullptr, nullptr, nullptr, -5);
   SuPrintPadded(&kind, "   ", nullptr, nullptr, nullptr, nullptr, nullptr, 3);
-  EXPECT_EQ(handler_.lines, (std::vector<std::string>{"abc", "", ""}));
+  SuPrintPadded(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 10);
+  EXPECT_EQ(handler_.lines, (std::vector<std::string>{"abc", "", "", ""}));
+  EXPECT_EQ(handler_.kinds, (std::vector<std::int32_t>{5, 5, 5, 0}));
 
   // A format longer than 1023 characters after trimming is cut to 1023.
   std::string longText(2000, 'x');
