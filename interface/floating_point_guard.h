@@ -2,18 +2,22 @@
 // the host its own environment back, flags included.
 //
 // The host is a long-running solver that may call with a directed rounding mode, with
-// floating-point exceptions unmasked (trapping), or with flush-to-zero set. The procedures compute
-// NaN and infinities on degenerate input by design and their results are fixed to the last bit
-// in round-to-nearest, so every procedure call runs with round-to-nearest, all exceptions masked
-// and flush-to-zero off, and on return the caller's rounding mode, masks and exception flags are
-// exactly what they were before the call: the flags a procedure raises are discarded.
+// floating-point exceptions unmasked (trapping), with flush-to-zero set, or (typical of Windows
+// hosts) with the x87 unit at 53-bit precision. The procedures compute NaN and infinities on
+// degenerate input by design and their results are fixed to the last bit in round-to-nearest, so
+// every procedure call runs with round-to-nearest, all exceptions masked, flush-to-zero off and
+// 64-bit x87 precision, and on return the caller's rounding modes, masks, precision and exception
+// flags are exactly what they were before the call: the flags a procedure raises are discarded.
 //
-// On x86-64 the usual case is cheap: the host runs in the default environment already, so the
-// guard reads the SSE control/status register and the x87 control word, and on return writes the
-// SSE register back only when the body raised a flag. Double arithmetic on x86-64 runs on SSE;
-// the x87 status flags are not restored on that path. Any other environment (and every other
-// processor) takes the full path: save the whole environment, install the default one, restore
-// the saved one on return.
+// On x86-64 the guard works on the two control registers directly, so every host setting is
+// cheap: it reads the SSE control/status register and the x87 control word, loads a default
+// control value only where the caller's differs, and on return writes back only what changed.
+// Double arithmetic runs on the SSE unit; the x87 unit serves only long double code, which the
+// library has none of, and some C runtimes' mathematical functions. Its status flags are kept
+// exactly when the caller's x87 control word is not the default, where a flag the library left
+// pending could trap at the caller's next x87 instruction; with the default (everything masked)
+// they are not tracked, which saves reading the x87 status word twice per call. Other processors
+// save the whole environment, install the default one and restore the saved one on return.
 #ifndef JQPROC_INTERFACE_FLOATING_POINT_GUARD_H_
 #define JQPROC_INTERFACE_FLOATING_POINT_GUARD_H_
 
@@ -21,61 +25,77 @@
 
 #if defined(__x86_64__) || defined(_M_X64)
 #include <xmmintrin.h>
-#define JQ_GUARD_SSE 1
+#define JQ_GUARD_X86 1
 #else
-#define JQ_GUARD_SSE 0
+#define JQ_GUARD_X86 0
 #endif
 
 namespace jq {
 
 class FloatingPointGuard {
  public:
-  FloatingPointGuard() noexcept {
-#if JQ_GUARD_SSE
-    sse_ = _mm_getcsr();
-    fast_ = (sse_ & ~kSseFlags) == kSseDefault && X87Control() == kX87Default;
-    if (fast_) return;
-#endif
-    EnterDefault();
+#if JQ_GUARD_X86
+  FloatingPointGuard() noexcept : sse_(_mm_getcsr()), x87Control_(X87Control()) {
+    if ((sse_ & ~kSseFlags) != kSseDefault) _mm_setcsr(kSseDefault);
+    if (x87Control_ != kX87Default) {
+      x87Status_ = X87Status();
+      LoadX87Control(kX87Default);
+    }
   }
 
   ~FloatingPointGuard() {
-#if JQ_GUARD_SSE
-    if (fast_) {
-      if (_mm_getcsr() != sse_) _mm_setcsr(sse_);
-      return;
+    if (_mm_getcsr() != sse_) _mm_setcsr(sse_);
+    if (x87Control_ != kX87Default) {
+      if ((X87Status() & kX87Flags) != (x87Status_ & kX87Flags)) {
+        RestoreX87();
+      } else {
+        LoadX87Control(x87Control_);
+      }
     }
-#endif
-    RestoreCaller();
   }
+#else
+  FloatingPointGuard() noexcept {
+    std::fegetenv(&caller_);
+    std::fesetenv(FE_DFL_ENV);
+  }
+  ~FloatingPointGuard() { std::fesetenv(&caller_); }
+#endif
 
   FloatingPointGuard(const FloatingPointGuard&) = delete;
   FloatingPointGuard& operator=(const FloatingPointGuard&) = delete;
 
  private:
-  // Saves the caller's whole environment and installs the default one.
-  void EnterDefault() noexcept;
-  // Puts the saved environment back.
-  void RestoreCaller() noexcept;
-
-#if JQ_GUARD_SSE
+#if JQ_GUARD_X86
   // MXCSR: bits 0-5 are the exception flags; 0x1F80 is all exceptions masked, round to nearest,
   // no flush-to-zero, no denormals-are-zero. x87 control word 0x037F: all masked, 64-bit
-  // precision, round to nearest.
+  // precision, round to nearest; bits 0-5 of the x87 status word are its exception flags.
   static constexpr unsigned kSseFlags = 0x3Fu;
   static constexpr unsigned kSseDefault = 0x1F80u;
   static constexpr unsigned short kX87Default = 0x037Fu;
+  static constexpr unsigned short kX87Flags = 0x3Fu;
 
   static unsigned short X87Control() noexcept {
     unsigned short control;
     __asm__ volatile("fnstcw %0" : "=m"(control));
     return control;
   }
+  static unsigned short X87Status() noexcept {
+    unsigned short status;
+    __asm__ volatile("fnstsw %0" : "=m"(status));
+    return status;
+  }
+  static void LoadX87Control(unsigned short control) noexcept {
+    __asm__ volatile("fldcw %0" : : "m"(control));
+  }
+  // The body raised x87 flags: puts back the caller's flags and control word together.
+  void RestoreX87() noexcept;
 
   unsigned sse_;
-  bool fast_;
-#endif
+  unsigned short x87Control_;
+  unsigned short x87Status_ = 0;  // read only when the caller's x87 control is not the default
+#else
   std::fenv_t caller_;
+#endif
 };
 
 }  // namespace jq
