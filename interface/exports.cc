@@ -2,6 +2,7 @@
 // layout. The host-interface entries live with the state they manage.
 #include "cost/capital_cost.h"
 #include "interface/procedure_frame.h"
+#include "spline/spline_procedure.h"
 #include "thermal/mean_temperature_difference.h"
 
 namespace jq {
@@ -16,8 +17,14 @@ using CapitalCostFrame =
                      slot::Real, slot::Real, slot::Real, slot::Real, slot::Real>,
                2>;
 
+using SplineFrame =
+    Su55ifFrame<&SplineProcedure,
+                Slots<slot::Integer, slot::RealArray, slot::RealArray, slot::Real, slot::Text>, 1,
+                Workspace::kUsed>;
+
 }  // namespace
 }  // namespace jq
 
 JQ_DEFINE_VRK13(VRK13_TLV_LMTD, jq::MeanTemperatureDifferenceFrame)
 JQ_DEFINE_VRK13(VRK13_SPHXCAPITAL, jq::CapitalCostFrame)
+JQ_DEFINE_SU55IF(SU55IF_SPSPLINE, jq::SplineFrame)
