@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "interface/JqProc.h"
 #include "kumath/kumath.h"
 #include "spline/spline_procedure.h"
+#include "tests/recording_handlers.h"
 
 namespace jq {
 namespace {
@@ -309,6 +311,105 @@ TEST(SplineProcedure, FitOfTooFewPointsLeavesTheLastMessage) {
   call.Run(1);
   EXPECT_EQ(call.status, 4);
   EXPECT_EQ(std::string(LastSplineMessage()), before);
+}
+
+// The refusals of a fitting call: which message, with which numbers, and nothing written but
+// status. The message reaches a recording print handler installed for the test.
+struct FitRefusalCase {
+  const char* name;
+  std::int64_t pointCount;
+  std::int64_t workLength;
+  std::string text;                // messageText without its blank padding
+  std::vector<std::string> lines;  // as the print handler receives them
+};
+
+void PrintTo(const FitRefusalCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kWorkspaceText =
+    " Workspace size of %d specified in PROCEDURE pSpline is too small \\n"
+    " Please increase to %d or greater.\\n";
+const std::string kPointLimitText =
+    " Number of points is greater than the maximum allowed (20).\\n"
+    " Please contact your local customer support office for assistance.\\n";
+const std::vector<std::string> kPointLimitLines = {
+    " Number of points is greater than the maximum allowed (20).",
+    " Please contact your local customer support office for assistance."};
+
+std::vector<std::string> WorkspaceLines(const char* given, const char* needed) {
+  return {std::string(" Workspace size of ") + given +
+              " specified in PROCEDURE pSpline is too small ",
+          std::string(" Please increase to ") + needed + " or greater."};
+}
+
+class SplineFitRefusalTest : public ::testing::TestWithParam<FitRefusalCase> {
+ protected:
+  void SetUp() override {
+    DLLInitializationData record{};
+    record.version = 1;
+    record.printHandler = &handler_;
+    ASSERT_EQ(QZInitialize(&record), 1);
+  }
+  void TearDown() override {
+    DLLInitializationData record{};
+    record.version = 1;
+    QZInitialize(&record);  // no print handler again
+  }
+  jqtest::RecordingPrintHandler handler_;
+};
+
+TEST_P(SplineFitRefusalTest, SendsItsMessageAndWritesOnlyStatus) {
+  const FitRefusalCase& c = GetParam();
+  std::vector<double> x(40), y(40);
+  for (std::size_t k = 0; k < x.size(); ++k) {
+    x[k] = static_cast<double>(40 - k);
+    y[k] = static_cast<double>(k);
+  }
+  SplineCall call(x, y, std::vector<double>(250, kUnwritten));
+  call.pointCount = c.pointCount;
+  call.workLength = c.workLength;
+  call.Run(1);
+  EXPECT_EQ(call.status, 4);
+  EXPECT_EQ(call.yEval, kUnwritten);
+  EXPECT_TRUE(call.DerivativesUntouched());
+  EXPECT_EQ(call.work, std::vector<double>(250, kUnwritten));
+
+  const std::string_view message = LastSplineMessage();
+  ASSERT_EQ(message.size(), 255u);
+  EXPECT_EQ(message.substr(0, c.text.size()), c.text);
+  EXPECT_EQ(message.find_first_not_of(' ', c.text.size()), std::string_view::npos);
+  EXPECT_EQ(handler_.lines, c.lines);
+  EXPECT_EQ(handler_.kinds, std::vector<std::int32_t>{0});
+  EXPECT_EQ(handler_.calls, "LLE");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fits, SplineFitRefusalTest,
+    ::testing::Values(
+        FitRefusalCase{"WorkOf99For20Points", 20, 99, kWorkspaceText, WorkspaceLines("99", "100")},
+        // the work length is tested first: 21 points with 100 name the work, not the count
+        FitRefusalCase{"WorkOf100For21Points", 21, 100, kWorkspaceText,
+                       WorkspaceLines("100", "105")},
+        FitRefusalCase{"NegativeWork", 3, -1, kWorkspaceText, WorkspaceLines("-1", "15")},
+        FitRefusalCase{"TwentyOnePoints", 21, 105, kPointLimitText, kPointLimitLines},
+        FitRefusalCase{"TwentyOnePointsWithRoomToSpare", 21, 250, kPointLimitText,
+                       kPointLimitLines},
+        // more than the 32 knot places: not copied, still refused with the messages
+        FitRefusalCase{"FortyPointsShortWork", 40, 199, kWorkspaceText,
+                       WorkspaceLines("199", "200")},
+        FitRefusalCase{"FortyPoints", 40, 200, kPointLimitText, kPointLimitLines}),
+    [](const ::testing::TestParamInfo<FitRefusalCase>& info) { return info.param.name; });
+
+TEST(SplineProcedure, FitOfTwentyPointsInExactlyFiveTimesTwentyIsServed) {
+  std::vector<double> x(20), y(20);
+  for (std::size_t k = 0; k < x.size(); ++k) {
+    x[k] = static_cast<double>(k);
+    y[k] = std::sqrt(static_cast<double>(k));
+  }
+  SplineCall call(x, y, std::vector<double>(100, kUnwritten));
+  call.Run(1);
+  EXPECT_EQ(call.status, 1);
+  EXPECT_EQ(call.yEval, kUnwritten);
+  EXPECT_EQ(call.work[4 * 19 - 4], y[18]);  // c0 of the last piece
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/capture_stdout.h"
 #include "tests/host/test_host.h"
+#include "tests/recording_handlers.h"
 
 namespace jqtest {
 namespace {
@@ -125,6 +127,97 @@ TEST(SU55IF_SPSPLINE, RefusedRequestsWriteOnlyStatus) {
     EXPECT_TRUE(call.InputsUnchanged());
     EXPECT_TRUE(call.ControlsUnchanged());
   }
+}
+
+using InitializeEntry = std::int32_t(const DLLInitializationData*) noexcept;
+
+// Installs a print handler in the loaded library (null: none) with an accepted record.
+void UsePrintHandler(PrintHandler* handler) {
+  DLLInitializationData record{};
+  record.version = 1;
+  record.printHandler = handler;
+  InitializeEntry* const initialize = Export<InitializeEntry>("QZInitialize");
+  ASSERT_NE(initialize, nullptr);
+  ASSERT_EQ(initialize(&record), 1);
+}
+
+// A fitting call of n points (descending abscissas) with the given work length.
+HostCall RefusedFit(int n, JqInteger workLength) {
+  std::vector<double> x, y;
+  for (int k = 0; k < n; ++k) {
+    x.push_back(n - k);
+    y.push_back(k);
+  }
+  HostCall call = SplineCall(x, y, 0.5, "Harwell");
+  call.SetWork(static_cast<std::size_t>(5 * n + 5), workLength);
+  call.SetDerivatives(2 * n + 3, 1);
+  return call;
+}
+
+void ExpectOnlyStatusFour(const HostCall& call) {
+  EXPECT_EQ(call.Status(), 4);
+  EXPECT_TRUE(call.OnlyOutputSlotsWritten());
+  EXPECT_TRUE(call.OutputUntouched(1));
+  EXPECT_TRUE(call.WorkUntouched());
+  for (std::size_t e = 0; e < call.Derivatives().size(); ++e) {
+    EXPECT_TRUE(call.DerivativeUntouched(e));
+  }
+  EXPECT_TRUE(call.ControlsUnchanged());
+}
+
+const std::vector<std::string> kWorkspaceLines = {
+    " Workspace size of 99 specified in PROCEDURE pSpline is too small ",
+    " Please increase to 100 or greater."};
+const std::vector<std::string> kPointLimitLines = {
+    " Number of points is greater than the maximum allowed (20).",
+    " Please contact your local customer support office for assistance."};
+
+TEST(SU55IF_SPSPLINE, RefusalsReachThePrintHandlerAsTwoLines) {
+  RecordingPrintHandler handler;
+  UsePrintHandler(&handler);
+  HostCall shortWork = RefusedFit(20, 99);
+  shortWork.Call(Spline(), 1);
+  ExpectOnlyStatusFour(shortWork);
+  EXPECT_EQ(handler.lines, kWorkspaceLines);
+  EXPECT_EQ(handler.calls, "LLE");
+  EXPECT_EQ(handler.kinds, std::vector<std::int32_t>{0});
+
+  handler.Clear();
+  HostCall tooMany = RefusedFit(21, 105);
+  tooMany.Call(Spline(), 1);
+  ExpectOnlyStatusFour(tooMany);
+  EXPECT_EQ(handler.lines, kPointLimitLines);
+  EXPECT_EQ(handler.calls, "LLE");
+  EXPECT_EQ(handler.kinds, std::vector<std::int32_t>{0});
+  UsePrintHandler(nullptr);
+}
+
+TEST(SU55IF_SPSPLINE, RefusalsGoToStandardOutputWithoutAPrintHandler) {
+  UsePrintHandler(nullptr);
+  const struct {
+    int n;
+    JqInteger workLength;
+    const std::vector<std::string>& lines;
+  } cases[] = {{20, 99, kWorkspaceLines}, {21, 105, kPointLimitLines}};
+  for (const auto& c : cases) {
+    HostCall call = RefusedFit(c.n, c.workLength);
+    CapturedStdout captured;
+    ASSERT_TRUE(captured.Started());
+    call.Call(Spline(), 1);
+    const std::string text = captured.Finish();
+    ExpectOnlyStatusFour(call);
+    EXPECT_EQ(text, c.lines[0] + "\n" + c.lines[1] + "\n") << "n " << c.n;
+  }
+}
+
+TEST(SU55IF_SPSPLINE, FitOfOnePointIsRefusedWithoutAMessage) {
+  RecordingPrintHandler handler;
+  UsePrintHandler(&handler);
+  HostCall call = RefusedFit(1, 100);
+  call.Call(Spline(), 1);
+  ExpectOnlyStatusFour(call);
+  EXPECT_EQ(handler.calls, "");
+  UsePrintHandler(nullptr);
 }
 
 }  // namespace
