@@ -29,8 +29,7 @@ void NaturalSlopes(std::int64_t n, const double* y, const double* x, double* scr
 
 // Writes the coefficient table of the n-1 pieces in Hermite form on the normalised position:
 // piece i takes table[4i .. 4i+3] = c0, c1, c2, c3. d must not overlap table[0 .. 4(n-1)).
-void HermiteTable(std::int64_t n, const double* y, const double* x, const double* d,
-                  double* table);
+void HermiteTable(std::int64_t n, const double* y, const double* x, const double* d, double* table);
 
 }  // namespace jq::kumath
 

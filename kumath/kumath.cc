@@ -43,7 +43,8 @@ extern "C" KUMATH_EXPORT int32_t KMTH_SPLINE(const int64_t* n, const double* y, 
   if (points == 2) {
     LineSlopes(y, x, slopes);
   } else {
-    SlopesFor(*methodCode)(points, y, x, scratch, slopes);
+    const KnotSlopes methodSlopes = SlopesFor(*methodCode);
+    methodSlopes(points, y, x, scratch, slopes);
   }
   HermiteTable(points, y, x, slopes, table);
   return KMTH_TABLE_WRITTEN;

@@ -44,8 +44,8 @@ enum {
 // work must hold 5n doubles; the routine writes only those (the part past the table is its
 // scratch space) and allocates nothing. With n < 2 nothing is written. Equal abscissas give
 // IEEE infinities or NaN in the table; nothing traps in the default floating-point environment.
-KUMATH_EXPORT int32_t KMTH_SPLINE(const int64_t* n, const double* y, const double* x,
-                                  double* work, const int64_t* methodCode) KUMATH_NOEXCEPT;
+KUMATH_EXPORT int32_t KMTH_SPLINE(const int64_t* n, const double* y, const double* x, double* work,
+                                  const int64_t* methodCode) KUMATH_NOEXCEPT;
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -24,8 +24,7 @@ void ParabolaSlopes(const double* y, const double* x, double* d) {
 
 }  // namespace
 
-void NotAKnotSlopes(std::int64_t n, const double* y, const double* x, double* scratch,
-                    double* d) {
+void NotAKnotSlopes(std::int64_t n, const double* y, const double* x, double* scratch, double* d) {
   if (n == 3) {
     ParabolaSlopes(y, x, d);
     return;
@@ -34,7 +33,8 @@ void NotAKnotSlopes(std::int64_t n, const double* y, const double* x, double* sc
   const double h1 = x[2] - x[1];
   const double m0 = (y[1] - y[0]) / h0;
   const double m1 = (y[2] - y[1]) / h1;
-  // h[1] d[0] + (h[0] + h[1]) d[1] = ((h[0] + 2 (h[0] + h[1])) h[1] m[0] + h[0]^2 m[1]) / (h[0] + h[1])
+  // h[1] d[0] + (h[0] + h[1]) d[1]
+  //   = ((h[0] + 2 (h[0] + h[1])) h[1] m[0] + h[0]^2 m[1]) / (h[0] + h[1])
   const SlopeRow first{0.0, h1, h0 + h1,
                        ((h0 + 2.0 * (h0 + h1)) * h1 * m0 + h0 * h0 * m1) / (h0 + h1)};
 

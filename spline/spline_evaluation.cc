@@ -2,8 +2,7 @@
 
 namespace jq {
 
-SplineValue EvaluateSpline(std::int64_t n, const double* knotX, const double* table,
-                           double xEval) {
+SplineValue EvaluateSpline(std::int64_t n, const double* knotX, const double* table, double xEval) {
   std::int64_t i = 0;
   std::int64_t resultCode = 2;
   for (std::int64_t k = 0; k < n - 1; ++k) {

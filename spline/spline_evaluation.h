@@ -16,8 +16,7 @@ struct SplineValue {
 // table[0 .. 4(n-1)) at xEval. The piece is the first i with knotX[i+1] >= xEval (result code 1;
 // a point below the first knot uses piece 0); when none qualifies the last piece is extended
 // (result code 2). Reads nothing outside those two arrays.
-SplineValue EvaluateSpline(std::int64_t n, const double* knotX, const double* table,
-                           double xEval);
+SplineValue EvaluateSpline(std::int64_t n, const double* knotX, const double* table, double xEval);
 
 }  // namespace jq
 

@@ -103,8 +103,8 @@ void Fit(const Integer& pointCount, double* work, const Integer& workLength, con
   if (n > kPointLimit) {
     status = 4;
     JoinMessage(kPointLimitMessage);
-    SuPrintPadded(&kOrdinaryMessage, messageText.data(), &kNoArgument, &kNoArgument,
-                  &kNoArgument, &kNoArgument, &kNoArgument, kMessageLength);
+    SuPrintPadded(&kOrdinaryMessage, messageText.data(), &kNoArgument, &kNoArgument, &kNoArgument,
+                  &kNoArgument, &kNoArgument, kMessageLength);
     return;
   }
   // Fewer than two points have no piece to fit: refused rather than reported as a fit.

@@ -1,6 +1,8 @@
 // The sibling library's KMTH_SPLINE, called as the spline procedure calls it: each method must
 // pass through the points and reproduce the polynomials it is exact for, the shape-preserving
 // method must keep monotone data monotone, and the knot slopes must match hand-computed values.
+#include "kumath/kumath.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,8 +11,6 @@
 #include <functional>
 #include <ostream>
 #include <vector>
-
-#include "kumath/kumath.h"
 
 namespace {
 
@@ -194,19 +194,31 @@ INSTANTIATE_TEST_SUITE_P(
         // h = (1, 2, 1), m = (1, 1/2, 2). Interior: weights (5, 4) and (4, 5),
         // d = 9 / (5/1 + 4/0.5) = 9/13 and 9 / (4/0.5 + 5/2) = 6/7. Ends: (4 - 0.5) / 3 = 7/6
         // and (8 - 0.5) / 3 = 5/2, both of their secant's sign.
-        SlopeCase{"HermiteBrodlieWeights", KMTH_SHAPE_PRESERVING, {0, 1, 3, 4}, {0, 1, 2, 4},
+        SlopeCase{"HermiteBrodlieWeights",
+                  KMTH_SHAPE_PRESERVING,
+                  {0, 1, 3, 4},
+                  {0, 1, 2, 4},
                   {7.0 / 6.0, 9.0 / 13.0, 6.0 / 7.0, 2.5}},
         // m = (1, -5, 1): interior slopes 0 at the sign changes; the end formula gives
         // (3 + 5) / 2 = 4 at both ends, limited to 3 m = 3.
-        SlopeCase{"HermiteEndLimitedToThreeSecants", KMTH_SHAPE_PRESERVING, {0, 1, 2, 3},
-                  {0, 1, -4, -3}, {3.0, 0.0, 0.0, 3.0}},
+        SlopeCase{"HermiteEndLimitedToThreeSecants",
+                  KMTH_SHAPE_PRESERVING,
+                  {0, 1, 2, 3},
+                  {0, 1, -4, -3},
+                  {3.0, 0.0, 0.0, 3.0}},
         // m = (1, 4): the first end formula (3 - 4) / 2 = -1/2 has the wrong sign and becomes
         // 0; interior 6 / (3/1 + 3/4) = 1.6; last end (12 - 1) / 2 = 5.5.
-        SlopeCase{"HermiteEndOfWrongSignIsZero", KMTH_SHAPE_PRESERVING, {0, 1, 2}, {0, 1, 5},
+        SlopeCase{"HermiteEndOfWrongSignIsZero",
+                  KMTH_SHAPE_PRESERVING,
+                  {0, 1, 2},
+                  {0, 1, 5},
                   {0.0, 1.6, 5.5}},
         // m = (1, 0, 1): a flat secant makes both interior slopes 0; ends (3 - 0) / 2 = 1.5,
         // within 3 m.
-        SlopeCase{"HermiteFlatSecant", KMTH_SHAPE_PRESERVING, {0, 1, 2, 3}, {0, 1, 1, 2},
+        SlopeCase{"HermiteFlatSecant",
+                  KMTH_SHAPE_PRESERVING,
+                  {0, 1, 2, 3},
+                  {0, 1, 1, 2},
                   {1.5, 0.0, 0.0, 1.5}}),
     [](const ::testing::TestParamInfo<SlopeCase>& info) { return info.param.name; });
 

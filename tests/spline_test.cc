@@ -51,8 +51,7 @@ struct SplineCall {
   void SetMethod(const char (&keyword)[9]) { std::memcpy(method, keyword, 8); }
 
   void Run(std::int64_t callMode) {
-    derivatives.assign(static_cast<std::size_t>((s1 + s2 + 3) * leadingDimension + 2),
-                       kUnwritten);
+    derivatives.assign(static_cast<std::size_t>((s1 + s2 + 3) * leadingDimension + 2), kUnwritten);
     SplineProcedure(pointCount, y.data(), s1, x.data(), s2, xEval, method, yEval, status,
                     work.data(), workLength, derivatives.data(), leadingDimension, callMode);
   }
@@ -96,8 +95,7 @@ TEST_P(SplineEvaluationTest, GivesValueSlopeAndStatus) {
     if (callMode == 0) {
       EXPECT_TRUE(call.DerivativesUntouched());
     } else {
-      EXPECT_DOUBLE_EQ(call.derivatives[call.s1 + call.s2 + 1], c.slope)
-          << "callMode " << callMode;
+      EXPECT_DOUBLE_EQ(call.derivatives[call.s1 + call.s2 + 1], c.slope) << "callMode " << callMode;
     }
   }
 }
@@ -208,11 +206,11 @@ struct KeywordCase {
 
 TEST(SplineProcedure, MethodKeywordIsReadFromTheFirstSevenBytesCaseSensitively) {
   const KeywordCase cases[] = {
-      {"Harwell ", KMTH_NOT_A_KNOT},        {"HarwellX", KMTH_NOT_A_KNOT},
-      {"Harwell\x01", KMTH_NOT_A_KNOT},     {"Hermite ", KMTH_SHAPE_PRESERVING},
-      {"Hermitez", KMTH_SHAPE_PRESERVING},  {"harwell ", KMTH_NATURAL},
-      {"HARWELL ", KMTH_NATURAL},           {"hermite ", KMTH_NATURAL},
-      {" Harwell", KMTH_NATURAL},           {"Harwel  ", KMTH_NATURAL},
+      {"Harwell ", KMTH_NOT_A_KNOT},       {"HarwellX", KMTH_NOT_A_KNOT},
+      {"Harwell\x01", KMTH_NOT_A_KNOT},    {"Hermite ", KMTH_SHAPE_PRESERVING},
+      {"Hermitez", KMTH_SHAPE_PRESERVING}, {"harwell ", KMTH_NATURAL},
+      {"HARWELL ", KMTH_NATURAL},          {"hermite ", KMTH_NATURAL},
+      {" Harwell", KMTH_NATURAL},          {"Harwel  ", KMTH_NATURAL},
       {"Natural ", KMTH_NATURAL},
   };
   const std::vector<double> expected[] = {DirectFit(kX, kY, 1), DirectFit(kX, kY, 2),
@@ -279,8 +277,7 @@ TEST_P(SplineRefusalTest, WritesOnlyStatus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, SplineRefusalTest,
-    ::testing::Values(RefusalCase{"CallModeTwo", 2, 3, 200},
-                      RefusalCase{"CallModeFive", 5, 3, 200},
+    ::testing::Values(RefusalCase{"CallModeTwo", 2, 3, 200}, RefusalCase{"CallModeFive", 5, 3, 200},
                       RefusalCase{"NegativeCallMode", -1, 3, 200},
                       RefusalCase{"EvaluationOfOnePoint", 0, 1, 200},
                       RefusalCase{"EvaluationOfNoPoint", 3, 0, 200},
@@ -336,9 +333,9 @@ const std::vector<std::string> kPointLimitLines = {
     " Please contact your local customer support office for assistance."};
 
 std::vector<std::string> WorkspaceLines(const char* given, const char* needed) {
-  return {std::string(" Workspace size of ") + given +
-              " specified in PROCEDURE pSpline is too small ",
-          std::string(" Please increase to ") + needed + " or greater."};
+  return {
+      std::string(" Workspace size of ") + given + " specified in PROCEDURE pSpline is too small ",
+      std::string(" Please increase to ") + needed + " or greater."};
 }
 
 class SplineFitRefusalTest : public ::testing::TestWithParam<FitRefusalCase> {

@@ -28,7 +28,7 @@ TEST(SteadyState, SplineFitAndEvaluationAllocateNothing) {
       }
     }
   };
-  callAll();  // warm-up
+  callAll();             // warm-up
   ASSERT_EQ(status, 2);  // the last evaluation lies above the last knot: the calls did run
 
   jqtest::AllocationCount count;

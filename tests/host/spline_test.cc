@@ -65,8 +65,7 @@ TEST(SU55IF_SPSPLINE, FitThenEvaluateShareTheHostsWorkVector) {
       EXPECT_EQ(evaluation.Status(), 1) << method << ", knot " << k;
       EXPECT_NEAR(evaluation.Output(1), y[k], 1e-14) << method << ", knot " << k;
       // Evaluation reads the table and writes nothing there (compared by bits: NaN sentinels).
-      EXPECT_EQ(std::memcmp(evaluation.Work().data(), call.Work().data(), 110 * sizeof(double)),
-                0);
+      EXPECT_EQ(std::memcmp(evaluation.Work().data(), call.Work().data(), 110 * sizeof(double)), 0);
     }
     call.Call(Spline(), 0);  // and the fitting call's own vectors again, xEval 0 being a knot
     EXPECT_EQ(call.Status(), 1);
