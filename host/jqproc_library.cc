@@ -30,8 +30,7 @@ JqProcLibrary::~JqProcLibrary() {
 void* JqProcLibrary::Entry(const char* name) const {
   void* address = library_.Symbol(name);
   if (address == nullptr) {
-    throw InputError{path_, name, "export not found: this library lacks the host entry " +
-                                      std::string(name)};
+    throw InputError{path_, name, "export not found"};
   }
   return address;
 }
@@ -39,9 +38,7 @@ void* JqProcLibrary::Entry(const char* name) const {
 void* JqProcLibrary::Procedure(const ProcedureTable& table) const {
   void* address = library_.Symbol(std::string(table.exportName).c_str());
   if (address == nullptr) {
-    throw InputError{path_, std::string(table.exportName),
-                     "export not found: this library lacks the procedure " +
-                         std::string(table.exportName)};
+    throw InputError{path_, std::string(table.exportName), "export not found"};
   }
   return address;
 }
