@@ -114,7 +114,7 @@ std::string_view StatusMeaning(long long status) {
 std::string_view CallModeMeaning(long long callMode) {
   switch (callMode) {
     case 0: return "outputs";
-    case 1: return "fit (spline)";
+    case 1: return "fit the spline";
     case 3:
     case 4: return "outputs with derivatives";
     default: return "not a request code the procedures serve";
