@@ -57,19 +57,23 @@ std::string FormatNumber(double value) {
 
 void WriteSensitivityTable(std::ostream& out, const Case& c,
                            const std::vector<SensitivityColumn>& columns) {
-  out << "  " << std::left << std::setw(24) << "input" << std::setw(24) << "x" << std::setw(24)
-      << "h";
-  for (std::string_view name : c.procedure->outputs) out << std::setw(24) << ("d " + std::string(name) + "/dx");
-  out << '\n';
+  // One line per input: the cells padded to a common width, the line's trailing blanks dropped.
+  auto line = [&out](const std::vector<std::string>& cells) {
+    std::string text = "  ";
+    for (const std::string& cell : cells) text += cell + std::string(cell.size() < 24 ? 24 - cell.size() : 1, ' ');
+    out << text.substr(0, text.find_last_not_of(' ') + 1) << '\n';
+  };
+  std::vector<std::string> header{"input", "x", "h"};
+  for (std::string_view name : c.procedure->outputs) header.push_back("d " + std::string(name) + "/dx");
+  line(header);
   for (const SensitivityColumn& column : columns) {
-    out << "  " << std::setw(24) << column.input << std::setw(24) << FormatNumber(column.x)
-        << std::setw(24) << FormatNumber(column.h);
+    std::vector<std::string> cells{std::string(column.input), FormatNumber(column.x),
+                                   FormatNumber(column.h)};
     for (const std::optional<double>& entry : column.entries) {
-      out << std::setw(24) << (entry ? FormatNumber(*entry) : std::string("not written"));
+      cells.push_back(entry ? FormatNumber(*entry) : std::string("not written"));
     }
-    out << '\n';
+    line(cells);
   }
-  out << std::right;
 }
 
 void WriteTextReport(std::ostream& out, const Case& c, const CaseRun& run,
