@@ -96,7 +96,12 @@ int RunExecutable(const std::string& arguments, std::string& out, std::string& e
   const std::string errPath = testing::TempDir() + "jqhost_" + name + ".err";
   const std::string command = "\"" + BinaryPath(JQ_JQHOST_FILE) + "\" " + arguments + " >\"" +
                               outPath + "\" 2>\"" + errPath + "\"";
+#if defined(_WIN32)
+  // cmd.exe drops the first and last quote of a command line that starts with one.
+  const int raw = std::system(("\"" + command + "\"").c_str());
+#else
   const int raw = std::system(command.c_str());
+#endif
   auto slurp = [](const std::string& path) {
     std::ifstream file(path);
     std::stringstream text;
