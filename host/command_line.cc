@@ -1,6 +1,9 @@
 #include "host/command_line.h"
 
+#include <algorithm>
+
 #include "host/input_error.h"
+#include "host/procedure_table.h"
 
 namespace jq::host {
 
@@ -34,8 +37,9 @@ Options ParseCommandLine(std::span<const std::string> arguments) {
   return options;
 }
 
-const char* HelpText() {
-  return R"(jqhost - reference host for the JqProc procedure library
+namespace {
+
+constexpr const char* kUsage = R"(jqhost - reference host for the JqProc procedure library
 
 usage: jqhost [--library PATH] [--json] [--sensitivities] [CASE.json]
        jqhost --help
@@ -94,7 +98,29 @@ Exit status
      wrong value kind, mismatched arrays, bad option, a library that cannot be loaded or lacks
      an export. One line "jqhost: error: FILE: PLACE: PROBLEM" on standard error; nothing is
      called.
+
+The example cases of the source tree (host/examples/) show every procedure; docs/procedures.md
+describes them for model builders.
+
+Procedures and their input slots, in slot order (then the output slots)
 )";
+
+}  // namespace
+
+std::string HelpText() {
+  std::string text = kUsage;
+  for (const ProcedureTable& table : Procedures()) {
+    text += "  " + std::string(table.exportName) + ": " + std::string(table.summary) + "\n";
+    for (const InputSlot& slot : table.inputs) {
+      std::string name = "    " + std::string(slot.name);
+      name.resize(std::max<std::size_t>(name.size() + 1, 26), ' ');
+      text += name + std::string(KindName(slot.kind)) + "; " + std::string(slot.meaning) + "\n";
+    }
+    text += "    outputs:";
+    for (std::string_view output : table.outputs) text += " " + std::string(output);
+    text += "\n";
+  }
+  return text;
 }
 
 }  // namespace jq::host

@@ -19,8 +19,8 @@ struct Options {
 // unknown option, a missing option value or a second case file.
 Options ParseCommandLine(std::span<const std::string> arguments);
 
-// What `jqhost --help` prints.
-const char* HelpText();
+// What `jqhost --help` prints, the procedures' slots listed from their tables.
+std::string HelpText();
 
 }  // namespace jq::host
 
