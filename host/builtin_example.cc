@@ -1,10 +1,9 @@
 #include "host/builtin_example.h"
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "host/case_file.h"
 #include "host/case_run.h"
@@ -94,9 +93,9 @@ struct Piece {
 void RunBuiltinExample(const JqProcLibrary& library, HostPrintHandler& printer,
                        const BuiltinOptions& options, std::ostream& out) {
   std::vector<Piece> pieces;
-  for (const std::string& text : {AreaCase(2), AreaCase(1), std::string(kCostCase),
-                                  std::string(kLmtdCase), std::string(kSplineCase),
-                                  std::string(kRefusalCase)}) {
+  for (const std::string& text :
+       {AreaCase(2), AreaCase(1), std::string(kCostCase), std::string(kLmtdCase),
+        std::string(kSplineCase), std::string(kRefusalCase)}) {
     Case c = ParseCase(text, kSource);
     void* procedure = library.Procedure(*c.procedure);  // every export before any call
     pieces.push_back({std::move(c), procedure, {}});
@@ -125,8 +124,8 @@ void RunBuiltinExample(const JqProcLibrary& library, HostPrintHandler& printer,
   if (options.json) {
     nlohmann::json report{{"example", kSource}, {"cases", nlohmann::json::array()}};
     for (Piece& piece : pieces) {
-      report["cases"].push_back(
-          JsonReport(piece.c, piece.run, &piece == &given ? sensitivities : std::vector<CaseSensitivities>{}));
+      report["cases"].push_back(JsonReport(
+          piece.c, piece.run, &piece == &given ? sensitivities : std::vector<CaseSensitivities>{}));
     }
     out << report.dump(2) << '\n';
     return;
@@ -143,14 +142,16 @@ void RunBuiltinExample(const JqProcLibrary& library, HostPrintHandler& printer,
       << "Units of the exchanger: duty MJ/h, flows kg/h, enthalpies kJ/kg, temperatures degC,\n"
       << "heat-transfer coefficients W/(m2 K); areas then come out in m2.\n\n"
       << "1. Exchanger area, SU55IF_SPHXAREA\n"
-      << "   hot stream  1000 kg/h, 150 -> 50 degC, curve T (150, 120, 60, 50) H (400, 360, 140, 100)\n"
+      << "   hot stream  1000 kg/h, 150 -> 50 degC, curve T (150, 120, 60, 50) H (400, 360, 140, "
+         "100)\n"
       << "   cold stream 1500 kg/h,  20 -> 120 degC, curve T (20, 60, 120) H (0, 150, 200)\n"
       << "   duty 300 MJ/h, design correction factor 0.8, no shell area limit\n"
       << "   a) overall coefficient 500 W/(m2 K):  area " << Output(a, 0, " m2") << ", "
       << Output(a, 1) << " shells  (" << Status(a) << ")\n"
       << "   b) coefficients from the band tables:  area " << Output(b, 0, " m2") << ", "
       << Output(b, 1) << " shells  (" << Status(b) << ")\n"
-      << "      hot bands (200, 100, 0) degC: 1000, 800, 600; cold bands (0, 50, 100) degC: 400, 500, 600\n\n"
+      << "      hot bands (200, 100, 0) degC: 1000, 800, 600; cold bands (0, 50, 100) degC: 400, "
+         "500, 600\n\n"
       << "2. Capital cost of exchanger a), VRK13_SPHXCAPITAL, area law, total basis,\n"
       << "   coefficient 1000, exponent 0.6:  cost " << Output(priced, 0) << ", costed area "
       << Output(priced, 1, " m2") << "  (" << Status(priced) << ")\n\n"

@@ -8,11 +8,10 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 #include "host/input_error.h"
 
@@ -21,7 +20,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr std::string_view kCaseKeys[] = {"procedure", "description", "callMode", "inputs",
+constexpr std::string_view kCaseKeys[] = {"procedure", "description", "callMode",        "inputs",
                                           "calls",     "workLength",  "leadingDimension"};
 constexpr std::string_view kCallKeys[] = {"callMode", "inputs"};
 
@@ -51,8 +50,8 @@ class CaseReader {
   using Inputs = std::vector<std::optional<Given>>;
   void ReadInputs(const ProcedureTable& table, const Json& inputs, const std::string& place,
                   Inputs& into) const;
-  CaseCall CompleteCall(const ProcedureTable& table, const Inputs& inputs,
-                        const std::string& place, std::int64_t callMode) const;
+  CaseCall CompleteCall(const ProcedureTable& table, const Inputs& inputs, const std::string& place,
+                        std::int64_t callMode) const;
 
   std::string source_;
 };
@@ -60,15 +59,22 @@ class CaseReader {
 // A JSON value described for an error message: its kind and, when short, the value itself.
 std::string Describe(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::string: return "a text (" + value.dump() + ")";
+    case Json::value_t::string:
+      return "a text (" + value.dump() + ")";
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
-    case Json::value_t::number_float: return value.dump();
-    case Json::value_t::boolean: return value.dump();
-    case Json::value_t::null: return "null";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::object: return "an object";
-    default: return "a value of another kind";
+    case Json::value_t::number_float:
+      return value.dump();
+    case Json::value_t::boolean:
+      return value.dump();
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::array:
+      return "an array";
+    case Json::value_t::object:
+      return "an object";
+    default:
+      return "a value of another kind";
   }
 }
 
@@ -102,7 +108,8 @@ void CaseReader::CheckKeys(const Json& object, std::span<const std::string_view>
   for (const auto& [key, value] : object.items()) {
     if (std::find(allowed.begin(), allowed.end(), key) == allowed.end()) {
       std::string names;
-      for (std::string_view name : allowed) names += (names.empty() ? "" : ", ") + std::string(name);
+      for (std::string_view name : allowed)
+        names += (names.empty() ? "" : ", ") + std::string(name);
       Fail(Member(place, key), "unknown key; a case knows " + names);
     }
   }
@@ -161,9 +168,10 @@ void CaseReader::ReadInputs(const ProcedureTable& table, const Json& inputs,
     const std::size_t k = FindInput(table, name);
     if (k == 0) {
       std::string names;
-      for (const InputSlot& slot : table.inputs) names += (names.empty() ? "" : ", ") + std::string(slot.name);
-      Fail(Member(place, name), "unknown slot name; " + std::string(table.exportName) +
-                                    " has the input slots " + names);
+      for (const InputSlot& slot : table.inputs)
+        names += (names.empty() ? "" : ", ") + std::string(slot.name);
+      Fail(Member(place, name),
+           "unknown slot name; " + std::string(table.exportName) + " has the input slots " + names);
     }
     const std::string where = Member(place, name);
     into[k - 1] = Given{ReadSlot(table.inputs[k - 1], value, where), where};
@@ -222,7 +230,8 @@ Case CaseReader::Read(const std::string& text) const {
   result.procedure = FindProcedure(procedure.get<std::string>());
   if (result.procedure == nullptr) {
     std::string names;
-    for (const ProcedureTable& table : Procedures()) names += (names.empty() ? "" : ", ") + std::string(table.exportName);
+    for (const ProcedureTable& table : Procedures())
+      names += (names.empty() ? "" : ", ") + std::string(table.exportName);
     Fail("procedure", "unknown procedure " + procedure.dump() + "; jqhost knows " + names);
   }
   const ProcedureTable& table = *result.procedure;
@@ -253,7 +262,8 @@ Case CaseReader::Read(const std::string& text) const {
       if (!call.contains("callMode")) Fail(place, "missing key callMode (the request code)");
       const std::int64_t callMode = ReadInteger(call["callMode"], Member(place, "callMode"));
       Inputs inputs = common;
-      if (call.contains("inputs")) ReadInputs(table, call["inputs"], Member(place, "inputs"), inputs);
+      if (call.contains("inputs"))
+        ReadInputs(table, call["inputs"], Member(place, "inputs"), inputs);
       result.calls.push_back(CompleteCall(table, inputs, place, callMode));
     }
   } else {
@@ -265,14 +275,16 @@ Case CaseReader::Read(const std::string& text) const {
   const bool su55if = table.convention == Convention::kSu55if;
   for (std::string_view key : {"workLength", "leadingDimension"}) {
     if (root.contains(key) && !su55if) {
-      Fail(std::string(key), std::string(table.exportName) +
-                                 " takes no work vector or derivative matrix (16-argument convention)");
+      Fail(std::string(key),
+           std::string(table.exportName) +
+               " takes no work vector or derivative matrix (16-argument convention)");
     }
   }
   if (table.keepsWork) {
     // Five elements per point: what a fit of the points of slot 1 needs.
     std::int64_t points = 0;
-    for (const CaseCall& call : result.calls) points = std::max(points, std::get<std::int64_t>(call.inputs[0]));
+    for (const CaseCall& call : result.calls)
+      points = std::max(points, std::get<std::int64_t>(call.inputs[0]));
     result.workLength = 5 * std::min(points, kMaxWorkLength / 5);
   }
   if (root.contains("workLength")) {

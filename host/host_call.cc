@@ -85,13 +85,13 @@ CallResult HostVectors::Call(void* address, std::vector<double>& work, std::int6
   if (table_.convention == Convention::kVrk13) {
     auto* procedure = reinterpret_cast<Vrk13Procedure*>(address);
     procedure(&callMode, inputs_.data(), &unused, outputs_.data(), &unused, inputOffsets_.data(),
-              outputOffsets_.data(), &unused, &unused, &unused, &unused, &unused, &unused,
-              &unused, &unused, &status);
+              outputOffsets_.data(), &unused, &unused, &unused, &unused, &unused, &unused, &unused,
+              &unused, &status);
   } else {
     auto* procedure = reinterpret_cast<Su55ifProcedure*>(address);
     procedure(inputs_.data(), sizes_.data(), outputs_.data(), &unused, inputOffsets_.data(),
-              outputOffsets_.data(), &status, &unused, work.data(), &length,
-              derivatives_.data(), &ld, &unused, &callMode);
+              outputOffsets_.data(), &status, &unused, work.data(), &length, derivatives_.data(),
+              &ld, &unused, &callMode);
   }
 
   CallResult result;

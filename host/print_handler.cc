@@ -13,8 +13,7 @@ void HostPrintHandler::PrintLine(const char* line) {
 }
 
 void HostPrintHandler::EndMessage(std::int32_t kind) {
-  err_ << kMessagePrefix << "-- end of message, kind " << kind << " (" << KindWord(kind)
-       << ")\n";
+  err_ << kMessagePrefix << "-- end of message, kind " << kind << " (" << KindWord(kind) << ")\n";
   err_.flush();
   pending_.kind = kind;
   messages_.push_back(std::move(pending_));

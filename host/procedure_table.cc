@@ -28,11 +28,13 @@ constexpr std::array<InputSlot, 10> kCapitalInputs{{
 constexpr std::array<std::string_view, 2> kCapitalOutputs{"capitalCost", "costedArea"};
 
 constexpr std::array<InputSlot, 19> kAreaInputs{{
-    {"hotEnthalpy", kRealArray, "hot curve: enthalpy per unit of flow at each temperature, descending", 2},
+    {"hotEnthalpy", kRealArray,
+     "hot curve: enthalpy per unit of flow at each temperature, descending", 2},
     {"hotTemperature", kRealArray, "hot curve: temperatures, descending", 1},
     {"hotCoefficient", kRealArray, "hot-side heat-transfer coefficient of each band", 4},
     {"hotBandTemperature", kRealArray, "hot-side band temperatures, descending", 3},
-    {"coldEnthalpy", kRealArray, "cold curve: enthalpy per unit of flow at each temperature, ascending", 6},
+    {"coldEnthalpy", kRealArray,
+     "cold curve: enthalpy per unit of flow at each temperature, ascending", 6},
     {"coldTemperature", kRealArray, "cold curve: temperatures, ascending", 5},
     {"coldCoefficient", kRealArray, "cold-side heat-transfer coefficient of each band", 8},
     {"coldBandTemperature", kRealArray, "cold-side band temperatures, ascending", 7},
@@ -46,7 +48,8 @@ constexpr std::array<InputSlot, 19> kAreaInputs{{
     {"coldOutletTemperature", kReal, "cold stream outlet temperature"},
     {"hotFlow", kReal, "hot stream flow"},
     {"coldFlow", kReal, "cold stream flow"},
-    {"overallCoefficient", kReal, "overall heat-transfer coefficient, used when coefficientSource is 2"},
+    {"overallCoefficient", kReal,
+     "overall heat-transfer coefficient, used when coefficientSource is 2"},
 }};
 constexpr std::array<std::string_view, 2> kAreaOutputs{"exchangerArea", "totalShells"};
 
@@ -64,8 +67,8 @@ constexpr std::array<ProcedureTable, 4> kProcedures{{
      "mean temperature difference of one zone from its two end differences", kLmtdInputs,
      kLmtdOutputs},
     {"VRK13_SPHXCAPITAL", Convention::kVrk13,
-     "exchanger capital cost by the area law or the duty law, and the costed area",
-     kCapitalInputs, kCapitalOutputs},
+     "exchanger capital cost by the area law or the duty law, and the costed area", kCapitalInputs,
+     kCapitalOutputs},
     {"SU55IF_SPHXAREA", Convention::kSu55if,
      "exchanger area by zone analysis, corrected for the shells, and the total shell count",
      kAreaInputs, kAreaOutputs},
@@ -78,10 +81,14 @@ constexpr std::array<ProcedureTable, 4> kProcedures{{
 
 std::string_view KindName(SlotKind kind) {
   switch (kind) {
-    case kReal: return "a number";
-    case kInteger: return "an integer";
-    case kText: return "a text of at most 8 characters";
-    case kRealArray: return "an array of numbers";
+    case kReal:
+      return "a number";
+    case kInteger:
+      return "an integer";
+    case kText:
+      return "a text of at most 8 characters";
+    case kRealArray:
+      return "an array of numbers";
   }
   return "a value";
 }
@@ -104,20 +111,28 @@ std::size_t FindInput(const ProcedureTable& table, std::string_view name) {
 
 std::string_view StatusMeaning(long long status) {
   switch (status) {
-    case 1: return "done";
-    case 2: return "done with a warning: the evaluation point lies beyond the last knot";
-    case 4: return "refused or failed";
-    default: return "not a status the library writes";
+    case 1:
+      return "done";
+    case 2:
+      return "done with a warning: the evaluation point lies beyond the last knot";
+    case 4:
+      return "refused or failed";
+    default:
+      return "not a status the library writes";
   }
 }
 
 std::string_view CallModeMeaning(long long callMode) {
   switch (callMode) {
-    case 0: return "outputs";
-    case 1: return "fit the spline";
+    case 0:
+      return "outputs";
+    case 1:
+      return "fit the spline";
     case 3:
-    case 4: return "outputs with derivatives";
-    default: return "not a request code the procedures serve";
+    case 4:
+      return "outputs with derivatives";
+    default:
+      return "not a request code the procedures serve";
   }
 }
 

@@ -60,11 +60,13 @@ void WriteSensitivityTable(std::ostream& out, const Case& c,
   // One line per input: the cells padded to a common width, the line's trailing blanks dropped.
   auto line = [&out](const std::vector<std::string>& cells) {
     std::string text = "  ";
-    for (const std::string& cell : cells) text += cell + std::string(cell.size() < 24 ? 24 - cell.size() : 1, ' ');
+    for (const std::string& cell : cells)
+      text += cell + std::string(cell.size() < 24 ? 24 - cell.size() : 1, ' ');
     out << text.substr(0, text.find_last_not_of(' ') + 1) << '\n';
   };
   std::vector<std::string> header{"input", "x", "h"};
-  for (std::string_view name : c.procedure->outputs) header.push_back("d " + std::string(name) + "/dx");
+  for (std::string_view name : c.procedure->outputs)
+    header.push_back("d " + std::string(name) + "/dx");
   line(header);
   for (const SensitivityColumn& column : columns) {
     std::vector<std::string> cells{std::string(column.input), FormatNumber(column.x),
@@ -139,7 +141,8 @@ Json JsonReport(const Case& c, const CaseRun& run,
     Json call;
     call["callMode"] = result.callMode;
     call["status"] = result.status ? Json(*result.status) : Json(nullptr);
-    call["statusMeaning"] = result.status ? std::string(StatusMeaning(*result.status)) : "not written";
+    call["statusMeaning"] =
+        result.status ? std::string(StatusMeaning(*result.status)) : "not written";
     call["outputs"] = Json::object();
     for (std::size_t k = 0; k < result.outputs.size(); ++k) {
       call["outputs"][std::string(table.outputs[k])] = JsonOptional(result.outputs[k]);
@@ -154,8 +157,8 @@ Json JsonReport(const Case& c, const CaseRun& run,
     }
     call["messages"] = Json::array();
     for (const Message& message : record.messages) {
-      call["messages"].push_back({{"kind", message.kind ? Json(*message.kind) : Json(nullptr)},
-                                  {"lines", message.lines}});
+      call["messages"].push_back(
+          {{"kind", message.kind ? Json(*message.kind) : Json(nullptr)}, {"lines", message.lines}});
     }
     report["calls"].push_back(std::move(call));
   }
@@ -164,7 +167,8 @@ Json JsonReport(const Case& c, const CaseRun& run,
     for (const CaseSensitivities& s : sensitivities) {
       Json columns = Json::array();
       for (const SensitivityColumn& column : s.columns) {
-        Json entry{{"input", column.input}, {"x", JsonNumber(column.x)}, {"h", JsonNumber(column.h)}};
+        Json entry{
+            {"input", column.input}, {"x", JsonNumber(column.x)}, {"h", JsonNumber(column.h)}};
         for (std::size_t r = 0; r < column.entries.size(); ++r) {
           entry[std::string(table.outputs[r])] = JsonOptional(column.entries[r]);
         }

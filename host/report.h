@@ -2,12 +2,11 @@
 #ifndef JQPROC_HOST_REPORT_H_
 #define JQPROC_HOST_REPORT_H_
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "host/case_file.h"
 #include "host/case_run.h"

@@ -10,9 +10,13 @@ namespace {
 
 constexpr double kStep = 9.999999974752427e-07;
 
-constexpr std::array<std::string_view, 7> kInputs{
-    "heatDuty",          "hotInletTemperature", "hotOutletTemperature", "coldInletTemperature",
-    "coldOutletTemperature", "hotFlow",         "coldFlow"};
+constexpr std::array<std::string_view, 7> kInputs{"heatDuty",
+                                                  "hotInletTemperature",
+                                                  "hotOutletTemperature",
+                                                  "coldInletTemperature",
+                                                  "coldOutletTemperature",
+                                                  "hotFlow",
+                                                  "coldFlow"};
 
 CallResult Evaluate(const Case& c, const CaseCall& call, void* procedure) {
   CaseCall outputsOnly = call;

@@ -83,8 +83,8 @@ TEST(Help, DocumentsTheOptionsTheCaseFileAndTheExitStatus) {
   const HostRun run = RunHost({"--help"});
   EXPECT_EQ(run.exitStatus, 0);
   for (const char* word : {"--library", "--json", "--sensitivities", "\"calls\"", "workLength",
-                           "leadingDimension", "Exit status", "JqProc| ",
-                           "hotBandTemperature", "pointCount", "outputs: exchangerArea totalShells"}) {
+                           "leadingDimension", "Exit status", "JqProc| ", "hotBandTemperature",
+                           "pointCount", "outputs: exchangerArea totalShells"}) {
     EXPECT_NE(run.out.find(word), std::string::npos) << word;
   }
 }

@@ -1,10 +1,11 @@
 // Reading case files: chains lay their inputs over the case's, and the defaults of the work
 // vector and the derivative matrix.
+#include "host/case_file.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "host/case_file.h"
 #include "host/input_error.h"
 
 namespace jqtest {
@@ -40,7 +41,8 @@ TEST(CaseFile, WorkVectorAndDerivativeMatrixDefaults) {
 
   const Case given = ParseCase(R"({"procedure": "SU55IF_SPSPLINE", "workLength": -4,
     "leadingDimension": 3, "inputs": {"pointCount": 0, "ordinates": [], "abscissas": [],
-    "xEval": 0, "method": ""}})", "given");
+    "xEval": 0, "method": ""}})",
+                               "given");
   EXPECT_EQ(given.workLength, -4) << "the host may hand any length; the library must refuse";
   EXPECT_EQ(given.leadingDimension, 3);
   EXPECT_EQ(given.calls[0].callMode, 0) << "one call, request 0 unless told";
@@ -50,7 +52,8 @@ TEST(CaseFile, IntegersCoverTheSignedSixtyFourBitRange) {
   const Case c = ParseCase(R"({"procedure": "VRK13_SPHXCAPITAL", "callMode": -1, "inputs": {
     "costLaw": 9223372036854775807, "areaBasis": -9223372036854775808, "fixedCost": 1,
     "costCoefficient": 2, "costExponent": 3, "baseShells": 4, "shells": 5, "baseArea": 6,
-    "area": 7, "duty": 8}})", "range");
+    "area": 7, "duty": 8}})",
+                           "range");
   EXPECT_EQ(c.calls[0].callMode, -1);
   EXPECT_EQ(std::get<std::int64_t>(c.calls[0].inputs[0]), INT64_MAX);
   EXPECT_EQ(std::get<std::int64_t>(c.calls[0].inputs[1]), INT64_MIN);
@@ -60,7 +63,8 @@ TEST(CaseFile, IntegersCoverTheSignedSixtyFourBitRange) {
 TEST(CaseFile, CallModeAndCallsExcludeEachOther) {
   try {
     ParseCase(R"({"procedure": "VRK13_TLV_LMTD", "callMode": 0, "calls": [{"callMode": 4}],
-      "inputs": {"firstDifference": 1, "secondDifference": 2}})", "both");
+      "inputs": {"firstDifference": 1, "secondDifference": 2}})",
+              "both");
     FAIL() << "accepted callMode beside calls";
   } catch (const jq::host::InputError& error) {
     EXPECT_EQ(error.file, "both");

@@ -114,8 +114,13 @@ TEST(Examples, SensitivitiesOfTheWorkedExchanger) {
   ASSERT_EQ(report["sensitivities"].size(), 1u);
   const Json& columns = report["sensitivities"][0]["columns"];
   ASSERT_EQ(columns.size(), 7u);
-  const char* inputs[] = {"heatDuty",          "hotInletTemperature", "hotOutletTemperature",
-                          "coldInletTemperature", "coldOutletTemperature", "hotFlow", "coldFlow"};
+  const char* inputs[] = {"heatDuty",
+                          "hotInletTemperature",
+                          "hotOutletTemperature",
+                          "coldInletTemperature",
+                          "coldOutletTemperature",
+                          "hotFlow",
+                          "coldFlow"};
   for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(columns[i]["input"], inputs[i]);
 
   // heatDuty 300: h = 300 * 9.999999974752427e-07.

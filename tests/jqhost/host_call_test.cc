@@ -1,12 +1,13 @@
 // The host's vectors: every slot where its offset says, array lengths in the size vector in slot
 // order, and only what the procedure wrote reported back.
+#include "host/host_call.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
 #include "host/case_file.h"
-#include "host/host_call.h"
 #include "interface/JqProc.h"
 #include "tests/jqhost/jqhost_runner.h"
 
@@ -76,10 +77,10 @@ TEST(HostVectors, LaysEverySlotAtItsOffsetWithTheArrayLengthsInSlotOrder) {
   EXPECT_EQ(seen.offsets[1], seen.offsets[0] + 2);
   EXPECT_EQ(AsDouble(seen.slots[1]), 150.0);  // hotTemperature[1]
   EXPECT_EQ(seen.offsets[3], seen.offsets[2]) << "an empty array takes no element";
-  EXPECT_EQ(AsDouble(seen.slots[8]), 0.25);   // maxShellArea
+  EXPECT_EQ(AsDouble(seen.slots[8]), 0.25);                 // maxShellArea
   EXPECT_EQ(static_cast<std::int64_t>(seen.slots[10]), 2);  // coefficientSource, an integer
-  EXPECT_EQ(AsDouble(seen.slots[11]), 100.0);  // heatDuty
-  EXPECT_EQ(AsDouble(seen.slots[18]), 500.0);  // overallCoefficient
+  EXPECT_EQ(AsDouble(seen.slots[11]), 100.0);               // heatDuty
+  EXPECT_EQ(AsDouble(seen.slots[18]), 500.0);               // overallCoefficient
   EXPECT_EQ(seen.callMode, 3);
   EXPECT_EQ(seen.leadingDimension, 3);
 
@@ -112,7 +113,7 @@ TEST(HostVectors, TextSlotHoldsTheCharactersFromTheLowestByte) {
   std::memcpy(method, &seen.slots[4], 8);
   EXPECT_EQ(std::string(method, 8), std::string("Harwell\0", 8));
   EXPECT_EQ(static_cast<std::int64_t>(seen.slots[0]), 5);  // pointCount
-  EXPECT_EQ(AsDouble(seen.slots[1]), 64.0);               // ordinates as given, not sorted
+  EXPECT_EQ(AsDouble(seen.slots[1]), 64.0);                // ordinates as given, not sorted
   EXPECT_EQ(seen.sizes, (std::vector<JqInteger>{5, 5}));
   EXPECT_EQ(seen.workLength, 25) << "five elements per point by default";
   EXPECT_EQ(seen.callMode, 3);
@@ -125,8 +126,8 @@ TEST(HostVectors, StatusNotWrittenIsReportedAsSuch) {
   std::vector<double> work = jq::host::WorkVector(0);
   // A 16-argument stand-in that writes nothing at all.
   JQ_VRK13_PROCEDURE((*silent)) = [](const JqInteger*, const void*, void*, double*, void*,
-                                     const JqInteger*, const JqInteger*, void*, void*, void*,
-                                     void*, void*, void*, void*, void*, JqInteger*) noexcept {};
+                                     const JqInteger*, const JqInteger*, void*, void*, void*, void*,
+                                     void*, void*, void*, void*, JqInteger*) noexcept {};
   const CallResult result = vectors.Call(reinterpret_cast<void*>(silent), work, 0);
   EXPECT_FALSE(result.status.has_value());
   EXPECT_FALSE(result.outputs[0].has_value());

@@ -24,7 +24,9 @@ nlohmann::json RunHostJson(std::vector<std::string> arguments) {
   return nlohmann::json::parse(run.out, nullptr, false);
 }
 
-std::string ExamplePath(const std::string& name) { return std::string(JQ_EXAMPLES_DIR) + "/" + name; }
+std::string ExamplePath(const std::string& name) {
+  return std::string(JQ_EXAMPLES_DIR) + "/" + name;
+}
 
 nlohmann::json ExampleCase(const std::string& name) {
   std::ifstream file(ExamplePath(name));

@@ -3,10 +3,9 @@
 #ifndef JQPROC_TESTS_JQHOST_JQHOST_RUNNER_H_
 #define JQPROC_TESTS_JQHOST_JQHOST_RUNNER_H_
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace jqtest {
 
