@@ -122,7 +122,7 @@ void RunBuiltinExample(const JqProcLibrary& library, HostPrintHandler& printer,
   }
 
   if (options.json) {
-    nlohmann::json report{{"example", kSource}, {"cases", nlohmann::json::array()}};
+    nlohmann::ordered_json report{{"example", kSource}, {"cases", nlohmann::ordered_json::array()}};
     for (Piece& piece : pieces) {
       report["cases"].push_back(JsonReport(
           piece.c, piece.run, &piece == &given ? sensitivities : std::vector<CaseSensitivities>{}));

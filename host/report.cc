@@ -9,7 +9,7 @@
 namespace jq::host {
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 // A number for JSON: finite values as numbers, the others as their text.
 Json JsonNumber(double value) {

@@ -29,8 +29,8 @@ void WriteTextReport(std::ostream& out, const Case& c, const CaseRun& run,
                      const std::vector<CaseSensitivities>& sensitivities);
 
 // The same as one JSON object.
-nlohmann::json JsonReport(const Case& c, const CaseRun& run,
-                          const std::vector<CaseSensitivities>& sensitivities);
+nlohmann::ordered_json JsonReport(const Case& c, const CaseRun& run,
+                                  const std::vector<CaseSensitivities>& sensitivities);
 
 // The sensitivity table alone, as text.
 void WriteSensitivityTable(std::ostream& out, const Case& c,
