@@ -114,7 +114,7 @@ std::string_view StatusMeaning(long long status) {
     case 1:
       return "done";
     case 2:
-      return "done with a warning: the evaluation point lies beyond the last knot";
+      return "done with a warning: the evaluation point lies beyond the last knot, or is NaN";
     case 4:
       return "refused or failed";
     default:
