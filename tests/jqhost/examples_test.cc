@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/jqproc_library.h"
 #include "tests/jqhost/jqhost_runner.h"
 
 namespace jqtest {
@@ -133,6 +134,12 @@ TEST(Examples, SensitivitiesOfTheWorkedExchanger) {
   EXPECT_EQ(columns[6]["totalShells"].get<double>(), 0.0);
   // The base outputs are those of the plain call.
   EXPECT_NEAR(report["calls"][0]["outputs"]["exchangerArea"].get<double>(), 5.54809, 5e-6);
+}
+
+TEST(Examples, LibraryFromAGivenPath) {
+  const Json report =
+      RunHostJson({"--library", jq::host::DefaultLibraryPath(), ExamplePath("lmtd.json")});
+  EXPECT_NEAR(report["calls"][0]["outputs"]["meanDifference"].get<double>(), 39.2351, 5e-5);
 }
 
 TEST(Examples, EveryExampleFileRunsCleanly) {
