@@ -127,7 +127,7 @@ void RunBuiltinExample(const JqProcLibrary& library, HostPrintHandler& printer,
       report["cases"].push_back(JsonReport(
           piece.c, piece.run, &piece == &given ? sensitivities : std::vector<CaseSensitivities>{}));
     }
-    out << report.dump(2) << '\n';
+    out << JsonText(report) << '\n';
     return;
   }
 

@@ -1,5 +1,6 @@
 #include "host/jqhost.h"
 
+#include <exception>
 #include <optional>
 
 #include "host/builtin_example.h"
@@ -47,13 +48,17 @@ int RunJqhost(std::span<const std::string> arguments, std::ostream& out, std::os
       }
     }
     if (options.json) {
-      out << JsonReport(*c, run, sensitivities).dump(2) << '\n';
+      out << JsonText(JsonReport(*c, run, sensitivities)) << '\n';
     } else {
       WriteTextReport(out, *c, run, sensitivities);
     }
     return 0;
   } catch (const InputError& error) {
     err << FormatInputError(error) << '\n';
+    return 2;
+  } catch (const std::exception& error) {
+    // Out of memory for a huge case, or a file system fault: still one line and status 2.
+    err << "jqhost: error: " << error.what() << '\n';
     return 2;
   }
 }

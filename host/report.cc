@@ -55,6 +55,10 @@ std::string FormatNumber(double value) {
   return std::string(text, error == std::errc() ? end : text);
 }
 
+std::string JsonText(const Json& report) {
+  return report.dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
 void WriteSensitivityTable(std::ostream& out, const Case& c,
                            const std::vector<SensitivityColumn>& columns) {
   // One line per input: the cells padded to a common width, the line's trailing blanks dropped.

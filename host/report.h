@@ -32,6 +32,9 @@ void WriteTextReport(std::ostream& out, const Case& c, const CaseRun& run,
 nlohmann::ordered_json JsonReport(const Case& c, const CaseRun& run,
                                   const std::vector<CaseSensitivities>& sensitivities);
 
+// A report as indented JSON text; bytes that are not UTF-8 become replacement characters.
+std::string JsonText(const nlohmann::ordered_json& report);
+
 // The sensitivity table alone, as text.
 void WriteSensitivityTable(std::ostream& out, const Case& c,
                            const std::vector<SensitivityColumn>& columns);
