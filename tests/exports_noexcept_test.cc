@@ -15,6 +15,7 @@ constexpr bool kNoexcept<Result(Arguments...) noexcept> = true;
 static_assert(kNoexcept<decltype(VRK13_TLV_LMTD)>);
 static_assert(kNoexcept<decltype(VRK13_SPHXCAPITAL)>);
 static_assert(kNoexcept<decltype(SU55IF_SPHXAREA)>);
+static_assert(kNoexcept<decltype(SU55IF_SPSPLINE)>);
 static_assert(kNoexcept<decltype(QZInitialize)>);
 static_assert(kNoexcept<decltype(GetDLLInitializationData)>);
 static_assert(kNoexcept<decltype(RegisterDummyOptionsHandler)>);

@@ -99,6 +99,41 @@ ExportCase Area(std::string name, AreaScalars a) {
           }};
 }
 
+// A fit (callMode 1) into a fresh work vector followed, in the same call sequence, by an
+// evaluation with its derivative row (callMode 3) at xEval; the outcome holds both statuses,
+// the value and the derivative row.
+ExportCase Spline(std::string name, std::vector<double> ys, std::vector<double> xs, double xEval,
+                  const char* method, JqInteger points = -1) {
+  return {"SU55IF_SPSPLINE " + name, [=] {
+            const JqInteger n = points >= 0 ? points : static_cast<JqInteger>(xs.size());
+            const std::size_t columns = ys.size() + xs.size() + 3;
+            HostCall fit(1);
+            fit.AddInteger(n);
+            fit.AddArray(ys);
+            fit.AddArray(xs);
+            fit.AddReal(xEval);
+            fit.AddText(method);
+            fit.SetWork(5 * xs.size() + 5, static_cast<JqInteger>(5 * xs.size() + 5));
+            fit.SetDerivatives(columns, 1);
+            fit.Call(Export<Su55ifProcedure>("SU55IF_SPSPLINE"), 1);
+            HostCall evaluate(1);
+            evaluate.AddInteger(n);
+            evaluate.AddArray(ys);
+            evaluate.AddArray(xs);
+            evaluate.AddReal(xEval);
+            evaluate.AddText(method);
+            evaluate.SetWork(fit.Work().size(), static_cast<JqInteger>(fit.Work().size()));
+            evaluate.Work() = fit.Work();
+            evaluate.SetDerivatives(columns, 1);
+            evaluate.Call(Export<Su55ifProcedure>("SU55IF_SPSPLINE"), 3);
+            Outcome outcome = Finish(fit, 0);
+            const Outcome evaluated = Finish(evaluate, 1);
+            outcome.insert(outcome.end(), evaluated.begin(), evaluated.end());
+            for (double d : evaluate.Derivatives()) outcome.push_back(Bits(d));
+            return outcome;
+          }};
+}
+
 // Every export with ordinary inputs and with inputs that make it compute NaN, infinities,
 // divisions by zero, overflow and denormals.
 std::vector<ExportCase> Cases() {
@@ -121,6 +156,14 @@ std::vector<ExportCase> Cases() {
       Area("crossed temperatures", {.hotIn = 10, .coldOut = 200}),
       Area("zero coefficient, tiny shells", {.maxShellArea = kTiny, .overall = 0.0}),
       Area("correction factor one, huge duty", {.minCorrectionFactor = 1.0, .duty = kHuge}),
+      Spline("not-a-knot", {0, 1, 8, 27}, {0, 1, 2, 3}, 1.5, "Harwell"),
+      Spline("shape-preserving", {0, 1, 1, 3}, {0, 1, 2, 3}, 2.5, "Hermite"),
+      Spline("natural, beyond the last knot", {1, 4, 9}, {1, 2, 3}, 10.0, "natural"),
+      Spline("equal abscissas", {1, 2, 3}, {0, 1, 1}, 1.0, "Harwell"),
+      Spline("NaN point", {1, kNaN, 3}, {0, 1, 2}, kNaN, "Hermite"),
+      Spline("huge values", {kHuge, -kHuge, kHuge}, {0, kTiny, 1e300}, 1e299, "natural"),
+      Spline("too many points", std::vector<double>(21, 1.0), std::vector<double>(21, 2.0), 0,
+             "Harwell"),
   };
 }
 
@@ -150,6 +193,7 @@ TEST_F(FpEnvironment, ExportsAreResolved) {
   EXPECT_NE(Export<Vrk13Procedure>("VRK13_TLV_LMTD"), nullptr);
   EXPECT_NE(Export<Vrk13Procedure>("VRK13_SPHXCAPITAL"), nullptr);
   EXPECT_NE(Export<Su55ifProcedure>("SU55IF_SPHXAREA"), nullptr);
+  EXPECT_NE(Export<Su55ifProcedure>("SU55IF_SPSPLINE"), nullptr);
 }
 
 TEST_F(FpEnvironment, CallerStateSurvivesEveryCall) {
