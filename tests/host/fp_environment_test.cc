@@ -134,6 +134,29 @@ ExportCase Spline(std::string name, std::vector<double> ys, std::vector<double> 
           }};
 }
 
+// The host entries: a rejected and an accepted record, a registration, and the copy they leave.
+// The library is left as loaded-and-reset, without handlers.
+ExportCase HostEntries() {
+  return {"host entries", [] {
+            using Initialize = std::int32_t(const DLLInitializationData*) noexcept;
+            using Register = std::int32_t(VRKOptionsHandler*) noexcept;
+            using Copy = DLLInitializationData*() noexcept;
+            auto* initialize = Export<Initialize>("QZInitialize");
+            auto* registerHandler = Export<Register>("RegisterDummyOptionsHandler");
+            auto* copy = Export<Copy>("GetDLLInitializationData");
+            const DLLInitializationData none{1, 0, nullptr, nullptr, 0};
+            const DLLInitializationData rejected{4, 0, nullptr, nullptr, 0};
+            Outcome outcome;
+            outcome.push_back(static_cast<std::uint64_t>(initialize(nullptr)));
+            outcome.push_back(static_cast<std::uint64_t>(initialize(&rejected)));
+            outcome.push_back(static_cast<std::uint64_t>(initialize(&none)));
+            outcome.push_back(static_cast<std::uint64_t>(registerHandler(nullptr)));
+            outcome.push_back(static_cast<std::uint64_t>(copy()->version));
+            outcome.push_back(static_cast<std::uint64_t>(initialize(&none)));
+            return outcome;
+          }};
+}
+
 // Every export with ordinary inputs and with inputs that make it compute NaN, infinities,
 // divisions by zero, overflow and denormals.
 std::vector<ExportCase> Cases() {
@@ -162,6 +185,7 @@ std::vector<ExportCase> Cases() {
       Spline("equal abscissas", {1, 2, 3}, {0, 1, 1}, 1.0, "Harwell"),
       Spline("NaN point", {1, kNaN, 3}, {0, 1, 2}, kNaN, "Hermite"),
       Spline("huge values", {kHuge, -kHuge, kHuge}, {0, kTiny, 1e300}, 1e299, "natural"),
+      HostEntries(),
       Spline("too many points", std::vector<double>(21, 1.0), std::vector<double>(21, 2.0), 0,
              "Harwell"),
   };
