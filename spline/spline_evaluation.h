@@ -6,17 +6,22 @@
 
 namespace jq {
 
-struct SplineValue {
-  double value;
-  double slope;
+struct SplinePiece {
+  std::int64_t index;       // 0-based: the piece from knotX[index] to knotX[index + 1]
   std::int64_t resultCode;  // 1, or 2 when xEval lies above the last knot or is NaN
 };
 
-// Evaluates the spline with knots knotX[0 .. n-1] (ascending, n >= 2) and coefficient table
-// table[0 .. 4(n-1)) at xEval. The piece is the first i with knotX[i+1] >= xEval (result code 1;
-// a point below the first knot uses piece 0); when none qualifies the last piece is extended
-// (result code 2). Reads nothing outside those two arrays.
-SplineValue EvaluateSpline(std::int64_t n, const double* knotX, const double* table, double xEval);
+// The piece of the spline with knots knotX[0 .. n-1] (n >= 2) that holds xEval: the first i with
+// knotX[i+1] >= xEval (result code 1; a point below the first knot uses piece 0); when none
+// qualifies, the last piece, extended (result code 2). Reads only knotX[1 .. n-1].
+SplinePiece FindPiece(std::int64_t n, const double* knotX, double xEval);
+
+// The value at xEval of the cubic of the given piece, from the piece's four coefficients
+// table[4 index .. 4 index + 3] in the normalised position t. Reads knotX[index], knotX[index+1].
+double PieceValue(const double* knotX, const double* table, std::int64_t index, double xEval);
+
+// The slope dy/dx at xEval of the cubic of the given piece; reads what PieceValue reads.
+double PieceSlope(const double* knotX, const double* table, std::int64_t index, double xEval);
 
 }  // namespace jq
 

@@ -63,6 +63,15 @@ void StoreSortedKnots(Integer n, const double* abscissas, const double* ordinate
   }
 }
 
+// True when no adjacent pair of the n abscissas has x[i] > x[i+1]. The bubble sort then makes no
+// swap (NaN compares false, so it never moves either), and the sorted knots are the abscissas
+// in their given order.
+bool NoPairDescends(Integer n, const double* abscissas) {
+  bool descends = false;
+  for (Integer i = 0; i + 1 < n; ++i) descends = descends || abscissas[i] > abscissas[i + 1];
+  return !descends;
+}
+
 // Puts the pieces one after another at the start of messageText and blanks the rest.
 void JoinMessage(std::span<const char* const> pieces) {
   messageText.fill(' ');
@@ -141,27 +150,38 @@ void SplineProcedure(const Integer& pointCount, const double* ordinates,
                      double* derivatives, const Integer& leadingDimension,
                      const Integer& callMode) {
   const Integer n = pointCount;
-  // The points are copied only when both of the host's tables hold all n of them (their size
+  // The points are used only when both of the host's tables hold all n of them (their size
   // entries say how many they hold) and the knot arrays have room: a larger count is never read
   // past the end of the host's arrays, and the call is refused like one with too few points.
   const bool stored = n <= kKnotCapacity && n <= ordinateCount && n <= abscissaCount;
-  if (stored && n > 0) StoreSortedKnots(n, abscissas, ordinates);
+  // An evaluation needs a stored piece and the whole table of its n-1 pieces.
+  const bool evaluates =
+      IsEvaluation(callMode) && stored && n >= 2 && workLength >= kTablePerPiece * (n - 1);
+  // An evaluation whose abscissas already ascend (no pair descends) reads them where the host
+  // keeps them: sorting would leave them as they are. Every other call sorts its own copy; the
+  // fit hands that copy to KMTH_SPLINE.
+  const bool inPlace = evaluates && NoPairDescends(n, abscissas);
+  if (stored && n > 0 && !inPlace) StoreSortedKnots(n, abscissas, ordinates);
 
   if (callMode == 1) {
     Fit(pointCount, stored, work, workLength, method, status);
     return;
   }
-  // Evaluation needs a stored piece and the whole table of its n-1 pieces.
-  if (!IsEvaluation(callMode) || !stored || n < 2 || workLength < kTablePerPiece * (n - 1)) {
+  if (!evaluates) {
     status = 4;
     return;
   }
-  const SplineValue spline = EvaluateSpline(n, knotX.data(), work, xEval);
-  yEval = spline.value;
+  const double* const knots = inPlace ? abscissas : knotX.data();
+  const SplinePiece piece = FindPiece(n, knots, xEval);
+  // Both are formed before anything is written, so no output can change what they read. Only
+  // callMode 3 and 4 report the slope.
+  const double value = PieceValue(knots, work, piece.index, xEval);
+  const double slope = callMode != 0 ? PieceSlope(knots, work, piece.index, xEval) : 0.0;
+  yEval = value;
   if (callMode != 0) {
-    WriteDerivativeRow(derivatives, leadingDimension, ordinateCount, abscissaCount, spline.slope);
+    WriteDerivativeRow(derivatives, leadingDimension, ordinateCount, abscissaCount, slope);
   }
-  status = spline.resultCode;
+  status = piece.resultCode;
 }
 
 std::string_view LastSplineMessage() {

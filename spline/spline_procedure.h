@@ -8,10 +8,11 @@
 
 namespace jq {
 
-// The body of SU55IF_SPSPLINE. Every call first copies the n = pointCount points into the
-// module's knot arrays (32 places; nothing is copied when n <= 0, n > 32, or n exceeds either
-// table's size entry, ordinateCount or abscissaCount) and sorts them by
-// abscissa with a stable bubble sort, the ordinates carried along.
+// The body of SU55IF_SPSPLINE. A call works on the n = pointCount points sorted by abscissa
+// with a stable bubble sort, the ordinates carried along: it copies them into the module's knot
+// arrays (32 places; nothing is copied when n <= 0, n > 32, or n exceeds either table's size
+// entry, ordinateCount or abscissaCount) and sorts the copy. An evaluation whose abscissas have
+// no pair x[i] > x[i+1] reads them in place instead, which the sort would leave unchanged.
 //
 // callMode 0, 3, 4: evaluates the spline at xEval from the knots and the coefficient table at
 // the start of work (piece i of n-1 at work[4(i-1) .. 4(i-1)+3], the cubic in the normalised

@@ -159,6 +159,128 @@ TEST(SplineProcedure, DescendingAbscissasAreEvaluatedAsIfAscending) {
   EXPECT_EQ(call.yEval, 3.25);
 }
 
+// An evaluation whose abscissas have no descending pair reads them where the host keeps them;
+// one given the same abscissas in another order sorts its own copy. Each case gives both orders
+// and the two must agree to the bit in yEval, the whole derivative matrix and status, and with
+// the values worked out by hand from the table.
+struct BothOrdersCase {
+  const char* name;
+  std::vector<double> ascending;  // no pair x[i] > x[i+1]: read in place
+  std::vector<double> permuted;   // the same abscissas, sorting to `ascending`
+  std::vector<double> table;
+  double xEval;
+  double value;  // NaN: a NaN is expected
+  double slope;
+  std::int64_t status;
+};
+
+void PrintTo(const BothOrdersCase& c, std::ostream* os) { *os << c.name; }
+
+bool SomePairDescends(const std::vector<double>& x) {
+  for (std::size_t i = 0; i + 1 < x.size(); ++i) {
+    if (x[i] > x[i + 1]) return true;
+  }
+  return false;
+}
+
+bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// Equal, or both NaN.
+void ExpectValue(double actual, double expected, const char* what) {
+  if (std::isnan(expected)) {
+    EXPECT_TRUE(std::isnan(actual)) << what << " " << actual;
+  } else {
+    EXPECT_EQ(actual, expected) << what;
+  }
+}
+
+class SplineBothOrdersTest : public ::testing::TestWithParam<BothOrdersCase> {};
+
+TEST_P(SplineBothOrdersTest, InPlaceAndSortedCopyAgreeToTheBit) {
+  const BothOrdersCase& c = GetParam();
+  ASSERT_FALSE(SomePairDescends(c.ascending));
+  ASSERT_TRUE(SomePairDescends(c.permuted));
+  for (std::int64_t callMode : {0, 3, 4}) {
+    SCOPED_TRACE(::testing::Message() << "callMode " << callMode);
+    // Ordinates differ from point to point; evaluation must not depend on them.
+    std::vector<double> ordinates(c.ascending.size());
+    for (std::size_t k = 0; k < ordinates.size(); ++k) ordinates[k] = 100.0 + static_cast<double>(k);
+    SplineCall inPlace(c.ascending, ordinates, c.table);
+    SplineCall sorted(c.permuted, ordinates, c.table);
+    inPlace.xEval = sorted.xEval = c.xEval;
+    inPlace.Run(callMode);
+    sorted.Run(callMode);
+
+    EXPECT_EQ(std::memcmp(&inPlace.yEval, &sorted.yEval, sizeof(double)), 0)
+        << inPlace.yEval << " in place, " << sorted.yEval << " sorted";
+    EXPECT_TRUE(SameBits(inPlace.derivatives, sorted.derivatives));
+    EXPECT_EQ(inPlace.status, sorted.status);
+
+    EXPECT_EQ(inPlace.status, c.status);
+    ExpectValue(inPlace.yEval, c.value, "yEval");
+    if (callMode == 0) {
+      EXPECT_TRUE(inPlace.DerivativesUntouched());
+    } else {
+      const std::size_t xEvalColumn = static_cast<std::size_t>(inPlace.s1 + inPlace.s2 + 1);
+      ExpectValue(inPlace.derivatives[xEvalColumn], c.slope, "slope");
+      for (std::size_t e = 0; e < inPlace.derivatives.size(); ++e) {
+        if (e == xEvalColumn) continue;
+        const double expected = e < xEvalColumn + 2 ? 0.0 : kUnwritten;
+        EXPECT_EQ(inPlace.derivatives[e], expected) << "element " << e;
+      }
+    }
+    // Neither path moves the host's points or the table.
+    EXPECT_TRUE(SameBits(inPlace.x, c.ascending));
+    EXPECT_TRUE(SameBits(sorted.x, c.permuted));
+    EXPECT_TRUE(SameBits(inPlace.work, c.table));
+    EXPECT_TRUE(SameBits(sorted.work, c.table));
+  }
+}
+
+// Knots (0, 1, 2, 3): piece 1 is 1 + 2t + 3t^2 + 4t^3, piece 2 the constant 10, piece 3 5 + t.
+const std::vector<double> kFourKnotTable = {1, 2, 3, 4, 10, 0, 0, 0, 5, 1, 0, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Evaluations, SplineBothOrdersTest,
+    ::testing::Values(
+        BothOrdersCase{"InsideFirstPiece", kThreeKnots, {2.0, 1.0, 0.0}, kThreeKnotTable, 0.5,
+                       3.25, 8.0, 1},
+        BothOrdersCase{"BelowTheFirstKnot", kThreeKnots, {1.0, 0.0, 2.0}, kThreeKnotTable, -1.0,
+                       -2.0, 8.0, 1},
+        BothOrdersCase{"AtTheFirstKnot", kThreeKnots, {0.0, 2.0, 1.0}, kThreeKnotTable, 0.0, 1.0,
+                       2.0, 1},
+        BothOrdersCase{"AtAnInnerKnot", kThreeKnots, {2.0, 0.0, 1.0}, kThreeKnotTable, 1.0, 10.0,
+                       20.0, 1},
+        BothOrdersCase{"AtTheLastKnot", kThreeKnots, {1.0, 2.0, 0.0}, kThreeKnotTable, 2.0, 10.0,
+                       0.0, 1},
+        BothOrdersCase{"BeyondTheLastKnot", kThreeKnots, {2.0, 1.0, 0.0}, kThreeKnotTable, 2.5,
+                       10.0, 0.0, 2},
+        BothOrdersCase{"NaNEvaluationPoint", kThreeKnots, {1.0, 0.0, 2.0}, kThreeKnotTable, kNaN,
+                       kNaN, kNaN, 2},
+        // only the last pair descends, then only the first: the whole table is checked
+        BothOrdersCase{"LastPairDescends", {0.0, 1.0, 2.0, 3.0}, {0.0, 1.0, 3.0, 2.0},
+                       kFourKnotTable, 2.5, 5.5, 1.0, 1},
+        BothOrdersCase{"FirstPairDescends", {0.0, 1.0, 2.0, 3.0}, {1.0, 0.0, 2.0, 3.0},
+                       kFourKnotTable, 0.5, 3.25, 8.0, 1},
+        // tied abscissas keep their order: with -0 before +0 the zero-width last piece has
+        // h = -0, so t = 1 / -0 = -inf and yEval = -inf (+inf the other way round)
+        BothOrdersCase{"SignedZeroTieKeepsItsOrder", {-1.0, 0.0, -0.0}, {0.0, -1.0, -0.0},
+                       {1, 2, 3, 4, 1, 2, 3, 4}, 1.0, -std::numeric_limits<double>::infinity(), kNaN, 2},
+        BothOrdersCase{"TieInside", {0.0, 1.0, 1.0, 3.0}, {1.0, 3.0, 0.0, 1.0}, kFourKnotTable,
+                       2.0, 5.5, 0.5, 1},
+        // a NaN is never swapped: (0, NaN, 3, 2) sorts to (0, NaN, 2, 3), which has no
+        // descending pair although it does not ascend
+        BothOrdersCase{"NaNAbscissaBeforeThePiece", {0.0, kNaN, 2.0, 3.0}, {0.0, kNaN, 3.0, 2.0},
+                       kFourKnotTable, 2.5, 5.5, 1.0, 1},
+        // NaN >= 0.5 fails, so piece 2 (from the NaN to 2) is the first that qualifies
+        BothOrdersCase{"NaNAbscissaStartsThePiece", {0.0, kNaN, 2.0, 3.0},
+                       {0.0, kNaN, 3.0, 2.0}, kFourKnotTable, 0.5, kNaN, kNaN, 1},
+        BothOrdersCase{"NaNAbscissaBeyondTheLastKnot", {0.0, kNaN, 2.0, 3.0},
+                       {0.0, kNaN, 3.0, 2.0}, kFourKnotTable, 4.0, 7.0, 1.0, 2}),
+    [](const ::testing::TestParamInfo<BothOrdersCase>& info) { return info.param.name; });
+
 // The table KMTH_SPLINE fits for these points and method code, for comparison.
 std::vector<double> DirectFit(std::vector<double> x, std::vector<double> y, std::int64_t code) {
   const std::int64_t n = static_cast<std::int64_t>(x.size());
