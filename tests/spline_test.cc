@@ -281,6 +281,55 @@ INSTANTIATE_TEST_SUITE_P(
                        {0.0, kNaN, 3.0, 2.0}, kFourKnotTable, 4.0, 7.0, 1.0, 2}),
     [](const ::testing::TestParamInfo<BothOrdersCase>& info) { return info.param.name; });
 
+// A host steps xEval up and down the table, calling again and again on the same points. Each
+// evaluation must find the same piece as one on the same points in another order (a sorted
+// copy, searched from the first piece): the value of piece i is 10 i + t, so the piece shows in
+// yEval, and the two must agree to the bit whatever the calls before them were.
+TEST(SplineProcedure, EvaluationsInSequenceFindTheSamePieceWhateverCameBefore) {
+  const std::vector<double> ascending = {-1.0, -0.0, 0.0, 1.0, 2.0, 2.0, 3.0, 5.0, 8.0};
+  const std::vector<double> permuted = {5.0, -0.0, 2.0, -1.0, 8.0, 0.0, 3.0, 2.0, 1.0};
+  ASSERT_FALSE(SomePairDescends(ascending));
+  ASSERT_TRUE(SomePairDescends(permuted));
+  std::vector<double> table;
+  for (int i = 0; i + 1 < static_cast<int>(ascending.size()); ++i) {
+    table.insert(table.end(), {10.0 * i, 1.0, 0.0, 0.0});
+  }
+  const std::vector<double> ordinates(ascending.size(), 0.0);
+  // Among them: each knot right after a point in the piece it starts (it belongs to the piece
+  // it ends), the tied knots 2 and the signed zeros, NaN, and jumps over many pieces.
+  const double walk[] = {0.5, 0.7,  1.0,   1.5,     4.0,  3.0,  2.0,   2.0, 2.5, 2.0,
+                         3.0, -0.0, 0.0,   0.5,     -0.0, -5.0, 9.0,   8.0, kNaN, 7.9,
+                         1e-300, -1.0, -1e-300, 2.5, 0.5, 5.0, 4.999, 5.001, 5.0, 9.0,
+                         -1.0, 8.0};
+  for (double xEval : walk) {
+    SCOPED_TRACE(::testing::Message() << "xEval " << xEval);
+    SplineCall inPlace(ascending, ordinates, table);
+    SplineCall sorted(permuted, ordinates, table);
+    inPlace.xEval = sorted.xEval = xEval;
+    sorted.Run(4);
+    inPlace.Run(4);
+    EXPECT_EQ(std::memcmp(&inPlace.yEval, &sorted.yEval, sizeof(double)), 0)
+        << inPlace.yEval << " in place, " << sorted.yEval << " sorted";
+    EXPECT_TRUE(SameBits(inPlace.derivatives, sorted.derivatives));
+    EXPECT_EQ(inPlace.status, sorted.status);
+  }
+  // After the last piece of nine knots, fewer knots: arrays exactly n long, so a piece
+  // remembered from the longer table must not be read.
+  for (const std::vector<double>& knots : {kThreeKnots, std::vector<double>{0.0, 2.0}}) {
+    SplineCall longer(ascending, ordinates, table);
+    longer.xEval = 7.0;
+    longer.Run(0);
+    ASSERT_EQ(longer.yEval, 70.0 + 2.0 / 3.0);
+    SplineCall shorter(knots, std::vector<double>(knots.size(), 0.0), {1, 2, 3, 4, 10, 0, 0, 0});
+    shorter.work.resize(4 * (knots.size() - 1));
+    shorter.workLength = static_cast<std::int64_t>(shorter.work.size());
+    shorter.xEval = 0.5;
+    shorter.Run(0);
+    EXPECT_EQ(shorter.status, 1);
+    EXPECT_EQ(shorter.yEval, knots.size() == 3 ? 3.25 : 1.0 + 0.5 + 0.1875 + 0.0625);
+  }
+}
+
 // The table KMTH_SPLINE fits for these points and method code, for comparison.
 std::vector<double> DirectFit(std::vector<double> x, std::vector<double> y, std::int64_t code) {
   const std::int64_t n = static_cast<std::int64_t>(x.size());
