@@ -93,13 +93,12 @@ void BM_AreaExample(benchmark::State& state) {
 }
 BENCHMARK(BM_AreaExample)->Args({1, 0})->Args({1, 4})->Args({2, 0})->Args({2, 4})->MinTime(0.2);
 
-const bool kRatios =
-    DeclareRatio({"SU55IF_SPHXAREA callMode 4, coefficient tables", "BM_AreaExample/1/4",
-                  "BM_AreaExample/1/0", 1.05}) &&
-    DeclareRatio({"SU55IF_SPHXAREA callMode 4, given coefficient", "BM_AreaExample/2/4",
-                  "BM_AreaExample/2/0", 1.05}) &&
-    DeclareRatio({"SU55IF_SPHXAREA, coefficient tables against given coefficient",
-                  "BM_AreaExample/1/0", "BM_AreaExample/2/0", 0});
+const bool kRatios = DeclareRatio({"SU55IF_SPHXAREA callMode 4, coefficient tables",
+                                   "BM_AreaExample/1/4", "BM_AreaExample/1/0", 1.05}) &&
+                     DeclareRatio({"SU55IF_SPHXAREA callMode 4, given coefficient",
+                                   "BM_AreaExample/2/4", "BM_AreaExample/2/0", 1.05}) &&
+                     DeclareRatio({"SU55IF_SPHXAREA, coefficient tables against given coefficient",
+                                   "BM_AreaExample/1/0", "BM_AreaExample/2/0", 0});
 
 // Curved stream curves for the size benchmarks: enthalpy per unit of flow rising with
 // temperature on both streams, end temperatures 150 -> 50 (hot) and 20 -> 120 (cold), flows
@@ -125,8 +124,10 @@ void Curve(bool hot, int inside, int outside, std::vector<double>& temperatures,
   for (int k = 1; k <= inside; ++k) ascending.push_back(low + (high - low) * k / (inside + 1));
   ascending.push_back(high);
   for (int k = 1; k <= above; ++k) ascending.push_back(high + 1 + 0.001 * (k - 1));
-  if (hot) temperatures.assign(ascending.rbegin(), ascending.rend());
-  else temperatures = ascending;
+  if (hot)
+    temperatures.assign(ascending.rbegin(), ascending.rend());
+  else
+    temperatures = ascending;
   enthalpies.clear();
   for (double t : temperatures) enthalpies.push_back(hot ? HotEnthalpy(t) : ColdEnthalpy(t));
 }
@@ -188,9 +189,10 @@ const bool kSizeRows = [] {
   auto* curves = benchmark::RegisterBenchmark("BM_AreaCurvePoints", BM_AreaCurvePoints);
   for (int n : kCurveSizes) {
     curves->Arg(n);
-    DeclareSizeRow({"SU55IF_SPHXAREA against curve points, 6 breakpoints: ns per call (per curve point)",
-                    std::to_string(n) + " points per curve", "coefficient tables",
-                    "BM_AreaCurvePoints/" + std::to_string(n), static_cast<double>(n)});
+    DeclareSizeRow(
+        {"SU55IF_SPHXAREA against curve points, 6 breakpoints: ns per call (per curve point)",
+         std::to_string(n) + " points per curve", "coefficient tables",
+         "BM_AreaCurvePoints/" + std::to_string(n), static_cast<double>(n)});
   }
   curves->MinTime(0.05);
   return true;

@@ -99,10 +99,13 @@ void CollectingReporter::PrintSummary(std::ostream& out) const {
         if (auto it = errors_.find(name); it != errors_.end()) verdict = it->second;
       }
     } else if (ratio.target > 0) {
-      verdict = value <= ratio.target ? "met" : "MISSED by " + Format("%.0f%%", (value / ratio.target - 1) * 100);
+      verdict = value <= ratio.target
+                    ? "met"
+                    : "MISSED by " + Format("%.0f%%", (value / ratio.target - 1) * 100);
     }
-    out << "| " << ratio.what << " | " << ratio.measured << " | " << ratio.reference << " | " << Time(measured) << " | "
-        << Time(reference) << " | " << (both ? Format("%.2f", value) : "-") << " | "
+    out << "| " << ratio.what << " | " << ratio.measured << " | " << ratio.reference << " | "
+        << Time(measured) << " | " << Time(reference) << " | "
+        << (both ? Format("%.2f", value) : "-") << " | "
         << (ratio.target > 0 ? Format("%.2f", ratio.target) : "-") << " | " << verdict << " |\n";
   }
 
@@ -110,7 +113,8 @@ void CollectingReporter::PrintSummary(std::ostream& out) const {
   // time per call followed by the time per unit of work in brackets.
   std::vector<std::string> tables;
   for (const SizeRow& row : SizeRows()) {
-    if (std::find(tables.begin(), tables.end(), row.table) == tables.end()) tables.push_back(row.table);
+    if (std::find(tables.begin(), tables.end(), row.table) == tables.end())
+      tables.push_back(row.table);
   }
   for (const std::string& table : tables) {
     std::vector<std::string> labels, columns;
@@ -118,8 +122,10 @@ void CollectingReporter::PrintSummary(std::ostream& out) const {
     bool anyMeasured = false;
     for (const SizeRow& row : SizeRows()) {
       if (row.table != table) continue;
-      if (std::find(labels.begin(), labels.end(), row.label) == labels.end()) labels.push_back(row.label);
-      if (std::find(columns.begin(), columns.end(), row.column) == columns.end()) columns.push_back(row.column);
+      if (std::find(labels.begin(), labels.end(), row.label) == labels.end())
+        labels.push_back(row.label);
+      if (std::find(columns.begin(), columns.end(), row.column) == columns.end())
+        columns.push_back(row.column);
       const double nanoseconds = Nanoseconds(row.benchmark);
       anyMeasured = anyMeasured || nanoseconds > 0;
       cells[{row.label, row.column}] =

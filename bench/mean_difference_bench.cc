@@ -58,9 +58,8 @@ void BM_LogarithmicMean(benchmark::State& state) {
 }
 BENCHMARK(BM_LogarithmicMean)->MinTime(0.2);
 
-const bool kRatios =
-    DeclareRatio({"VRK13_TLV_LMTD", "BM_LmtdExport", "BM_LmtdInlineFloor", 1.5}) &&
-    DeclareRatio({"VRK13_TLV_LMTD", "BM_LmtdExport", "BM_LogarithmicMean", 0});
+const bool kRatios = DeclareRatio({"VRK13_TLV_LMTD", "BM_LmtdExport", "BM_LmtdInlineFloor", 1.5}) &&
+                     DeclareRatio({"VRK13_TLV_LMTD", "BM_LmtdExport", "BM_LogarithmicMean", 0});
 
 }  // namespace
 }  // namespace jqbench

@@ -91,7 +91,10 @@ void BM_SplineEvaluate(benchmark::State& state) {
   for (auto _ : state) call.Repeat(spline, callMode);
 }
 
-BENCHMARK(BM_SplineFit)->Args({1, kMaxPoints})->Args({2, kMaxPoints})->Args({3, kMaxPoints})
+BENCHMARK(BM_SplineFit)
+    ->Args({1, kMaxPoints})
+    ->Args({2, kMaxPoints})
+    ->Args({3, kMaxPoints})
     ->MinTime(0.2);
 BENCHMARK(BM_SplineEvaluate)->Args({0, kMaxPoints})->Args({4, kMaxPoints})->MinTime(0.2);
 

@@ -4,8 +4,13 @@
 
 #include <cstdint>
 
+#include <functional>
+#include <vector>
+
 #include "cost/capital_cost.h"
+#include "interface/JqProc.h"
 #include "tests/allocation/counting_allocator.h"
+#include "tests/host/test_host.h"
 #include "thermal/mean_temperature_difference.h"
 
 namespace jq {
@@ -24,6 +29,50 @@ TEST(SteadyState, ProceduresAllocateNothing) {
   jqtest::AllocationCount count;
   for (int i = 0; i < 1000; ++i) callAll();
   EXPECT_EQ(count.Allocations(), 0u);
+}
+
+// One export called as the host calls it, on vectors laid once: Repeat lays and allocates
+// nothing, so every allocation counted during it is the library's.
+struct ExportCall {
+  jqtest::HostCall call;
+  std::function<void(jqtest::HostCall&)> warmUp;  // lays the vectors and calls once
+  std::function<void(jqtest::HostCall&)> repeat;
+  std::function<bool(const jqtest::HostCall&)> served;  // the call did its work
+};
+
+std::vector<ExportCall> EveryExport() {
+  std::vector<ExportCall> calls;
+
+  jqtest::HostCall lmtd(1);
+  lmtd.AddReal(100.0);
+  lmtd.AddReal(10.0);
+  calls.push_back({lmtd, [](jqtest::HostCall& c) { c.Call(&VRK13_TLV_LMTD, 0); },
+                   [](jqtest::HostCall& c) { c.Repeat(&VRK13_TLV_LMTD, 4); },
+                   [](const jqtest::HostCall& c) { return c.Status() == 1 && c.Output(1) > 39; }});
+
+  for (std::int64_t costLaw : {1, 3}) {
+    jqtest::HostCall capital(2);
+    capital.AddInteger(costLaw);
+    capital.AddInteger(1);  // total basis
+    for (double value : {5.0, 1000.0, 0.6, 0.0, 2.0, 0.0, 100.0, 3.6}) capital.AddReal(value);
+    calls.push_back({capital, [](jqtest::HostCall& c) { c.Call(&VRK13_SPHXCAPITAL, 0); },
+                     [](jqtest::HostCall& c) { c.Repeat(&VRK13_SPHXCAPITAL, 0); },
+                     [](const jqtest::HostCall& c) { return c.Status() == 1 && c.Output(1) > 0; }});
+  }
+  return calls;
+}
+
+TEST(SteadyState, EveryExportAllocatesNothingAfterItsFirstCall) {
+  std::vector<ExportCall> calls = EveryExport();
+  for (ExportCall& e : calls) e.warmUp(e.call);
+
+  jqtest::AllocationCount count;
+  for (int round = 0; round < 1000; ++round) {
+    for (ExportCall& e : calls) e.repeat(e.call);
+  }
+  EXPECT_EQ(count.Allocations(), 0u);
+  // A refused request would allocate nothing for the wrong reason.
+  for (std::size_t k = 0; k < calls.size(); ++k) EXPECT_TRUE(calls[k].served(calls[k].call)) << k;
 }
 
 TEST(CountingAllocator, SeesAllocationsAndFailsOnRequest) {
