@@ -90,6 +90,11 @@ void CollectingReporter::PrintSummary(std::ostream& out) const {
   for (const Ratio& ratio : Ratios()) {
     const double measured = Nanoseconds(ratio.measured);
     const double reference = Nanoseconds(ratio.reference);
+    // Neither side ran (filtered out): the line would say nothing.
+    if (measured < 0 && reference < 0 && !errors_.count(ratio.measured) &&
+        !errors_.count(ratio.reference)) {
+      continue;
+    }
     const bool both = measured > 0 && reference > 0;
     const double value = both ? measured / reference : 0;
     std::string verdict;
@@ -120,8 +125,10 @@ void CollectingReporter::PrintSummary(std::ostream& out) const {
     std::vector<std::string> labels, columns;
     std::map<std::pair<std::string, std::string>, std::string> cells;
     bool anyMeasured = false;
+    std::string error;
     for (const SizeRow& row : SizeRows()) {
       if (row.table != table) continue;
+      if (auto it = errors_.find(row.benchmark); it != errors_.end()) error = it->second;
       if (std::find(labels.begin(), labels.end(), row.label) == labels.end())
         labels.push_back(row.label);
       if (std::find(columns.begin(), columns.end(), row.column) == columns.end())
@@ -131,11 +138,11 @@ void CollectingReporter::PrintSummary(std::ostream& out) const {
       cells[{row.label, row.column}] =
           nanoseconds > 0 ? Time(nanoseconds) + " (" + Time(nanoseconds / row.units) + ")" : "-";
     }
-    out << "\n## " << table << "\n\n";
     if (!anyMeasured) {
-      out << "not measured\n";
+      if (!error.empty()) out << "\n## " << table << "\n\nnot measured: " << error << "\n";
       continue;
     }
+    out << "\n## " << table << "\n\n";
     out << "| |";
     for (const std::string& column : columns) out << " " << column << " |";
     out << "\n|---|";
