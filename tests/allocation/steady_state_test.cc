@@ -40,8 +40,36 @@ struct ExportCall {
   std::function<bool(const jqtest::HostCall&)> served;  // the call did its work
 };
 
+// Takes the library's lines and keeps nothing: a recording handler would allocate.
+class CountingPrintHandler final : public PrintHandler {
+ public:
+  void PrintLine(const char*) override { ++lines; }
+  void EndMessage(std::int32_t) override { ++messages; }
+  std::size_t lines = 0;
+  std::size_t messages = 0;
+};
+
+CountingPrintHandler printHandler;
+
+// The host-interface entries as a host starts up: the record with the print handler, the proxy
+// registered in front of the host's (absent) options handler, the copy read back.
+bool InitialiseHost() {
+  DLLInitializationData record{};
+  record.version = 2;
+  record.printHandler = &printHandler;
+  const bool accepted = QZInitialize(&record) == 1;
+  const bool registered = RegisterDummyOptionsHandler(nullptr) == 1;
+  const DLLInitializationData* copy = GetDLLInitializationData();
+  return accepted && registered && copy->printHandler == &printHandler &&
+         copy->optionsHandler != nullptr;
+}
+
 std::vector<ExportCall> EveryExport() {
   std::vector<ExportCall> calls;
+
+  calls.push_back({jqtest::HostCall(0), [](jqtest::HostCall&) { InitialiseHost(); },
+                   [](jqtest::HostCall&) { InitialiseHost(); },
+                   [](const jqtest::HostCall&) { return InitialiseHost(); }});
 
   jqtest::HostCall lmtd(1);
   lmtd.AddReal(100.0);
