@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-
 #include <functional>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "interface/JqProc.h"
 #include "tests/allocation/counting_allocator.h"
 #include "tests/host/test_host.h"
+#include "thermal/area_procedure.h"
 #include "thermal/mean_temperature_difference.h"
 
 namespace jq {
@@ -87,6 +87,31 @@ std::vector<ExportCall> EveryExport() {
                      [](jqtest::HostCall& c) { c.Repeat(&VRK13_SPHXCAPITAL, 0); },
                      [](const jqtest::HostCall& c) { return c.Status() == 1 && c.Output(1) > 0; }});
   }
+
+  // The area procedure on the worked example, both coefficient sources, callMode 0 and 4.
+  for (std::int64_t source : {1, 2}) {
+    jqtest::HostCall area(2);
+    area.AddArray({400, 360, 140, 100});
+    area.AddArray({150, 120, 60, 50});
+    area.AddArray({1000, 800, 600});
+    area.AddArray({200, 100, 0});
+    area.AddArray({0, 150, 200});
+    area.AddArray({20, 60, 120});
+    area.AddArray({400, 500, 600});
+    area.AddArray({0, 50, 100});
+    area.AddReal(1e30);  // maxShellArea
+    area.AddReal(0.8);   // minCorrectionFactor
+    area.AddInteger(source);
+    for (double value : {300.0, 150.0, 50.0, 20.0, 120.0, 1000.0, 1500.0, 500.0}) {
+      area.AddReal(value);
+    }
+    calls.push_back({area, [](jqtest::HostCall& c) { c.Call(&SU55IF_SPHXAREA, 0); },
+                     [](jqtest::HostCall& c) {
+                       c.Repeat(&SU55IF_SPHXAREA, 0);
+                       c.Repeat(&SU55IF_SPHXAREA, 4);
+                     },
+                     [](const jqtest::HostCall& c) { return c.Status() == 1 && c.Output(1) > 5; }});
+  }
   return calls;
 }
 
@@ -101,6 +126,31 @@ TEST(SteadyState, EveryExportAllocatesNothingAfterItsFirstCall) {
   EXPECT_EQ(count.Allocations(), 0u);
   // A refused request would allocate nothing for the wrong reason.
   for (std::size_t k = 0; k < calls.size(); ++k) EXPECT_TRUE(calls[k].served(calls[k].call)) << k;
+}
+
+TEST(SteadyState, AreaProcedureAllocatesNothing) {
+  const double hotH[] = {400, 360, 140, 100}, hotT[] = {150, 120, 60, 50};
+  const double hotU[] = {1000, 800, 600}, hotB[] = {200, 100, 0};
+  const double coldH[] = {0, 150, 200}, coldT[] = {20, 60, 120};
+  const double coldU[] = {400, 500, 600}, coldB[] = {0, 50, 100};
+  const std::int64_t four = 4, three = 3;
+  double area = 0, shells = 0;
+  std::int64_t status = 0;
+  const auto size = [&](std::int64_t source, std::int64_t callMode) {
+    AreaProcedure(hotH, four, hotT, four, hotU, three, hotB, three, coldH, three, coldT, three,
+                  coldU, three, coldB, three, 1e30, 0.8, source, 300, 150, 50, 20, 120, 1000, 1500,
+                  500, area, shells, status, callMode);
+  };
+  size(1, 0);  // warm-up
+
+  jqtest::AllocationCount count;
+  for (int i = 0; i < 1000; ++i) {
+    size(1, 0);
+    size(2, 3);
+    size(3, 4);
+  }
+  EXPECT_EQ(count.Allocations(), 0u);
+  EXPECT_EQ(status, 1);
 }
 
 TEST(CountingAllocator, SeesAllocationsAndFailsOnRequest) {
