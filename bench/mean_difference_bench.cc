@@ -46,7 +46,7 @@ void BM_LmtdInlineFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_LmtdInlineFloor)->MinTime(0.2);
 
-void BM_LogarithmicMean(benchmark::State& state) {
+void BM_LmtdLogarithmicMean(benchmark::State& state) {
   double first = kFirstDifference, second = kSecondDifference;
   for (auto _ : state) {
     benchmark::DoNotOptimize(first);
@@ -56,10 +56,10 @@ void BM_LogarithmicMean(benchmark::State& state) {
     benchmark::DoNotOptimize(mean);
   }
 }
-BENCHMARK(BM_LogarithmicMean)->MinTime(0.2);
+BENCHMARK(BM_LmtdLogarithmicMean)->MinTime(0.2);
 
 const bool kRatios = DeclareRatio({"VRK13_TLV_LMTD", "BM_LmtdExport", "BM_LmtdInlineFloor", 1.5}) &&
-                     DeclareRatio({"VRK13_TLV_LMTD", "BM_LmtdExport", "BM_LogarithmicMean", 0});
+                     DeclareRatio({"VRK13_TLV_LMTD", "BM_LmtdExport", "BM_LmtdLogarithmicMean", 0});
 
 }  // namespace
 }  // namespace jqbench
