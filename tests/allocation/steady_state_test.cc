@@ -2,6 +2,7 @@
 // every allocation is counted.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -64,6 +65,24 @@ bool InitialiseHost() {
          copy->optionsHandler != nullptr;
 }
 
+// A spline call on 20 points with a work vector of `workLength` elements (100 are needed).
+jqtest::HostCall SplineCall(const char* method, JqInteger workLength) {
+  std::vector<double> x, y;
+  for (int k = 1; k <= 20; ++k) {
+    x.push_back(21 - k);  // descending: every call sorts
+    y.push_back(k * 0.5);
+  }
+  jqtest::HostCall call(1);
+  call.AddInteger(20);
+  call.AddArray(y);
+  call.AddArray(x);
+  call.AddReal(7.5);
+  call.AddText(method);
+  call.SetWork(static_cast<std::size_t>(workLength), workLength);
+  call.SetDerivatives(43, 1);
+  return call;
+}
+
 std::vector<ExportCall> EveryExport() {
   std::vector<ExportCall> calls;
 
@@ -112,6 +131,31 @@ std::vector<ExportCall> EveryExport() {
                      },
                      [](const jqtest::HostCall& c) { return c.Status() == 1 && c.Output(1) > 5; }});
   }
+
+  // The spline: a fit of 20 points per method, then evaluations with and without the slope row.
+  for (const char* method : {"Harwell", "Hermite", "Natural"}) {
+    jqtest::HostCall spline = SplineCall(method, 100);
+    calls.push_back({spline, [](jqtest::HostCall& c) { c.Call(&SU55IF_SPSPLINE, 1); },
+                     [](jqtest::HostCall& c) {
+                       c.Repeat(&SU55IF_SPSPLINE, 1);
+                       c.Repeat(&SU55IF_SPSPLINE, 4);
+                       c.Repeat(&SU55IF_SPSPLINE, 0);
+                     },
+                     [](const jqtest::HostCall& c) {
+                       // The points lie on a line, which every method reproduces.
+                       return c.Status() == 1 && std::fabs(c.Output(1) - 6.75) < 1e-9;
+                     }});
+  }
+
+  // The workspace refusal: a message of two lines to the print handler. Its first call grows
+  // the conversion buffer.
+  calls.push_back({SplineCall("Natural", 40),
+                   [](jqtest::HostCall& c) { c.Call(&SU55IF_SPSPLINE, 1); },
+                   [](jqtest::HostCall& c) { c.Repeat(&SU55IF_SPSPLINE, 1); },
+                   [](const jqtest::HostCall& c) {
+                     return c.Status() == 4 && printHandler.lines == 2 * printHandler.messages &&
+                            printHandler.messages > 1000;
+                   }});
   return calls;
 }
 
