@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -98,6 +99,60 @@ BENCHMARK(BM_SplineFit)
     ->MinTime(0.2);
 BENCHMARK(BM_SplineEvaluate)->Args({0, kMaxPoints})->Args({4, kMaxPoints})->MinTime(0.2);
 
+// The evaluation written inline on the coefficient table of a fit through the export, to show
+// where the time of a callMode 0 goes. Argument 0 = 1: what every call must do, a copy of the
+// points into the knot arrays, the sort (one pass without a swap here), the search for the first
+// piece whose right knot is at or above xEval, Horner's rule. Argument 0 = 0: the same without
+// the copy and with the sort pass reduced to a check that the abscissas ascend, searching the
+// host's array in place.
+void BM_SplineEvaluateInlineFloor(benchmark::State& state) {
+  const bool copyAndSort = state.range(0) == 1;
+  const int n = kMaxPoints;
+  HostCall call = LaySpline(n, 3, EvaluationPoint(n));
+  if (PrepareFit(state, call) == nullptr) return;
+  const std::vector<double> table = call.Work();
+  std::vector<double> x, y;
+  Points(n, x, y);
+  double knotX[32], knotY[32];
+  double xEval = EvaluationPoint(n);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(xEval);
+    const double* knots = x.data();
+    if (copyAndSort) {
+      for (int k = 0; k < n; ++k) {
+        knotX[k] = x[k];
+        knotY[k] = y[k];
+      }
+      for (int pass = 1; n - pass > 0; ++pass) {
+        bool swapped = false;
+        for (int i = 0; i < n - pass; ++i) {
+          if (knotX[i] > knotX[i + 1]) {
+            std::swap(knotX[i], knotX[i + 1]);
+            std::swap(knotY[i], knotY[i + 1]);
+            swapped = true;
+          }
+        }
+        if (!swapped) break;
+      }
+      benchmark::DoNotOptimize(knotX);
+      benchmark::DoNotOptimize(knotY);
+      knots = knotX;
+    } else {
+      bool ascending = true;
+      for (int i = 0; i + 1 < n; ++i) ascending = ascending && !(x[i] > x[i + 1]);
+      benchmark::DoNotOptimize(ascending);
+    }
+    int piece = 0;
+    while (piece < n - 2 && !(knots[piece + 1] >= xEval)) ++piece;
+    const double* c = table.data() + 4 * piece;
+    const double t = (xEval - knots[piece]) / (knots[piece + 1] - knots[piece]);
+    // ((c3 t + c2) t + c1) t + c0
+    double value = ((c[3] * t + c[2]) * t + c[1]) * t + c[0];
+    benchmark::DoNotOptimize(value);
+  }
+}
+BENCHMARK(BM_SplineEvaluateInlineFloor)->Arg(1)->Arg(0)->MinTime(0.2);
+
 // GSL's natural cubic spline through the same 20 points.
 struct GslSpline {
   std::vector<double> x, y;
@@ -163,6 +218,12 @@ const bool kRatios =
                   "BM_GslCsplineInit", 1.0}) &&
     DeclareRatio({"SU55IF_SPSPLINE evaluation (callMode 0)", "BM_SplineEvaluate/0" + kFit20,
                   "BM_GslCsplineEval", 2.0}) &&
+    DeclareRatio({"SU55IF_SPSPLINE evaluation (callMode 0)", "BM_SplineEvaluate/0" + kFit20,
+                  "BM_SplineEvaluateInlineFloor/1", 0}) &&
+    DeclareRatio({"inline evaluation with the per-call copy and sort",
+                  "BM_SplineEvaluateInlineFloor/1", "BM_GslCsplineEval", 0}) &&
+    DeclareRatio({"inline evaluation without copy, searching the host's array",
+                  "BM_SplineEvaluateInlineFloor/0", "BM_GslCsplineEval", 0}) &&
     DeclareRatio({"SU55IF_SPSPLINE evaluation with slope row (callMode 4)",
                   "BM_SplineEvaluate/4" + kFit20, "BM_GslCsplineEvalWithSlope", 0});
 
