@@ -60,6 +60,7 @@ void CollectingReporter::ReportRuns(const std::vector<Run>& runs) {
     // CPU time per call, in nanoseconds whatever the run's unit.
     const double nanoseconds =
         run.GetAdjustedCPUTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    repetitionsSeen_ = std::max(repetitionsSeen_, static_cast<int>(run.repetitions));
     if (run.run_type == Run::RT_Iteration) {
       repetitions_[name].push_back(nanoseconds);
     } else if (run.aggregate_name == "median") {
@@ -75,11 +76,7 @@ double CollectingReporter::Nanoseconds(const std::string& name) const {
   return -1;
 }
 
-int CollectingReporter::Repetitions() const {
-  std::size_t most = 0;
-  for (const auto& [name, times] : repetitions_) most = std::max(most, times.size());
-  return static_cast<int>(most);
-}
+int CollectingReporter::Repetitions() const { return repetitionsSeen_; }
 
 void CollectingReporter::PrintSummary(std::ostream& out) const {
   out << "\n## Ratios (median CPU time per call";

@@ -59,6 +59,7 @@ class CollectingReporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::vector<double>> repetitions_;
   std::map<std::string, double> reportedMedians_;
   std::map<std::string, std::string> errors_;
+  int repetitionsSeen_ = 0;
 };
 
 // The export by name from the loaded library, or null after marking the benchmark skipped.
