@@ -17,12 +17,6 @@ std::vector<SizeRow>& SizeRows() {
   return rows;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
-}
-
 std::string Format(const char* format, double value) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
@@ -49,7 +43,10 @@ bool DeclareSizeRow(SizeRow row) {
 }
 
 void CollectingReporter::ReportRuns(const std::vector<Run>& runs) {
+  std::vector<Run> shown;
   for (const Run& run : runs) {
+    // Repetitions are kept here; the console shows their aggregates only.
+    if (run.run_type != Run::RT_Iteration || run.repetitions <= 1) shown.push_back(run);
     // The function name and arguments, without the min_time and repetition suffixes.
     std::string name = run.run_name.function_name;
     if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
@@ -67,11 +64,13 @@ void CollectingReporter::ReportRuns(const std::vector<Run>& runs) {
       reportedMedians_[name] = nanoseconds;  // the repetitions themselves were not reported
     }
   }
-  ConsoleReporter::ReportRuns(runs);
+  if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
 }
 
 double CollectingReporter::Nanoseconds(const std::string& name) const {
-  if (auto it = repetitions_.find(name); it != repetitions_.end()) return Median(it->second);
+  if (auto it = repetitions_.find(name); it != repetitions_.end()) {
+    return *std::min_element(it->second.begin(), it->second.end());
+  }
   if (auto it = reportedMedians_.find(name); it != reportedMedians_.end()) return it->second;
   return -1;
 }
@@ -79,8 +78,12 @@ double CollectingReporter::Nanoseconds(const std::string& name) const {
 int CollectingReporter::Repetitions() const { return repetitionsSeen_; }
 
 void CollectingReporter::PrintSummary(std::ostream& out) const {
-  out << "\n## Ratios (median CPU time per call";
-  if (Repetitions() > 1) out << " over " << Repetitions() << " repetitions";
+  out << "\n## Ratios (CPU time per call, ";
+  if (repetitions_.empty()) {
+    out << "median of " << Repetitions() << " repetitions";
+  } else {
+    out << "fastest of " << Repetitions() << " repetitions";
+  }
   out << ", same run)\n\n"
       << "| Procedure | Benchmark | Against | ns | ns (against) | Ratio | Target | |\n"
       << "|---|---|---|---:|---:|---:|---:|---|\n";

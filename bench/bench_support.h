@@ -2,8 +2,10 @@
 // benchmarks, and the reporter that collects the run's times and prints them at the end.
 //
 // Times on a shared machine drift, so the summary compares benchmarks of the same run only: each
-// figure is the median CPU time per call over the run's repetitions, and a procedure is judged by
-// its time divided by the time of its arithmetic floor or of the peer a model builder would use.
+// figure is the fastest CPU time per call among the run's repetitions (other work on the machine
+// only ever adds time), and a procedure is judged by its time divided by the time of its
+// arithmetic floor or of the peer a model builder would use. When only aggregates reach the
+// reporter (--benchmark_report_aggregates_only), their median serves instead.
 #ifndef JQPROC_BENCH_BENCH_SUPPORT_H_
 #define JQPROC_BENCH_BENCH_SUPPORT_H_
 
@@ -18,7 +20,7 @@
 
 namespace jqbench {
 
-// One line of the ratio table: median time of `measured` over median time of `reference`.
+// One line of the ratio table: time of `measured` over time of `reference`.
 // A target of 0 means none: the ratio is shown for information.
 struct Ratio {
   std::string what;
@@ -47,9 +49,10 @@ class CollectingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override;
 
-  // Median time of the named run; negative when it was not measured (skipped or filtered out).
+  // Fastest repetition of the named run (or the median when only aggregates were reported);
+  // negative when it was not measured (skipped or filtered out).
   double Nanoseconds(const std::string& name) const;
-  // Number of repetitions behind the medians (the largest seen).
+  // Number of repetitions behind each figure (the largest seen).
   int Repetitions() const;
 
   // Prints the declared ratios with their targets, then the size tables, as Markdown tables.
