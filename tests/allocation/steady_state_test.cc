@@ -170,6 +170,11 @@ TEST(SteadyState, EveryExportAllocatesNothingAfterItsFirstCall) {
   EXPECT_EQ(count.Allocations(), 0u);
   // A refused request would allocate nothing for the wrong reason.
   for (std::size_t k = 0; k < calls.size(); ++k) EXPECT_TRUE(calls[k].served(calls[k].call)) << k;
+
+  // Messages of later tests go to standard output again, as with no record at all.
+  DLLInitializationData noHandlers{};
+  noHandlers.version = 1;
+  QZInitialize(&noHandlers);
 }
 
 TEST(SteadyState, AreaProcedureAllocatesNothing) {
