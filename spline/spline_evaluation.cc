@@ -9,6 +9,14 @@ SplinePiece FindPiece(std::int64_t n, const double* knotX, double xEval) {
   return {n - 2, 2};
 }
 
+SplinePiece FindPieceFrom(std::int64_t guess, std::int64_t n, const double* knotX, double xEval) {
+  if (guess >= 0 && guess < n - 1 && knotX[guess + 1] >= xEval &&
+      (guess == 0 || knotX[guess] < xEval)) {
+    return {guess, 1};
+  }
+  return FindPiece(n, knotX, xEval);
+}
+
 double PieceValue(const double* knotX, const double* table, std::int64_t index, double xEval) {
   const double* const c = table + 4 * index;
   const double a = knotX[index];

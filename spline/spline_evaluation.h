@@ -16,6 +16,13 @@ struct SplinePiece {
 // qualifies, the last piece, extended (result code 2). Reads only knotX[1 .. n-1].
 SplinePiece FindPiece(std::int64_t n, const double* knotX, double xEval);
 
+// The same piece as FindPiece, found faster for a caller that keeps the last piece it found:
+// knotX[0 .. n-1] must ascend without NaN (knotX[i] <= knotX[i+1] for every pair). The guess
+// is taken when it is a piece of these knots, its right knot is >= xEval and the knot on its
+// left is < xEval: every earlier right knot is then below xEval, so the guess is the first piece
+// that qualifies. Otherwise the pieces are searched from the first, as FindPiece does.
+SplinePiece FindPieceFrom(std::int64_t guess, std::int64_t n, const double* knotX, double xEval);
+
 // The value at xEval of the cubic of the given piece, from the piece's four coefficients
 // table[4 index .. 4 index + 3] in the normalised position t. Reads knotX[index], knotX[index+1].
 double PieceValue(const double* knotX, const double* table, std::int64_t index, double xEval);

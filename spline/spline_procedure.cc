@@ -63,14 +63,29 @@ void StoreSortedKnots(Integer n, const double* abscissas, const double* ordinate
   }
 }
 
-// True when no adjacent pair of the n abscissas has x[i] > x[i+1]. The bubble sort then makes no
-// swap (NaN compares false, so it never moves either), and the sorted knots are the abscissas
-// in their given order.
-bool NoPairDescends(Integer n, const double* abscissas) {
-  bool descends = false;
-  for (Integer i = 0; i + 1 < n; ++i) descends = descends || abscissas[i] > abscissas[i + 1];
-  return !descends;
+// How the n abscissas are ordered, as the bubble sort sees them.
+enum class AbscissaOrder {
+  kDescends,   // some pair has x[i] > x[i+1]: the sort moves points
+  kUnmoved,    // no pair descends, but a NaN stands among them: the sort moves nothing
+  kAscending,  // x[i] <= x[i+1] for every pair, so no NaN either: the sort moves nothing
+};
+
+// One comparison per pair in the usual case: when every pair has x[i] <= x[i+1] the abscissas
+// ascend and hold no NaN. Only otherwise are the pairs scanned again for a descent, which NaN
+// (comparing false both ways) never counts as. The first scan does not stop early: ascending
+// abscissas are read to the end anyway, and without an exit per pair the comparisons overlap.
+AbscissaOrder OrderOf(Integer n, const double* abscissas) {
+  bool ascending = true;
+  for (Integer i = 0; i + 1 < n; ++i) ascending &= abscissas[i] <= abscissas[i + 1];
+  if (ascending) return AbscissaOrder::kAscending;
+  for (Integer i = 0; i + 1 < n; ++i) {
+    if (abscissas[i] > abscissas[i + 1]) return AbscissaOrder::kDescends;
+  }
+  return AbscissaOrder::kUnmoved;
 }
+
+// The piece the last evaluation on abscissas read in place found, the first guess of the next.
+Integer lastPiece = 0;
 
 // Puts the pieces one after another at the start of messageText and blanks the rest.
 void JoinMessage(std::span<const char* const> pieces) {
@@ -160,7 +175,8 @@ void SplineProcedure(const Integer& pointCount, const double* ordinates,
   // An evaluation whose abscissas already ascend (no pair descends) reads them where the host
   // keeps them: sorting would leave them as they are. Every other call sorts its own copy; the
   // fit hands that copy to KMTH_SPLINE.
-  const bool inPlace = evaluates && NoPairDescends(n, abscissas);
+  const AbscissaOrder order = evaluates ? OrderOf(n, abscissas) : AbscissaOrder::kDescends;
+  const bool inPlace = order != AbscissaOrder::kDescends;
   if (stored && n > 0 && !inPlace) StoreSortedKnots(n, abscissas, ordinates);
 
   if (callMode == 1) {
@@ -172,7 +188,16 @@ void SplineProcedure(const Integer& pointCount, const double* ordinates,
     return;
   }
   const double* const knots = inPlace ? abscissas : knotX.data();
-  const SplinePiece piece = FindPiece(n, knots, xEval);
+  // Abscissas that ascend without NaN let the search start at the last call's piece: a host
+  // steps xEval through the table in small moves, so that piece usually holds it again. The
+  // guess is checked, so the piece is always the one the search from the first finds.
+  SplinePiece piece;
+  if (order == AbscissaOrder::kAscending) {
+    piece = FindPieceFrom(lastPiece, n, knots, xEval);
+    lastPiece = piece.index;
+  } else {
+    piece = FindPiece(n, knots, xEval);
+  }
   // Both are formed before anything is written, so no output can change what they read. Only
   // callMode 3 and 4 report the slope.
   const double value = PieceValue(knots, work, piece.index, xEval);
