@@ -6,6 +6,10 @@
 #include <span>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "messages/su_print.h"
 #include "spline/kumath_spline.h"
 #include "spline/spline_evaluation.h"
@@ -76,7 +80,19 @@ enum class AbscissaOrder {
 // abscissas are read to the end anyway, and without an exit per pair the comparisons overlap.
 AbscissaOrder OrderOf(Integer n, const double* abscissas) {
   bool ascending = true;
-  for (Integer i = 0; i + 1 < n; ++i) ascending &= abscissas[i] <= abscissas[i + 1];
+  Integer i = 0;
+#if defined(__SSE2__)
+  // Two pairs per step: (x[i], x[i+1]) against (x[i+1], x[i+2]), both loads inside the n
+  // abscissas. not-less-or-equal is the negation of x[i] <= x[i+1], true for a NaN too.
+  __m128d unordered = _mm_setzero_pd();
+  for (; i + 2 < n; i += 2) {
+    const __m128d left = _mm_loadu_pd(abscissas + i);
+    const __m128d right = _mm_loadu_pd(abscissas + i + 1);
+    unordered = _mm_or_pd(unordered, _mm_cmpnle_pd(left, right));
+  }
+  ascending = _mm_movemask_pd(unordered) == 0;
+#endif
+  for (; i + 1 < n; ++i) ascending &= abscissas[i] <= abscissas[i + 1];
   if (ascending) return AbscissaOrder::kAscending;
   for (Integer i = 0; i + 1 < n; ++i) {
     if (abscissas[i] > abscissas[i + 1]) return AbscissaOrder::kDescends;

@@ -262,6 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
         // only the last pair descends, then only the first: the whole table is checked
         BothOrdersCase{"LastPairDescends", {0.0, 1.0, 2.0, 3.0}, {0.0, 1.0, 3.0, 2.0},
                        kFourKnotTable, 2.5, 5.5, 1.0, 1},
+        BothOrdersCase{"MiddlePairDescends", {0.0, 1.0, 2.0, 3.0}, {0.0, 2.0, 1.0, 3.0},
+                       kFourKnotTable, 2.5, 5.5, 1.0, 1},
         BothOrdersCase{"FirstPairDescends", {0.0, 1.0, 2.0, 3.0}, {1.0, 0.0, 2.0, 3.0},
                        kFourKnotTable, 0.5, 3.25, 8.0, 1},
         // tied abscissas keep their order: with -0 before +0 the zero-width last piece has
@@ -328,6 +330,23 @@ TEST(SplineProcedure, EvaluationsInSequenceFindTheSamePieceWhateverCameBefore) {
     EXPECT_EQ(shorter.status, 1);
     EXPECT_EQ(shorter.yEval, knots.size() == 3 ? 3.25 : 1.0 + 0.5 + 0.1875 + 0.0625);
   }
+}
+
+// A NaN among abscissas that otherwise ascend leaves them unsorted: (0, 5, NaN, 1, 2) has no
+// descending pair, and the first piece whose right knot reaches 1.5 is piece 1, from 0 to 5,
+// even though 1.5 lies between the knots 1 and 2 of piece 4, where the call before stopped.
+TEST(SplineProcedure, NaNAmongTheAbscissasIsSearchedFromTheFirstPiece) {
+  std::vector<double> table;
+  for (int i = 0; i < 4; ++i) table.insert(table.end(), {10.0 * i, 1.0, 0.0, 0.0});
+  SplineCall before({0.0, 1.0, 2.0, 3.0, 4.0}, std::vector<double>(5, 0.0), table);
+  before.xEval = 3.5;
+  before.Run(0);
+  ASSERT_EQ(before.yEval, 30.5);
+  SplineCall call({0.0, 5.0, kNaN, 1.0, 2.0}, std::vector<double>(5, 0.0), table);
+  call.xEval = 1.5;
+  call.Run(0);
+  EXPECT_EQ(call.status, 1);
+  EXPECT_EQ(call.yEval, 0.3);  // piece 1 at t = 1.5 / 5
 }
 
 // The table KMTH_SPLINE fits for these points and method code, for comparison.
