@@ -94,8 +94,8 @@ AbscissaOrder OrderOf(Integer n, const double* abscissas) {
 #endif
   for (; i + 1 < n; ++i) ascending &= abscissas[i] <= abscissas[i + 1];
   if (ascending) return AbscissaOrder::kAscending;
-  for (Integer i = 0; i + 1 < n; ++i) {
-    if (abscissas[i] > abscissas[i + 1]) return AbscissaOrder::kDescends;
+  for (Integer k = 0; k + 1 < n; ++k) {
+    if (abscissas[k] > abscissas[k + 1]) return AbscissaOrder::kDescends;
   }
   return AbscissaOrder::kUnmoved;
 }
