@@ -52,4 +52,6 @@ if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(CPACK_SYSTEM_NAME win64)
 endif()
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
+# The build keeps its debug information; the shipped DLLs do not need it.
+set(CPACK_STRIP_FILES ON)
 include(CPack)
