@@ -20,6 +20,9 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run.sh)
 
 # Create the prefix while building, so the first test does not pay for it.
+if(NOT JQ_BUILD_TESTS)
+  return()
+endif()
 add_custom_command(OUTPUT ${JQ_WINEPREFIX}/.jq-ready
   COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} cmd /c exit
   COMMENT "Creating the Wine prefix ${JQ_WINEPREFIX}")
