@@ -15,6 +15,7 @@
 #ifndef JQPROC_JQPROC_H_
 #define JQPROC_JQPROC_H_
 
+#include <cstddef>
 #include <cstdint>
 
 #if defined(_WIN32)
@@ -51,6 +52,97 @@ JQ_EXPORT JQ_VRK13_PROCEDURE(VRK13_TLV_LMTD);
 // Inputs: costLaw, areaBasis (integers), fixedCost, costCoefficient, costExponent, baseShells,
 // shells, baseArea, area, duty. Outputs: capitalCost, costedArea. callMode 0 or 4.
 JQ_EXPORT JQ_VRK13_PROCEDURE(VRK13_SPHXCAPITAL);
+
+}  // extern "C"
+
+// ---- Host interface ------------------------------------------------------------------------
+//
+// The host's objects are reached through their tables of virtual operations. Each class below is a
+// plain abstract class whose table holds exactly the listed operations in the listed order, so its
+// layout is the one every x86-64 C++ compiler gives it. The library never deletes a host object:
+// the destructors are protected and not virtual, so they take no slot in the table.
+
+// Receives the library's message lines. Both results are ignored by the library.
+class PrintHandler {
+ public:
+  // One finished line: NUL-terminated, at most 256 characters, no newline. The text belongs to
+  // the library and is valid only during the call.
+  virtual void PrintLine(const char* line) = 0;
+  // The end of a message of the given kind (negative marks an error), after any final line.
+  virtual void EndMessage(std::int32_t kind) = 0;
+
+ protected:
+  PrintHandler() = default;
+  PrintHandler(const PrintHandler&) = default;
+  PrintHandler& operator=(const PrintHandler&) = default;
+  ~PrintHandler() = default;
+};
+
+// An options handler of the host. The library never interprets the code or the three values.
+class VRKOptionsHandler {
+ public:
+  // Answers an option request; -1 means "not handled here", any other value is an answer.
+  virtual std::int32_t HandleOption(std::int32_t code, std::intptr_t value1,
+                                    std::intptr_t value2, std::intptr_t value3) = 0;
+
+ protected:
+  constexpr VRKOptionsHandler() = default;
+  VRKOptionsHandler(const VRKOptionsHandler&) = default;
+  VRKOptionsHandler& operator=(const VRKOptionsHandler&) = default;
+  ~VRKOptionsHandler() = default;
+};
+
+// The library's one static proxy, published through its copy of the initialisation record after
+// RegisterDummyOptionsHandler. Its HandleOption asks previousHandler first and, when that one
+// declines (-1) or is null, answers with dummyHandler; with neither it answers -1. It never
+// consults itself.
+class ProxyOptionsHandler final : public VRKOptionsHandler {
+ public:
+  constexpr ProxyOptionsHandler() = default;
+
+  std::int32_t HandleOption(std::int32_t code, std::intptr_t value1, std::intptr_t value2,
+                            std::intptr_t value3) override;
+
+  VRKOptionsHandler* dummyHandler = nullptr;     // asked second
+  VRKOptionsHandler* previousHandler = nullptr;  // asked first
+};
+
+// The host's initialisation record: 32 bytes, little-endian, natural alignment, whatever the
+// version. Versions 1, 2 and 3 are accepted (2 and 3 alike); `extra` means something to the host
+// from version 2 on and is only kept by the library.
+struct DLLInitializationData {
+  std::int32_t version;
+  std::int32_t padding;  // not examined; copied with the rest
+  PrintHandler* printHandler;
+  VRKOptionsHandler* optionsHandler;
+  std::intptr_t extra;
+};
+
+static_assert(sizeof(void*) == 8, "the host interface is defined for 64-bit processes");
+static_assert(sizeof(DLLInitializationData) == 32);
+static_assert(offsetof(DLLInitializationData, version) == 0);
+static_assert(offsetof(DLLInitializationData, padding) == 4);
+static_assert(offsetof(DLLInitializationData, printHandler) == 8);
+static_assert(offsetof(DLLInitializationData, optionsHandler) == 16);
+static_assert(offsetof(DLLInitializationData, extra) == 24);
+static_assert(sizeof(PrintHandler) == 8 && sizeof(VRKOptionsHandler) == 8,
+              "a host-side class holds only its table pointer");
+static_assert(sizeof(ProxyOptionsHandler) == 24);
+
+extern "C" {
+
+// Stores the host's print handler and options handler and copies the whole record. Returns 1
+// when accepted; 0 for a null record or a version other than 1, 2 and 3, storing nothing.
+JQ_EXPORT std::int32_t QZInitialize(const DLLInitializationData* record) noexcept;
+
+// The library's copy of the record: all zero until something is stored; writable, valid while
+// the library is loaded.
+JQ_EXPORT DLLInitializationData* GetDLLInitializationData() noexcept;
+
+// Puts the proxy in front of the current options handler, with `handler` (may be null) asked
+// second, and publishes the proxy in the copy. Returns 1 if there was no current options handler
+// before the call, otherwise 0.
+JQ_EXPORT std::int32_t RegisterDummyOptionsHandler(VRKOptionsHandler* handler) noexcept;
 
 }  // extern "C"
 

@@ -1,0 +1,64 @@
+// The host-interface entries resolved by name from the loaded library, as the modelling host
+// calls them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "tests/host/test_host.h"
+#include "tests/host_entry_checks.h"
+
+namespace jqtest {
+namespace {
+
+using InitializeEntry = std::int32_t(const DLLInitializationData*) noexcept;
+using DataEntry = DLLInitializationData*() noexcept;
+using RegisterEntry = std::int32_t(VRKOptionsHandler*) noexcept;
+
+HostEntries LoadedEntries() {
+  return {Export<InitializeEntry>("QZInitialize"), Export<DataEntry>("GetDLLInitializationData"),
+          Export<RegisterEntry>("RegisterDummyOptionsHandler")};
+}
+
+class HostEntriesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(JqProcLibrary().Loaded()) << JqProcLibrary().Error();
+    entries_ = LoadedEntries();
+    ASSERT_NE(entries_.initialize, nullptr);
+    ASSERT_NE(entries_.data, nullptr);
+    ASSERT_NE(entries_.registerDummy, nullptr);
+  }
+  HostEntries entries_{};
+};
+
+using HostEntriesDeathTest = HostEntriesTest;
+
+// The child re-runs this binary and loads the library afresh.
+TEST_F(HostEntriesDeathTest, FreshlyLoadedCopyIsAllZero) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        CheckFreshlyLoaded(LoadedEntries());
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(HostEntriesTest, AcceptsVersionsOneToThreeAndCopiesWholeRecord) {
+  CheckRecordVersions(entries_);
+}
+
+TEST_F(HostEntriesTest, RegistrationChainsThePreviousHandler) {
+  CheckRegistrationAfterInitialisation(entries_);
+}
+
+TEST_F(HostEntriesTest, RegistrationKeepsANonzeroVersion) {
+  CheckRegistrationKeepsVersion(entries_);
+}
+
+TEST_F(HostEntriesTest, ProxyAsksPreviousFirstThenDummy) { CheckProxyChain(entries_); }
+
+TEST_F(HostEntriesTest, ProxyNeverConsultsItself) { CheckProxyNeverConsultsItself(entries_); }
+
+}  // namespace
+}  // namespace jqtest
