@@ -53,6 +53,18 @@ JQ_EXPORT JQ_VRK13_PROCEDURE(VRK13_TLV_LMTD);
 // shells, baseArea, area, duty. Outputs: capitalCost, costedArea. callMode 0 or 4.
 JQ_EXPORT JQ_VRK13_PROCEDURE(VRK13_SPHXCAPITAL);
 
+// Exchanger area by zone analysis, shells in series, correction factor and parallel shells.
+// Inputs: hotEnthalpy, hotTemperature, hotCoefficient, hotBandTemperature, coldEnthalpy,
+// coldTemperature, coldCoefficient, coldBandTemperature (arrays, size entries 1-8; each
+// temperature array has the length of its partner), maxShellArea, minCorrectionFactor,
+// coefficientSource (integer: 1 band tables, 2 overallCoefficient), heatDuty,
+// hotInletTemperature, hotOutletTemperature, coldInletTemperature, coldOutletTemperature,
+// hotFlow, coldFlow, overallCoefficient. Outputs: exchangerArea, totalShells. status 1 for every
+// callMode, outputs for 0, 3 and 4; status 4 with the outputs untouched when a curve has fewer
+// than 2 points, a band table is empty under coefficientSource 1, or there are more than 31
+// breakpoints. Work vector and derivative matrix are not used.
+JQ_EXPORT JQ_SU55IF_PROCEDURE(SU55IF_SPHXAREA);
+
 }  // extern "C"
 
 // ---- Host interface ------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // layout. The host-interface entries live with the state they manage.
 #include "cost/capital_cost.h"
 #include "interface/procedure_frame.h"
+#include "thermal/area_procedure.h"
 #include "thermal/mean_temperature_difference.h"
 
 namespace jq {
@@ -16,8 +17,18 @@ using CapitalCostFrame =
                      slot::Real, slot::Real, slot::Real, slot::Real, slot::Real>,
                2>;
 
+// Slots 1-8 are the curve and band arrays, slot 11 the coefficient source; the rest are reals.
+using AreaFrame =
+    Su55ifFrame<&AreaProcedure,
+                Slots<slot::RealArray, slot::RealArray, slot::RealArray, slot::RealArray,
+                      slot::RealArray, slot::RealArray, slot::RealArray, slot::RealArray,
+                      slot::Real, slot::Real, slot::Integer, slot::Real, slot::Real, slot::Real,
+                      slot::Real, slot::Real, slot::Real, slot::Real, slot::Real>,
+                2, Workspace::kUnused>;
+
 }  // namespace
 }  // namespace jq
 
 JQ_DEFINE_VRK13(VRK13_TLV_LMTD, jq::MeanTemperatureDifferenceFrame)
 JQ_DEFINE_VRK13(VRK13_SPHXCAPITAL, jq::CapitalCostFrame)
+JQ_DEFINE_SU55IF(SU55IF_SPHXAREA, jq::AreaFrame)

@@ -6,6 +6,7 @@
 
 #include "cost/capital_cost.h"
 #include "tests/allocation/counting_allocator.h"
+#include "thermal/area_procedure.h"
 #include "thermal/mean_temperature_difference.h"
 
 namespace jq {
@@ -24,6 +25,31 @@ TEST(SteadyState, ProceduresAllocateNothing) {
   jqtest::AllocationCount count;
   for (int i = 0; i < 1000; ++i) callAll();
   EXPECT_EQ(count.Allocations(), 0u);
+}
+
+TEST(SteadyState, AreaProcedureAllocatesNothing) {
+  const double hotH[] = {400, 360, 140, 100}, hotT[] = {150, 120, 60, 50};
+  const double hotU[] = {1000, 800, 600}, hotB[] = {200, 100, 0};
+  const double coldH[] = {0, 150, 200}, coldT[] = {20, 60, 120};
+  const double coldU[] = {400, 500, 600}, coldB[] = {0, 50, 100};
+  const std::int64_t four = 4, three = 3;
+  double area = 0, shells = 0;
+  std::int64_t status = 0;
+  const auto size = [&](std::int64_t source, std::int64_t callMode) {
+    AreaProcedure(hotH, four, hotT, four, hotU, three, hotB, three, coldH, three, coldT, three,
+                  coldU, three, coldB, three, 1e30, 0.8, source, 300, 150, 50, 20, 120, 1000,
+                  1500, 500, area, shells, status, callMode);
+  };
+  size(1, 0);  // warm-up
+
+  jqtest::AllocationCount count;
+  for (int i = 0; i < 1000; ++i) {
+    size(1, 0);
+    size(2, 3);
+    size(3, 4);
+  }
+  EXPECT_EQ(count.Allocations(), 0u);
+  EXPECT_EQ(status, 1);
 }
 
 TEST(CountingAllocator, SeesAllocationsAndFailsOnRequest) {

@@ -1,0 +1,174 @@
+// Stream curve and band lookups: the segment rule, its tolerance, the end rules and the rule that
+// a lookup no rule covers leaves its output alone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <vector>
+
+#include "thermal/curve_lookup.h"
+
+namespace jq {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kUntouched = -999.0;  // the output's value before the call
+constexpr std::int64_t kUp = 1;
+constexpr std::int64_t kDown = 0;
+
+enum class Routine { kInterpolate, kInvert, kStep };
+
+double Lookup(Routine routine, std::int64_t direction, const std::vector<double>& searched,
+              const std::vector<double>& result, double a) {
+  double value = kUntouched;
+  const std::int64_t n = static_cast<std::int64_t>(searched.size());
+  switch (routine) {
+    case Routine::kInterpolate:
+      InterpolateCurve(direction, result.data(), searched.data(), n, a, value);
+      break;
+    case Routine::kInvert:
+      InvertCurve(direction, searched.data(), result.data(), n, a, value);
+      break;
+    case Routine::kStep:
+      StepLookup(direction, result.data(), searched.data(), n, a, value);
+      break;
+  }
+  return value;
+}
+
+struct LookupCase {
+  const char* what;
+  std::int64_t direction;
+  std::vector<double> searched;
+  std::vector<double> result;
+  double a;
+  double expected;  // kUntouched: no rule applies
+};
+
+std::ostream& operator<<(std::ostream& out, const LookupCase& c) {
+  return out << c.what << " at " << c.a;
+}
+
+void ExpectValue(double value, double expected) {
+  if (std::isinf(expected) || expected == kUntouched) {
+    EXPECT_EQ(value, expected);
+  } else {
+    EXPECT_DOUBLE_EQ(value, expected);
+  }
+}
+
+// Cases that InterpolateCurve and InvertCurve must both answer with the same value.
+class InterpolationTest : public ::testing::TestWithParam<LookupCase> {};
+
+TEST_P(InterpolationTest, BothFormsGiveTheValue) {
+  const LookupCase& c = GetParam();
+  ExpectValue(Lookup(Routine::kInterpolate, c.direction, c.searched, c.result, c.a), c.expected);
+  ExpectValue(Lookup(Routine::kInvert, c.direction, c.searched, c.result, c.a), c.expected);
+}
+
+const std::vector<double> kUpS{0, 10, 20}, kUpR{100, 200, 400};
+const std::vector<double> kDownS{150, 100, 50}, kDownR{300, 200, 100};
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, InterpolationTest,
+    ::testing::Values(
+        LookupCase{"ascending, inside segment 1", kUp, kUpS, kUpR, 5, 150},
+        LookupCase{"ascending, on s(2) via segment 2", kUp, kUpS, kUpR, 10, 200},
+        LookupCase{"ascending, inside segment 2", kUp, kUpS, kUpR, 15, 300},
+        LookupCase{"ascending, on s(n) via the last-segment rule", kUp, kUpS, kUpR, 20, 400},
+        LookupCase{"ascending, above the table", kUp, kUpS, kUpR, 25, 500},
+        LookupCase{"ascending, below the table", kUp, kUpS, kUpR, -5, 50},
+        LookupCase{"descending, inside", kDown, kDownS, kDownR, 120, 240},
+        LookupCase{"descending, above the table", kDown, kDownS, kDownR, 160, 320},
+        LookupCase{"descending, below the table", kDown, kDownS, kDownR, 40, 80},
+        LookupCase{"descending, on s(1)", kDown, kDownS, kDownR, 150, 300},
+        LookupCase{"descending, on s(n)", kDown, kDownS, kDownR, 50, 100},
+        // Segments 1 and 3 both hold 7: the last one gives 22, not 7.
+        LookupCase{"not monotone, last holding segment", kUp, {0, 10, 5, 15}, {0, 10, 20, 30}, 7,
+                   22},
+        // Segment 1 holds 15, but 15 > s(n) − ε: the extrapolated last segment overrides it.
+        LookupCase{"not monotone, end rule overrides", kUp, {0, 20, 10}, {0, 20, 40}, 15, 30},
+        LookupCase{"flat result segment", kUp, {0, 10, 20}, {5, 5, 7}, 3, 5},
+        LookupCase{"zero-width last segment extrapolated", kUp, {0, 10, 10}, {0, 1, 2}, 20, kInf},
+        LookupCase{"NaN point, ascending", kUp, kUpS, kUpR, kNaN, kUntouched},
+        LookupCase{"NaN point, descending", kDown, kDownS, kDownR, kNaN, kUntouched},
+        // Exactly ε below an inner point neither neighbouring segment holds.
+        LookupCase{"gap at s(2) − ε", kUp, kUpS, kUpR, 10.0 - kLookupTolerance, kUntouched}));
+
+class StepLookupTest : public ::testing::TestWithParam<LookupCase> {};
+
+TEST_P(StepLookupTest, GivesTheBandValue) {
+  const LookupCase& c = GetParam();
+  ExpectValue(Lookup(Routine::kStep, c.direction, c.searched, c.result, c.a), c.expected);
+}
+
+const std::vector<double> kBandUpS{0, 100, 200}, kBandUpR{1, 2, 3};
+const std::vector<double> kBandDownS{300, 200, 100}, kBandDownR{10, 20, 30};
+
+INSTANTIATE_TEST_SUITE_P(
+    Bands, StepLookupTest,
+    ::testing::Values(
+        LookupCase{"ascending", kUp, kBandUpS, kBandUpR, 50, 1},
+        LookupCase{"ascending", kUp, kBandUpS, kBandUpR, 100, 2},
+        LookupCase{"ascending, within ε below a band start", kUp, kBandUpS, kBandUpR,
+                   99.99999995, 2},
+        LookupCase{"ascending, beyond ε below a band start", kUp, kBandUpS, kBandUpR,
+                   99.9999998, 1},
+        LookupCase{"ascending", kUp, kBandUpS, kBandUpR, 150, 2},
+        LookupCase{"ascending", kUp, kBandUpS, kBandUpR, 200, 3},
+        LookupCase{"ascending", kUp, kBandUpS, kBandUpR, 250, 3},
+        LookupCase{"ascending", kUp, kBandUpS, kBandUpR, -10, 1},
+        LookupCase{"descending", kDown, kBandDownS, kBandDownR, 350, 10},
+        LookupCase{"descending", kDown, kBandDownS, kBandDownR, 300, 10},
+        LookupCase{"descending", kDown, kBandDownS, kBandDownR, 250, 10},
+        LookupCase{"descending", kDown, kBandDownS, kBandDownR, 200, 20},
+        LookupCase{"descending", kDown, kBandDownS, kBandDownR, 150, 20},
+        LookupCase{"descending", kDown, kBandDownS, kBandDownR, 100, 30},
+        LookupCase{"descending", kDown, kBandDownS, kBandDownR, 50, 30},
+        LookupCase{"NaN point, ascending", kUp, kBandUpS, kBandUpR, kNaN, kUntouched},
+        LookupCase{"NaN point, descending", kDown, kBandDownS, kBandDownR, kNaN, kUntouched},
+        LookupCase{"not monotone, last holding band", kUp, {0, 10, 5, 15}, {1, 2, 3, 4}, 7, 3},
+        LookupCase{"not monotone, end test overrides a band", kUp, {0, 20, 10}, {1, 2, 3}, 15, 3},
+        // Both end tests hold: the second, r(n), wins.
+        LookupCase{"not monotone, both end tests", kUp, {10, 20, 5}, {1, 2, 3}, 7, 3},
+        LookupCase{"one band, ascending", kUp, {5}, {7}, -100, 7},
+        LookupCase{"one band, ascending", kUp, {5}, {7}, 5, 7},
+        LookupCase{"one band, ascending, s(1) − ε", kUp, {5}, {7}, 5.0 - kLookupTolerance,
+                   kUntouched},
+        LookupCase{"one band, descending", kDown, {5}, {7}, 100, 7},
+        LookupCase{"one band, descending, s(1) + ε", kDown, {5}, {7}, 5.0 + kLookupTolerance,
+                   kUntouched}));
+
+// Too few entries for any rule: the output stays and no element is read (null arrays would
+// fault on any read).
+TEST(CurveLookup, TooShortTablesLeaveTheOutputAndReadNothing) {
+  for (std::int64_t direction : {kUp, kDown}) {
+    for (std::int64_t n : {std::int64_t{-1}, std::int64_t{0}, std::int64_t{1}}) {
+      double value = kUntouched;
+      InterpolateCurve(direction, nullptr, nullptr, n, 1.0, value);
+      EXPECT_EQ(value, kUntouched) << n;
+      InvertCurve(direction, nullptr, nullptr, n, 1.0, value);
+      EXPECT_EQ(value, kUntouched) << n;
+      if (n < 1) {
+        StepLookup(direction, nullptr, nullptr, n, 1.0, value);
+        EXPECT_EQ(value, kUntouched) << n;
+      }
+    }
+  }
+}
+
+// The two forms differ only in arithmetic: on a curved table they agree to rounding.
+TEST(CurveLookup, InterpolationFormsAgreeUpToRounding) {
+  const std::vector<double> s{0, 0.3, 1.7, 2.9}, r{1, 1.1, 4.2, 9.9};
+  for (double a = -1.0; a <= 4.0; a += 0.0625) {
+    const double forward = Lookup(Routine::kInterpolate, kUp, s, r, a);
+    const double inverse = Lookup(Routine::kInvert, kUp, s, r, a);
+    EXPECT_NEAR(forward, inverse, 1e-14 * std::fabs(forward)) << a;
+  }
+}
+
+}  // namespace
+}  // namespace jq

@@ -1,0 +1,154 @@
+#include "thermal/shell_count.h"
+
+#include <cmath>
+
+namespace jq {
+namespace {
+
+// Smallest end-temperature difference for which P and R are formed (float 1e-4 widened).
+constexpr double kEndDifference = 9.999999747378752e-05;
+// Positivity threshold of R, Plim, the logarithm arguments, |R − 1| and P1 (float 1e-8 widened).
+constexpr double kPositive = 9.99999993922529e-09;
+// R below this gives F = 1 (float 1e-5 widened).
+constexpr double kNoColdRise = 9.999999747378752e-06;
+constexpr double kMaxEffectiveness = 0.99;
+constexpr double kMaxShellsInSeries = 100.0;
+constexpr double kRoundOffset = 0.15000000223517418;
+constexpr double kRoundWidth = 0.05000000074505806;
+
+// max(x, bound) where a NaN x also gives the bound.
+double AtLeast(double x, double bound) { return x > bound ? x : bound; }
+
+}  // namespace
+
+double TruncateThroughInteger(double x) {
+  // 2^63 is exactly representable; every double in [-2^63, 2^63) truncates into range.
+  constexpr double kLimit = 9223372036854775808.0;
+  if (!(x >= -kLimit && x < kLimit)) return -kLimit;
+  return static_cast<double>(static_cast<std::int64_t>(x));
+}
+
+double SmoothRoundUp(double x) {
+  const double f = TruncateThroughInteger(std::floor(x));
+  // f + (1 + tanh(((x − 0.15) − f) / 0.05)) × 0.5
+  return f + (1.0 + std::tanh(((x - kRoundOffset) - f) / kRoundWidth)) * 0.5;
+}
+
+double CorrectionFraction(double x) {
+  // c(x) = ((−10.9317 x + 22.8951) x − 16.4594) x + 4.97192
+  return ((-10.931699752807617 * x + 22.895099639892578) * x - 16.459400177001953) * x +
+         4.971920013427734;
+}
+
+ShellCount ComputeShellCount(double area, double hotInletTemperature, double hotOutletTemperature,
+                             double coldInletTemperature, double coldOutletTemperature,
+                             double minCorrectionFactor, double maxShellArea,
+                             std::int64_t integerShells) {
+  const double thi = hotInletTemperature;
+  const double tho = hotOutletTemperature;
+  const double tci = coldInletTemperature;
+  const double tco = coldOutletTemperature;
+  ShellCount s{};
+
+  // P = (Thi − Tho) / (Thi − Tci), at most 0.99 (a NaN quotient also gives 0.99)
+  if (std::fabs(thi - tci) > kEndDifference) {
+    const double p = (thi - tho) / (thi - tci);
+    s.P = p < kMaxEffectiveness ? p : kMaxEffectiveness;
+  } else {
+    s.P = -1.0;
+  }
+  const double P = s.P;
+
+  // R = (Tco − Tci) / (Thi − Tho)
+  s.R = std::fabs(thi - tho) > kEndDifference ? (tco - tci) / (thi - tho) : -1.0;
+  const double R = s.R;
+
+  // S = √(R² + 1)
+  s.S = std::sqrt(R * R + 1.0);
+  const double S = s.S;
+
+  // Plim = (2 / (1 + S + R)) × c(minCorrectionFactor)
+  s.Plim = R > kPositive ? (2.0 / ((1.0 + S) + R)) * CorrectionFraction(minCorrectionFactor) : 0.0;
+  const double Plim = s.Plim;
+
+  const bool unitRatio = !(std::fabs(R - 1.0) > kPositive);
+  double N = 0.0;
+  if (P == -1.0) {
+    N = -1.0;
+  } else if (Plim > kPositive) {
+    // a and b: the effectiveness ratios of the whole exchanger and of one limiting shell.
+    const double a = (1.0 - R * P) / (1.0 - P);
+    if (a > kPositive) {
+      const double b = (1.0 - R * Plim) / (1.0 - Plim);
+      if (b > kPositive) {
+        if (!unitRatio) {
+          // N = ln a / ln b
+          N = std::log(a) / std::log(b);
+        } else {
+          // N = ((1 − Plim) P) / Plim / (1 − P), the limit for R = 1
+          N = ((1.0 - Plim) * P) / Plim / (1.0 - P);
+        }
+      }
+    }
+  }
+  s.rawShells = N;
+
+  if (integerShells != 0) N = TruncateThroughInteger(std::ceil(N));
+  N = AtLeast(N, 1.0);
+  s.shellsForF = N;
+
+  if (Plim > kPositive) {
+    if (!unitRatio) {
+      // z = ((1 − R P) / (1 − P))^(1/N); P1 = (1 − z) / (R − z)
+      const double z = std::pow((1.0 - R * P) / (1.0 - P), 1.0 / N);
+      s.P1 = (1.0 - z) / (R - z);
+    } else {
+      // P1 = P / ((P + N) − P N)
+      s.P1 = P / ((P + N) - P * N);
+    }
+  } else {
+    s.P1 = 0.0;
+  }
+  const double P1 = s.P1;
+
+  double F = 1.0;
+  if (!(R < kNoColdRise)) {
+    // D = ln((2 − (1 − S + R) P1) / (2 − (1 + S + R) P1)) / S
+    const double D = std::log((2.0 - ((1.0 - S) + R) * P1) / (2.0 - ((1.0 + S) + R) * P1)) / S;
+    if (P1 > kPositive) {
+      if (!unitRatio) {
+        // F = ln((1 − P1) / (1 − R P1)) / ((R − 1) D)
+        F = std::log((1.0 - P1) / (1.0 - R * P1)) / ((R - 1.0) * D);
+      } else {
+        // F = (P1 / D) / (1 − P1)
+        F = (P1 / D) / (1.0 - P1);
+      }
+    }
+  }
+  // Outside the formula's domain (a logarithm of a negative number, 0 / 0) the shell needs no
+  // correction.
+  if (std::isnan(F)) F = 1.0;
+  s.F = F;
+
+  // The correction factor above was computed from N before this rounding.
+  if (integerShells == 0) N = SmoothRoundUp(N);
+
+  s.exchangerArea = area / F;
+
+  N = AtLeast(N, 1.0);
+  N = N < kMaxShellsInSeries ? N : kMaxShellsInSeries;
+  s.shellsInSeries = N;
+
+  if (s.exchangerArea / N > maxShellArea) {
+    // K = exchangerArea / (maxShellArea × N)
+    const double K = s.exchangerArea / (maxShellArea * N);
+    s.parallelUnits = K;
+    s.totalShells =
+        integerShells != 0 ? N * TruncateThroughInteger(std::ceil(K)) : N * SmoothRoundUp(K);
+  } else {
+    s.totalShells = N;
+  }
+  return s;
+}
+
+}  // namespace jq

@@ -1,0 +1,57 @@
+// Shells in series, the correction factor of one shell and the parallel units: the stages of the
+// exchanger sizing that follow the summed counter-current area.
+//
+// A shell with one shell pass and an even number of tube passes reaches a limited temperature
+// effectiveness. The shells in series N are chosen so that none works beyond a fraction
+// c(minCorrectionFactor) of its largest effectiveness 2 / (1 + S + R); the area is divided by the
+// correction factor F of one such shell (Bowman's form at the effectiveness P1 of one of N shells)
+// and parallel units K are added when the area per shell exceeds the largest shell.
+#ifndef JQPROC_THERMAL_SHELL_COUNT_H_
+#define JQPROC_THERMAL_SHELL_COUNT_H_
+
+#include <cstdint>
+
+namespace jq {
+
+// x converted to a signed 64-bit integer by truncation, and back to double. A value outside the
+// integer range, or a NaN, gives the integer -2^63 (the value the hardware conversion yields),
+// so the conversion is defined for every input.
+double TruncateThroughInteger(double x);
+
+// Tanh-smoothed rounding up of x − 0.15: with f = floor(x) through a 64-bit integer,
+//   SmoothRoundUp(x) = f + (1 + tanh(((x − 0.15000000223517418) − f) / 0.05000000074505806)) × 0.5.
+// About f + 0.0025 at the integer f, f + 0.5 at a fraction of 0.15, about f + 1 above 0.3.
+double SmoothRoundUp(double x);
+
+// The fraction c of the largest shell effectiveness that one shell may reach, for a design
+// correction factor x (cubic fit, evaluated in Horner form).
+double CorrectionFraction(double x);
+
+// Every quantity of the shell count, in the order it is computed.
+struct ShellCount {
+  double P;               // hot-stream temperature effectiveness, capped at 0.99; -1 when undefined
+  double R;               // cold rise over hot drop; -1 when the hot drop is too small
+  double S;               // √(R² + 1)
+  double Plim;            // effectiveness one shell may reach
+  double rawShells;       // shells in series before rounding
+  double shellsForF;      // shells in series the correction factor is computed from (≥ 1)
+  double P1;              // effectiveness of one of those shells
+  double F;               // correction factor of one shell
+  double exchangerArea;   // area / F
+  double shellsInSeries;  // rounded up, within [1, 100]
+  double parallelUnits;   // K, unrounded; 0 when no parallel unit is needed
+  double totalShells;     // shells in series times the rounded parallel units
+};
+
+// Shell count and correction factor for the summed counter-current `area` and the four end
+// temperatures. `integerShells` nonzero rounds the counts up with the ceiling, zero with
+// SmoothRoundUp. Every degenerate case has a defined value (P or R of -1, a cross, R = 0, NaN):
+// nothing is reported.
+ShellCount ComputeShellCount(double area, double hotInletTemperature, double hotOutletTemperature,
+                             double coldInletTemperature, double coldOutletTemperature,
+                             double minCorrectionFactor, double maxShellArea,
+                             std::int64_t integerShells);
+
+}  // namespace jq
+
+#endif  // JQPROC_THERMAL_SHELL_COUNT_H_
