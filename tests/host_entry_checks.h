@@ -25,9 +25,8 @@ inline bool SameBytes(const DLLInitializationData& a, const DLLInitializationDat
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-inline DLLInitializationData Record(std::int32_t version, std::int32_t padding,
-                                    PrintHandler* print, VRKOptionsHandler* options,
-                                    std::intptr_t extra) {
+inline DLLInitializationData Record(std::int32_t version, std::int32_t padding, PrintHandler* print,
+                                    VRKOptionsHandler* options, std::intptr_t extra) {
   DLLInitializationData record;
   std::memset(&record, 0, sizeof record);
   record.version = version;
@@ -130,12 +129,12 @@ struct ChainCase {
 
 inline void CheckProxyChain(const HostEntries& e) {
   const ChainCase cases[] = {
-      {7, 5, 7, false},     // the previous handler has the first word
-      {-1, 5, 5, true},     // it declines: the dummy answers
-      {-1, -1, -1, true},   // the dummy's answer stands, also -1
-      {0, 8, 8, true},      // no previous handler
-      {-1, 0, -1, false},   // null dummy: -1 whenever the previous one declines
-      {0, 0, -1, false},    // neither
+      {7, 5, 7, false},    // the previous handler has the first word
+      {-1, 5, 5, true},    // it declines: the dummy answers
+      {-1, -1, -1, true},  // the dummy's answer stands, also -1
+      {0, 8, 8, true},     // no previous handler
+      {-1, 0, -1, false},  // null dummy: -1 whenever the previous one declines
+      {0, 0, -1, false},   // neither
   };
   for (const ChainCase& c : cases) {
     FixedOptionsHandler previous(c.previousAnswer), dummy(c.dummyAnswer);

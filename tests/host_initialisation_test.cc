@@ -1,16 +1,16 @@
 // The host-interface entries called directly, as the library's own code sees them.
+#include "interface/host_initialisation.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "interface/host_initialisation.h"
 #include "tests/host_entry_checks.h"
 
 namespace jqtest {
 namespace {
 
-const HostEntries kDirect{&QZInitialize, &GetDLLInitializationData,
-                          &RegisterDummyOptionsHandler};
+const HostEntries kDirect{&QZInitialize, &GetDLLInitializationData, &RegisterDummyOptionsHandler};
 
 // The "threadsafe" style re-runs this binary for the child, so the child starts from the state
 // the library has at load, whatever the tests before it did.
@@ -49,7 +49,9 @@ TEST(HostInitialisation, RegistrationChainsThePreviousHandler) {
   CheckRegistrationAfterInitialisation(kDirect);
 }
 
-TEST(HostInitialisation, RegistrationKeepsANonzeroVersion) { CheckRegistrationKeepsVersion(kDirect); }
+TEST(HostInitialisation, RegistrationKeepsANonzeroVersion) {
+  CheckRegistrationKeepsVersion(kDirect);
+}
 
 TEST(ProxyOptionsHandler, AsksPreviousFirstThenDummy) { CheckProxyChain(kDirect); }
 

@@ -1,0 +1,347 @@
+#include "messages/su_print.h"
+
+#include <cinttypes>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <new>
+#include <string_view>
+
+#include "interface/host_initialisation.h"
+#include "messages/conversion.h"
+#include "messages/fault_texts.h"
+#include "messages/line_buffer.h"
+
+namespace jq {
+namespace {
+
+constexpr std::int32_t kArgumentBudget = 5;
+constexpr std::int32_t kArgumentPositions = 5;
+// Room the conversion buffer keeps beyond the width value.
+constexpr std::int32_t kWidthAllowance = 20;
+// A text of exactly this many characters loses its trailing blanks before "%s" converts it: the
+// blank-padded character data of the numerical code comes in fields of this size.
+constexpr std::int32_t kTextWindow = 40;
+
+// Grows only; the old storage is released before the new is taken and contents are not kept.
+// `capacity` always equals the number of elements held, also after an allocation fails.
+template <class Element>
+struct GrowingBuffer {
+  Element* storage = nullptr;
+  std::int32_t capacity = 0;
+
+  // False when the storage could not be had; the buffer then holds nothing.
+  bool Reserve(std::int32_t needed) {
+    if (capacity >= needed) return true;
+    delete[] storage;
+    storage = nullptr;
+    capacity = 0;
+    storage = new (std::nothrow) Element[static_cast<std::size_t>(needed)];
+    if (storage == nullptr) return false;
+    capacity = needed;
+    return true;
+  }
+};
+
+GrowingBuffer<char> conversionBuffer;
+// The 16-bit units of a wide text widened to the platform's wchar_t.
+GrowingBuffer<wchar_t> wideText;
+char trimBuffer[kTrimmedTextCapacity + 1];
+
+// How many argument positions and budget units a conversion of each kind uses. A two-unit
+// conversion takes one unit when only one is left.
+struct ArgumentUse {
+  std::int32_t positions;
+  std::int32_t units;
+};
+
+ArgumentUse UseOf(ValueKind kind) {
+  switch (kind) {
+    case ValueKind::kChar:
+    case ValueKind::kWideChar:
+      return {2, 2};
+    case ValueKind::kText:
+    case ValueKind::kWideText:
+      return {1, 2};
+    case ValueKind::kContinuation:
+    case ValueKind::kMissing:
+      return {0, 0};
+    default:
+      return {1, 1};
+  }
+}
+
+// The modifier handed to the C library: the one that matches the value actually fetched.
+// "l"/"L" with an integer letter fetch 32 bits, so no modifier; "I64" fetches 64 bits, so the
+// platform's own 64-bit modifier; a floating, pointer or narrow character/text letter none.
+std::string_view LibraryModifier(ValueKind kind) {
+  // PRId64 is the platform's 64-bit modifier followed by the letter d.
+  static constexpr std::string_view kInt64Format = PRId64;
+  static constexpr std::string_view kInt64Modifier =
+      kInt64Format.substr(0, kInt64Format.size() - 1);
+  switch (kind) {
+    case ValueKind::kInt16:
+      return "h";
+    case ValueKind::kInt64:
+      return kInt64Modifier;
+    case ValueKind::kWideChar:
+    case ValueKind::kWideText:
+      return "l";
+    default:
+      return "";
+  }
+}
+
+// The specification the C library receives: flags, width and precision as collected, the
+// library modifier, the type letter. Never longer than the collected specification.
+void LibrarySpecification(const Conversion& conversion, ValueKind kind,
+                          char (&specification)[kSpecificationCapacity + 4]) {
+  const std::size_t prefix = static_cast<std::size_t>(conversion.modifierOffset);
+  std::memcpy(specification, conversion.specification, prefix);
+  const std::string_view modifier = LibraryModifier(kind);
+  const std::size_t modifierLength = modifier.size();
+  std::memcpy(specification + prefix, modifier.data(), modifierLength);
+  specification[prefix + modifierLength] = conversion.type;
+  specification[prefix + modifierLength + 1] = '\0';
+}
+
+template <class T>
+T ReadAt(const void* address) {
+  T value;
+  std::memcpy(&value, address, sizeof value);
+  return value;
+}
+
+enum class Outcome {
+  kConverted,    // the buffer holds the characters to output (possibly none, as allowed)
+  kFault,        // nothing usable: reported with the check-format fault text
+  kOutOfMemory,  // a buffer could not grow: reported as an exception
+};
+
+struct Converted {
+  Outcome outcome;
+  std::int32_t characters;  // characters to output, when converted
+};
+
+// Characters of a bounded print's result up to its first NUL (a "%c" of NUL writes one), or a
+// fault when the print refused or did not fit.
+Converted Result(int written, bool emptyIsSuccess) {
+  if (written < 0 || written >= conversionBuffer.capacity) return {Outcome::kFault, 0};
+  const std::int32_t characters = static_cast<std::int32_t>(
+      strnlen(conversionBuffer.storage, static_cast<std::size_t>(written)));
+  if (characters == 0 && !emptyIsSuccess) return {Outcome::kFault, 0};
+  return {Outcome::kConverted, characters};
+}
+
+// Passes the text through the trim buffer: a text of exactly kTextWindow characters loses its
+// trailing blanks, one longer than 1022 characters is cut to 1023 first, any other is unchanged.
+// The window never reaches past the text's NUL.
+const char* TrimmedText(const char* text) {
+  const std::size_t length = strnlen(text, kTrimmedTextCapacity);
+  std::size_t window = length <= kTextWindow ? kTextWindow : length + 1;
+  if (window > length + 1) window = length + 1;
+  if (window > kTrimmedTextCapacity) window = kTrimmedTextCapacity;
+  return TrimTrailingBlanks(text, static_cast<std::int32_t>(window));
+}
+
+Converted FormatText(const char* specification, const char* address) {
+  const char* text = TrimmedText(address);
+  const std::int32_t length = static_cast<std::int32_t>(std::strlen(text));
+  if (!conversionBuffer.Reserve(length + 1)) return {Outcome::kOutOfMemory, 0};
+  const int written =
+      std::snprintf(conversionBuffer.storage, static_cast<std::size_t>(conversionBuffer.capacity),
+                    specification, text);
+  return Result(written, length == 0);
+}
+
+// 16-bit units up to the 0 unit, widened to wchar_t; the 0 unit is the last one read.
+Converted FormatWideText(const char* specification, const void* address) {
+  const unsigned char* units = static_cast<const unsigned char*>(address);
+  std::size_t count = 0;
+  while (ReadAt<std::uint16_t>(units + 2 * count) != 0) {
+    if (count >= (INT_MAX - 1) / 2) return {Outcome::kFault, 0};
+    ++count;
+  }
+  const std::int32_t unitCount = static_cast<std::int32_t>(count);
+  if (!wideText.Reserve(unitCount + 1)) return {Outcome::kOutOfMemory, 0};
+  for (std::size_t k = 0; k <= count; ++k) {
+    wideText.storage[k] = static_cast<wchar_t>(ReadAt<std::uint16_t>(units + 2 * k));
+  }
+  if (!conversionBuffer.Reserve(2 * unitCount + 1)) return {Outcome::kOutOfMemory, 0};
+  const int written =
+      std::snprintf(conversionBuffer.storage, static_cast<std::size_t>(conversionBuffer.capacity),
+                    specification, wideText.storage);
+  return Result(written, unitCount == 0);
+}
+
+// Converts the value at `address` into the conversion buffer, which holds at least the width
+// value + 20 characters. A null address is refused for every kind that reads through it.
+Converted Format(const Conversion& conversion, ValueKind kind, const void* address) {
+  char specification[kSpecificationCapacity + 4];
+  LibrarySpecification(conversion, kind, specification);
+  if (address == nullptr && kind != ValueKind::kAddress) return {Outcome::kFault, 0};
+  char* buffer = conversionBuffer.storage;
+  const std::size_t size = static_cast<std::size_t>(conversionBuffer.capacity);
+  switch (kind) {
+    case ValueKind::kInt32:
+      return Result(std::snprintf(buffer, size, specification, ReadAt<std::int32_t>(address)),
+                    false);
+    case ValueKind::kInt16:
+      return Result(std::snprintf(buffer, size, specification, int{ReadAt<std::int16_t>(address)}),
+                    false);
+    case ValueKind::kInt64:
+      return Result(std::snprintf(buffer, size, specification, ReadAt<std::int64_t>(address)),
+                    false);
+    case ValueKind::kDouble:
+      return Result(std::snprintf(buffer, size, specification, ReadAt<double>(address)), false);
+    case ValueKind::kChar: {
+      const char c = ReadAt<char>(address);
+      return Result(std::snprintf(buffer, size, specification, int{c}), c == '\0');
+    }
+    case ValueKind::kWideChar: {
+      const std::uint16_t unit = ReadAt<std::uint16_t>(address);
+      return Result(std::snprintf(buffer, size, specification, static_cast<std::wint_t>(unit)),
+                    unit == 0);
+    }
+    case ValueKind::kAddress:
+      return Result(std::snprintf(buffer, size, specification, address), false);
+    case ValueKind::kText:
+      return FormatText(specification, static_cast<const char*>(address));
+    case ValueKind::kWideText:
+      return FormatWideText(specification, address);
+    default:
+      return {Outcome::kFault, 0};
+  }
+}
+
+// One message in progress.
+class Message {
+ public:
+  Message(PrintHandler* handler, const void* const (&arguments)[kArgumentPositions])
+      : handler_(handler), arguments_(arguments) {}
+
+  // Walks the format once and sends its last line when it is still pending.
+  void Run(const char* cursor) {
+    while (*cursor != '\0') {
+      if (cursor[0] == '\\' && cursor[1] == 'n') {
+        PutChar('\n', handler_);
+        cursor += 2;
+      } else if (cursor[0] == '%' && active_) {
+        if (cursor[1] == '%') {
+          PutChar('%', handler_);
+          cursor += 2;
+        } else {
+          cursor = Convert(cursor);
+        }
+      } else {
+        PutChar(*cursor, handler_);
+        ++cursor;
+      }
+    }
+    if (LinePending()) FlushLine(handler_);
+  }
+
+ private:
+  // Converts the conversion whose "%" is at `percent`; returns where the walk goes on.
+  const char* Convert(const char* percent) {
+    const char* cursor = percent + 1;
+    Conversion conversion;
+    if (const char* faultText = ParseConversion(cursor, conversion)) {
+      return Report(faultText, percent);
+    }
+    if (!conversionBuffer.Reserve(conversion.width + kWidthAllowance)) {
+      return ReportException(percent);
+    }
+    const ValueKind kind = KindOf(conversion);
+    if (kind == ValueKind::kContinuation) {
+      SetLinePending(false);
+      return cursor + 1;
+    }
+    if (budget_ == 0) {
+      std::printf(fault::kBadFormatDiagnostic, fault::kBadFormatLine);
+      std::fflush(stdout);
+      return Report(fault::kTooManySpecifiers, percent);
+    }
+    if (kind == ValueKind::kMissing) return Report(fault::kCheckFormat, percent);
+
+    // The budget test above keeps every position read within the five.
+    const ArgumentUse use = UseOf(kind);
+    const void* address = arguments_[position_ - 1];
+    position_ += use.positions;
+    budget_ -= use.units <= budget_ ? use.units : budget_;
+
+    const Converted converted = Format(conversion, kind, address);
+    switch (converted.outcome) {
+      case Outcome::kConverted:
+        for (std::int32_t k = 0; k < converted.characters; ++k) {
+          PutChar(conversionBuffer.storage[k], handler_);
+        }
+        return cursor + 1;
+      case Outcome::kOutOfMemory:
+        return ReportException(percent);
+      case Outcome::kFault:
+      default:
+        return Report(fault::kCheckFormat, percent);
+    }
+  }
+
+  const char* ReportException(const char* percent) {
+    std::printf(fault::kExceptionDiagnostic, fault::kExceptionLine);
+    std::fflush(stdout);
+    return Report(fault::kException, percent);
+  }
+
+  // The fault text goes into the line; conversions stop and the walk resumes at the "%", so the
+  // faulty specification and the rest of the format follow as plain text.
+  const char* Report(const char* faultText, const char* percent) {
+    active_ = false;
+    for (const char* c = faultText; *c != '\0'; ++c) PutChar(*c, handler_);
+    return percent;
+  }
+
+  PrintHandler* handler_;
+  const void* const (&arguments_)[kArgumentPositions];
+  bool active_ = true;
+  std::int32_t budget_ = kArgumentBudget;
+  std::int32_t position_ = 1;
+};
+
+}  // namespace
+
+const char* TrimTrailingBlanks(const char* text, std::int32_t count) noexcept {
+  if (text == nullptr || count < 0) count = 0;
+  while (count > 0 && text[count - 1] == ' ') --count;
+  if (count > kTrimmedTextCapacity) count = kTrimmedTextCapacity;
+  std::int32_t k = 0;
+  for (; k < count && text[k] != '\0'; ++k) trimBuffer[k] = text[k];
+  trimBuffer[k] = '\0';
+  return trimBuffer;
+}
+
+void SuPrintPadded(const void* kind, const char* text, const void* argument1, const void* argument2,
+                   const void* argument3, const void* argument4, const void* argument5,
+                   std::int32_t textLength) noexcept {
+  const std::int32_t messageKind = kind != nullptr ? ReadAt<std::int32_t>(kind) : 0;
+  // String conversions reuse the trim buffer, so the format is moved out of it first.
+  char format[kTrimmedTextCapacity + 1];
+  std::strcpy(format, TrimTrailingBlanks(text, textLength));
+  SuPrint(messageKind, format, argument1, argument2, argument3, argument4, argument5);
+}
+
+void SuPrint(std::int32_t kind, const char* format, const void* argument1, const void* argument2,
+             const void* argument3, const void* argument4, const void* argument5) noexcept {
+  PrintHandler* const handler = StoredPrintHandler();
+  if (handler == nullptr && kind < 0) std::fputs(fault::kErrorPrefix, stdout);
+  SetLinePending(true);
+  const void* const arguments[kArgumentPositions] = {argument1, argument2, argument3, argument4,
+                                                     argument5};
+  Message(handler, arguments).Run(format != nullptr ? format : "");
+  if (handler != nullptr) handler->EndMessage(kind);
+}
+
+ConversionBufferState ConversionBuffer() noexcept {
+  return {conversionBuffer.storage, conversionBuffer.capacity};
+}
+
+}  // namespace jq
