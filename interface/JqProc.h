@@ -65,6 +65,15 @@ JQ_EXPORT JQ_VRK13_PROCEDURE(VRK13_SPHXCAPITAL);
 // breakpoints. Work vector and derivative matrix are not used.
 JQ_EXPORT JQ_SU55IF_PROCEDURE(SU55IF_SPHXAREA);
 
+// Cubic spline through up to 20 tabulated points. Inputs: pointCount (integer), ordinates and
+// abscissas (array inputs, size entries 1 and 2), xEval, method (text; its first seven bytes:
+// "Harwell" not-a-knot, "Hermite" shape-preserving, anything else natural). Output: yEval.
+// callMode 1 fits the coefficient table into the work vector (at least 5 doubles per point;
+// status 1, or 4 with a message); callMode 0 evaluates yEval, 3 and 4 also write row 1 of the
+// derivative matrix (the slope in the column of xEval, 0 elsewhere); status 1, or 2 above the
+// last knot. Any other callMode: status 4 only.
+JQ_EXPORT JQ_SU55IF_PROCEDURE(SU55IF_SPSPLINE);
+
 }  // extern "C"
 
 // ---- Host interface ------------------------------------------------------------------------

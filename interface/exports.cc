@@ -2,6 +2,7 @@
 // layout. The host-interface entries live with the state they manage.
 #include "cost/capital_cost.h"
 #include "interface/procedure_frame.h"
+#include "spline/spline_procedure.h"
 #include "thermal/area_procedure.h"
 #include "thermal/mean_temperature_difference.h"
 
@@ -26,9 +27,15 @@ using AreaFrame =
                       slot::Real, slot::Real, slot::Real, slot::Real, slot::Real>,
                 2, Workspace::kUnused>;
 
+using SplineFrame =
+    Su55ifFrame<&SplineProcedure,
+                Slots<slot::Integer, slot::RealArray, slot::RealArray, slot::Real, slot::Text>, 1,
+                Workspace::kUsed>;
+
 }  // namespace
 }  // namespace jq
 
 JQ_DEFINE_VRK13(VRK13_TLV_LMTD, jq::MeanTemperatureDifferenceFrame)
 JQ_DEFINE_VRK13(VRK13_SPHXCAPITAL, jq::CapitalCostFrame)
 JQ_DEFINE_SU55IF(SU55IF_SPHXAREA, jq::AreaFrame)
+JQ_DEFINE_SU55IF(SU55IF_SPSPLINE, jq::SplineFrame)

@@ -31,6 +31,14 @@ struct GrowingBuffer {
   Element* storage = nullptr;
   std::int32_t capacity = 0;
 
+  // The storage goes when the library is unloaded: a host that unloads and reloads the library
+  // must not lose it each time.
+  ~GrowingBuffer() {
+    delete[] storage;
+    storage = nullptr;
+    capacity = 0;
+  }
+
   // False when the storage could not be had; the buffer then holds nothing.
   bool Reserve(std::int32_t needed) {
     if (capacity >= needed) return true;

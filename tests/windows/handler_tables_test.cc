@@ -17,10 +17,35 @@
 
 #include "interface/JqProc.h"
 #include "tests/host/test_host.h"
-#include "tests/recording_handlers.h"  // OptionRequest
+#include "tests/recording_handlers.h"
 
 namespace jqtest {
 namespace {
+
+// A print handler as raw memory: its first eight bytes point at slot 1 of a table.
+struct TablePrintHandler {
+  const void* const* table;
+  std::vector<const void*> selves;
+  std::vector<std::string> lines;
+  std::vector<std::int32_t> kinds;
+  std::string calls;
+};
+
+void TablePrintLine(TablePrintHandler* self, const char* line) {
+  self->selves.push_back(self);
+  self->lines.emplace_back(line);
+  self->calls += 'L';
+}
+
+void TableEndMessage(TablePrintHandler* self, std::int32_t kind) {
+  self->selves.push_back(self);
+  self->kinds.push_back(kind);
+  self->calls += 'E';
+}
+
+// Compilers keep type information in front of slot 1; the library must never need it.
+const void* const kPrintTable[] = {nullptr, reinterpret_cast<const void*>(&TablePrintLine),
+                                   reinterpret_cast<const void*>(&TableEndMessage)};
 
 struct TableOptionsHandler {
   const void* const* table;
@@ -38,10 +63,15 @@ std::int32_t TableHandleOption(TableOptionsHandler* self, std::int32_t code, std
 
 const void* const kOptionsTable[] = {nullptr, reinterpret_cast<const void*>(&TableHandleOption)};
 
+TablePrintHandler MakePrintHandler() { return {kPrintTable + 1, {}, {}, {}, {}}; }
 TableOptionsHandler MakeOptionsHandler(std::int32_t answer) {
   return {kOptionsTable + 1, answer, {}, {}};
 }
 
+template <class Object>
+PrintHandler* AsPrintHandler(Object* object) {
+  return reinterpret_cast<PrintHandler*>(object);
+}
 template <class Object>
 VRKOptionsHandler* AsOptionsHandler(Object* object) {
   return reinterpret_cast<VRKOptionsHandler*>(object);
@@ -126,6 +156,40 @@ TEST_F(HandlerTablesTest, HostCallsTheProxyWhichCallsBothHostHandlers) {
       EXPECT_EQ(dummy.selves[0], &dummy);
     }
   }
+}
+
+// A refused spline fit prints a two-line message: the hand-laid handler must receive exactly what
+// a handler built by this compiler receives, in the same order, always as itself.
+TEST_F(HandlerTablesTest, LibraryCallsBothPrintHandlerSlots) {
+  auto* spline = Export<Su55ifProcedure>("SU55IF_SPSPLINE");
+  ASSERT_NE(spline, nullptr);
+  auto refusedFit = [&](PrintHandler* handler) {
+    const DLLInitializationData record = Record(handler, nullptr);
+    ASSERT_EQ(initialize_(&record), 1);
+    HostCall call(1);
+    call.AddInteger(3);
+    call.AddArray({1, 2, 3});
+    call.AddArray({0, 1, 2});
+    call.AddReal(0.5);
+    call.AddText("Natural");
+    call.SetWork(16, 14);  // 5 n = 15 doubles are needed
+    call.SetDerivatives(12, 1);
+    call.Call(spline, 1);
+    EXPECT_EQ(call.Status(), 4);
+  };
+
+  RecordingPrintHandler compiled;
+  refusedFit(&compiled);
+  TablePrintHandler table = MakePrintHandler();
+  refusedFit(AsPrintHandler(&table));
+
+  ASSERT_FALSE(compiled.lines.empty());
+  EXPECT_NE(compiled.lines[0].find("Workspace size of 14"), std::string::npos) << compiled.lines[0];
+  EXPECT_EQ(table.lines, compiled.lines);
+  EXPECT_EQ(table.kinds, compiled.kinds);
+  EXPECT_EQ(table.calls, compiled.calls);
+  EXPECT_EQ(table.kinds, std::vector<std::int32_t>{0});
+  for (const void* self : table.selves) EXPECT_EQ(self, &table);
 }
 
 }  // namespace

@@ -1,0 +1,223 @@
+// SU55IF_SPSPLINE through the loaded library: a fit and the evaluations after it share one work
+// vector, as the host keeps it between calls; the derivative row lands on exactly its elements.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "tests/capture_stdout.h"
+#include "tests/host/test_host.h"
+#include "tests/recording_handlers.h"
+
+namespace jqtest {
+namespace {
+
+Su55ifProcedure* Spline() { return Export<Su55ifProcedure>("SU55IF_SPSPLINE"); }
+
+// The five spline slots in slot order: pointCount, ordinates, abscissas, xEval, method.
+HostCall SplineCall(const std::vector<double>& x, const std::vector<double>& y, double xEval,
+                    const char* method) {
+  HostCall call(1);
+  call.AddInteger(static_cast<std::int64_t>(x.size()));
+  call.AddArray(y);
+  call.AddArray(x);
+  call.AddReal(xEval);
+  call.AddText(method);
+  return call;
+}
+
+// 20 points, the most a fit accepts, out of order.
+std::vector<double> TwentyAbscissas() {
+  std::vector<double> x;
+  for (int k = 0; k < 20; ++k) x.push_back(static_cast<double>((k * 7) % 20) * 0.5);
+  return x;
+}
+double Curve(double v) { return std::sin(v) + 0.1 * v; }
+
+TEST(SU55IF_SPSPLINE, FitThenEvaluateShareTheHostsWorkVector) {
+  ASSERT_NE(Spline(), nullptr);
+  const std::vector<double> x = TwentyAbscissas();
+  std::vector<double> y;
+  for (double v : x) y.push_back(Curve(v));
+  for (const char* method : {"Harwell", "Hermite", "Natural"}) {
+    HostCall call = SplineCall(x, y, 0.0, method);
+    call.SetWork(110, 100);  // exactly 5n, ten more elements the fit must not touch
+    call.SetDerivatives(30, 1);
+    call.Call(Spline(), 1);
+    ASSERT_EQ(call.Status(), 1) << method;
+    EXPECT_TRUE(call.OutputUntouched(1));
+    EXPECT_TRUE(call.OnlyOutputSlotsWritten());
+    EXPECT_TRUE(call.InputsUnchanged());
+    EXPECT_TRUE(call.ControlsUnchanged());
+    for (std::size_t e = 0; e < 30; ++e) EXPECT_TRUE(call.DerivativeUntouched(e));
+    for (std::size_t e = 100; e < 110; ++e) {
+      EXPECT_TRUE(IsSentinel(call.Work()[e], e)) << method << ", element " << e;
+    }
+
+    // Evaluations at every knot, each given the table the fit left in the host's work vector.
+    for (std::size_t k = 0; k < x.size(); ++k) {
+      HostCall evaluation = SplineCall(x, y, x[k], method);
+      evaluation.SetWork(110, 100);
+      evaluation.Work() = call.Work();
+      evaluation.Call(Spline(), 0);
+      EXPECT_EQ(evaluation.Status(), 1) << method << ", knot " << k;
+      EXPECT_NEAR(evaluation.Output(1), y[k], 1e-14) << method << ", knot " << k;
+      // Evaluation reads the table and writes nothing there (compared by bits: NaN sentinels).
+      EXPECT_EQ(std::memcmp(evaluation.Work().data(), call.Work().data(), 110 * sizeof(double)), 0);
+    }
+    call.Call(Spline(), 0);  // and the fitting call's own vectors again, xEval 0 being a knot
+    EXPECT_EQ(call.Status(), 1);
+    EXPECT_NEAR(call.Output(1), Curve(0.0), 1e-14);
+  }
+}
+
+TEST(SU55IF_SPSPLINE, DerivativeRowWritesRowOneOfEveryColumnOnly) {
+  // Knots (0, 1, 2) with a hand-made table; s1 = s2 = 3: columns 1..9, xEval in column 8.
+  const std::vector<double> table = {1, 2, 3, 4, 10, 0, 0, 0};
+  for (JqInteger ld : {1, 3}) {
+    for (JqInteger callMode : {3, 4}) {
+      HostCall call = SplineCall({0, 1, 2}, {5, 6, 7}, 0.5, "Harwell");
+      call.SetWork(12, 8);
+      std::copy(table.begin(), table.end(), call.Work().begin());
+      const std::size_t elements = static_cast<std::size_t>(9 * ld + 4);
+      call.SetDerivatives(elements, ld);
+      call.Call(Spline(), callMode);
+      EXPECT_EQ(call.Status(), 1);
+      EXPECT_EQ(call.Output(1), 3.25);
+      EXPECT_TRUE(call.ControlsUnchanged());
+      for (std::size_t e = 0; e < elements; ++e) {
+        const bool rowOne = e % static_cast<std::size_t>(ld) == 0 && e / ld < 9;
+        if (!rowOne) {
+          EXPECT_TRUE(call.DerivativeUntouched(e)) << "ld " << ld << ", element " << e;
+        } else {
+          EXPECT_EQ(call.Derivatives()[e], e / ld == 7 ? 8.0 : 0.0)
+              << "ld " << ld << ", element " << e;
+        }
+      }
+    }
+  }
+}
+
+TEST(SU55IF_SPSPLINE, EvaluationWithoutDerivativesLeavesTheMatrix) {
+  HostCall call = SplineCall({0, 1, 2}, {5, 6, 7}, 2.5, "Harwell");
+  call.SetWork(8, 8);
+  const std::vector<double> table = {1, 2, 3, 4, 10, 0, 0, 0};
+  std::copy(table.begin(), table.end(), call.Work().begin());
+  call.SetDerivatives(12, 1);
+  call.Call(Spline(), 0);
+  EXPECT_EQ(call.Status(), 2);
+  EXPECT_EQ(call.Output(1), 10.0);
+  for (std::size_t e = 0; e < 12; ++e) EXPECT_TRUE(call.DerivativeUntouched(e));
+}
+
+TEST(SU55IF_SPSPLINE, RefusedRequestsWriteOnlyStatus) {
+  for (JqInteger callMode : {2, 5, -1}) {
+    HostCall call = SplineCall({0, 1, 2}, {5, 6, 7}, 0.5, "Harwell");
+    call.SetWork(20, 20);
+    call.SetDerivatives(12, 1);
+    call.Call(Spline(), callMode);
+    EXPECT_EQ(call.Status(), 4) << callMode;
+    EXPECT_TRUE(call.OnlyOutputSlotsWritten());
+    EXPECT_TRUE(call.OutputUntouched(1));
+    EXPECT_TRUE(call.WorkUntouched());
+    for (std::size_t e = 0; e < 12; ++e) EXPECT_TRUE(call.DerivativeUntouched(e));
+    EXPECT_TRUE(call.InputsUnchanged());
+    EXPECT_TRUE(call.ControlsUnchanged());
+  }
+}
+
+using InitializeEntry = std::int32_t(const DLLInitializationData*) noexcept;
+
+// Installs a print handler in the loaded library (null: none) with an accepted record.
+void UsePrintHandler(PrintHandler* handler) {
+  DLLInitializationData record{};
+  record.version = 1;
+  record.printHandler = handler;
+  InitializeEntry* const initialize = Export<InitializeEntry>("QZInitialize");
+  ASSERT_NE(initialize, nullptr);
+  ASSERT_EQ(initialize(&record), 1);
+}
+
+// A fitting call of n points (descending abscissas) with the given work length.
+HostCall RefusedFit(int n, JqInteger workLength) {
+  std::vector<double> x, y;
+  for (int k = 0; k < n; ++k) {
+    x.push_back(n - k);
+    y.push_back(k);
+  }
+  HostCall call = SplineCall(x, y, 0.5, "Harwell");
+  call.SetWork(static_cast<std::size_t>(5 * n + 5), workLength);
+  call.SetDerivatives(2 * n + 3, 1);
+  return call;
+}
+
+void ExpectOnlyStatusFour(const HostCall& call) {
+  EXPECT_EQ(call.Status(), 4);
+  EXPECT_TRUE(call.OnlyOutputSlotsWritten());
+  EXPECT_TRUE(call.OutputUntouched(1));
+  EXPECT_TRUE(call.WorkUntouched());
+  for (std::size_t e = 0; e < call.Derivatives().size(); ++e) {
+    EXPECT_TRUE(call.DerivativeUntouched(e));
+  }
+  EXPECT_TRUE(call.ControlsUnchanged());
+}
+
+const std::vector<std::string> kWorkspaceLines = {
+    " Workspace size of 99 specified in PROCEDURE pSpline is too small ",
+    " Please increase to 100 or greater."};
+const std::vector<std::string> kPointLimitLines = {
+    " Number of points is greater than the maximum allowed (20).",
+    " Please contact your local customer support office for assistance."};
+
+TEST(SU55IF_SPSPLINE, RefusalsReachThePrintHandlerAsTwoLines) {
+  RecordingPrintHandler handler;
+  UsePrintHandler(&handler);
+  HostCall shortWork = RefusedFit(20, 99);
+  shortWork.Call(Spline(), 1);
+  ExpectOnlyStatusFour(shortWork);
+  EXPECT_EQ(handler.lines, kWorkspaceLines);
+  EXPECT_EQ(handler.calls, "LLE");
+  EXPECT_EQ(handler.kinds, std::vector<std::int32_t>{0});
+
+  handler.Clear();
+  HostCall tooMany = RefusedFit(21, 105);
+  tooMany.Call(Spline(), 1);
+  ExpectOnlyStatusFour(tooMany);
+  EXPECT_EQ(handler.lines, kPointLimitLines);
+  EXPECT_EQ(handler.calls, "LLE");
+  EXPECT_EQ(handler.kinds, std::vector<std::int32_t>{0});
+  UsePrintHandler(nullptr);
+}
+
+TEST(SU55IF_SPSPLINE, RefusalsGoToStandardOutputWithoutAPrintHandler) {
+  UsePrintHandler(nullptr);
+  const struct {
+    int n;
+    JqInteger workLength;
+    const std::vector<std::string>& lines;
+  } cases[] = {{20, 99, kWorkspaceLines}, {21, 105, kPointLimitLines}};
+  for (const auto& c : cases) {
+    HostCall call = RefusedFit(c.n, c.workLength);
+    CapturedStdout captured;
+    ASSERT_TRUE(captured.Started());
+    call.Call(Spline(), 1);
+    const std::string text = captured.Finish();
+    ExpectOnlyStatusFour(call);
+    EXPECT_EQ(text, c.lines[0] + "\n" + c.lines[1] + "\n") << "n " << c.n;
+  }
+}
+
+TEST(SU55IF_SPSPLINE, FitOfOnePointIsRefusedWithoutAMessage) {
+  RecordingPrintHandler handler;
+  UsePrintHandler(&handler);
+  HostCall call = RefusedFit(1, 100);
+  call.Call(Spline(), 1);
+  ExpectOnlyStatusFour(call);
+  EXPECT_EQ(handler.calls, "");
+  UsePrintHandler(nullptr);
+}
+
+}  // namespace
+}  // namespace jqtest

@@ -1,0 +1,413 @@
+// The spline procedure's body: evaluation from hand-made coefficient tables, the derivative row,
+// the sort of the points, the method keyword and the requests the body refuses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "interface/JqProc.h"
+#include "kumath/kumath.h"
+#include "spline/spline_procedure.h"
+#include "tests/recording_handlers.h"
+
+namespace jq {
+namespace {
+
+constexpr double kUnwritten = -777.25;  // what every output place holds before a call
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// One call of the body with its own points, work vector and derivative matrix. The sizes of
+// the two arrays default to their lengths; the derivative matrix has room for row 1 of every
+// column at the given leading dimension, and all of it starts out as kUnwritten.
+struct SplineCall {
+  std::vector<double> x;
+  std::vector<double> y;
+  std::vector<double> work;
+  std::int64_t workLength;
+  std::int64_t pointCount;
+  std::int64_t s1;
+  std::int64_t s2;
+  std::int64_t leadingDimension = 1;
+  double xEval = 0.0;
+  char method[8] = {'N', 'a', 't', 'u', 'r', 'a', 'l', ' '};
+  double yEval = kUnwritten;
+  std::int64_t status = -1;
+  std::vector<double> derivatives;
+
+  SplineCall(std::vector<double> abscissas, std::vector<double> ordinates,
+             std::vector<double> table)
+      : x(std::move(abscissas)),
+        y(std::move(ordinates)),
+        work(std::move(table)),
+        workLength(static_cast<std::int64_t>(work.size())),
+        pointCount(static_cast<std::int64_t>(x.size())),
+        s1(static_cast<std::int64_t>(y.size())),
+        s2(static_cast<std::int64_t>(x.size())) {}
+
+  void SetMethod(const char (&keyword)[9]) { std::memcpy(method, keyword, 8); }
+
+  void Run(std::int64_t callMode) {
+    derivatives.assign(static_cast<std::size_t>((s1 + s2 + 3) * leadingDimension + 2), kUnwritten);
+    SplineProcedure(pointCount, y.data(), s1, x.data(), s2, xEval, method, yEval, status,
+                    work.data(), workLength, derivatives.data(), leadingDimension, callMode);
+  }
+
+  bool DerivativesUntouched() const {
+    for (double d : derivatives) {
+      if (d != kUnwritten) return false;
+    }
+    return true;
+  }
+};
+
+// Knots (0, 1, 2): piece 1 is 1 + 2t + 3t^2 + 4t^3, piece 2 the constant 10.
+const std::vector<double> kThreeKnots = {0.0, 1.0, 2.0};
+const std::vector<double> kThreeKnotTable = {1, 2, 3, 4, 10, 0, 0, 0};
+
+struct EvaluationCase {
+  std::vector<double> knots;
+  std::vector<double> table;
+  double xEval;
+  double value;
+  double slope;
+  std::int64_t status;
+};
+
+void PrintTo(const EvaluationCase& c, std::ostream* os) {
+  *os << c.knots.size() << " knots, xEval " << c.xEval;
+}
+
+class SplineEvaluationTest : public ::testing::TestWithParam<EvaluationCase> {};
+
+TEST_P(SplineEvaluationTest, GivesValueSlopeAndStatus) {
+  const EvaluationCase& c = GetParam();
+  for (std::int64_t callMode : {0, 3, 4}) {
+    SplineCall call(c.knots, std::vector<double>(c.knots.size(), 0.0), c.table);
+    call.xEval = c.xEval;
+    call.Run(callMode);
+    EXPECT_EQ(call.status, c.status) << "callMode " << callMode;
+    EXPECT_DOUBLE_EQ(call.yEval, c.value) << "callMode " << callMode;
+    EXPECT_EQ(call.work, c.table) << "callMode " << callMode;
+    if (callMode == 0) {
+      EXPECT_TRUE(call.DerivativesUntouched());
+    } else {
+      EXPECT_DOUBLE_EQ(call.derivatives[call.s1 + call.s2 + 1], c.slope) << "callMode " << callMode;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HandMadeTables, SplineEvaluationTest,
+    ::testing::Values(EvaluationCase{kThreeKnots, kThreeKnotTable, 0.5, 3.25, 8.0, 1},
+                      // below the first knot: piece 1 extended, no warning
+                      EvaluationCase{kThreeKnots, kThreeKnotTable, -1.0, -2.0, 8.0, 1},
+                      EvaluationCase{kThreeKnots, kThreeKnotTable, 0.0, 1.0, 2.0, 1},
+                      // an inner knot belongs to the piece it ends: t = 1 on piece 1
+                      EvaluationCase{kThreeKnots, kThreeKnotTable, 1.0, 10.0, 20.0, 1},
+                      EvaluationCase{kThreeKnots, kThreeKnotTable, 2.0, 10.0, 0.0, 1},
+                      // above the last knot: the last piece extended, with a warning
+                      EvaluationCase{kThreeKnots, kThreeKnotTable, 2.5, 10.0, 0.0, 2},
+                      EvaluationCase{{0.0, 2.0}, {1, 2, 3, 4}, 3.0, 24.25, 19.0, 2},
+                      // a piece away from 0: dy/dx = (2 + 6t + 12t^2) / h at t = 1/2, h = 2
+                      EvaluationCase{{1.0, 3.0}, {1, 2, 3, 4}, 2.0, 3.25, 4.0, 1}));
+
+TEST(SplineProcedure, NaNEvaluationPointExtendsTheLastPieceWithAWarning) {
+  SplineCall call(kThreeKnots, {0, 0, 0}, kThreeKnotTable);
+  call.xEval = kNaN;
+  call.Run(3);
+  EXPECT_EQ(call.status, 2);
+  EXPECT_TRUE(std::isnan(call.yEval));
+  EXPECT_TRUE(std::isnan(call.derivatives[call.s1 + call.s2 + 1]));
+}
+
+TEST(SplineProcedure, DerivativeRowHoldsTheSlopeInTheColumnOfXEvalOnly) {
+  // Arrays longer than the points in use: the columns follow the size entries, not n.
+  for (std::int64_t ld : {1, 3}) {
+    SplineCall call(kThreeKnots, {0, 0, 0}, kThreeKnotTable);
+    call.s1 = 4;
+    call.s2 = 6;
+    call.y.resize(4, 0.0);
+    call.x.resize(6, 99.0);
+    call.leadingDimension = ld;
+    call.xEval = 0.5;
+    call.Run(4);
+    ASSERT_EQ(call.status, 1);
+    const std::int64_t columns = call.s1 + call.s2 + 3;  // 13, xEval in column 12
+    for (std::size_t e = 0; e < call.derivatives.size(); ++e) {
+      const bool rowOne = e % ld == 0 && static_cast<std::int64_t>(e / ld) < columns;
+      const std::int64_t column = static_cast<std::int64_t>(e / ld) + 1;
+      if (!rowOne) {
+        EXPECT_EQ(call.derivatives[e], kUnwritten) << "ld " << ld << ", element " << e;
+      } else if (column == 12) {
+        EXPECT_EQ(call.derivatives[e], 8.0) << "ld " << ld;
+      } else {
+        EXPECT_EQ(call.derivatives[e], 0.0) << "ld " << ld << ", column " << column;
+      }
+    }
+  }
+}
+
+TEST(SplineProcedure, DescendingAbscissasAreEvaluatedAsIfAscending) {
+  SplineCall call({2.0, 1.0, 0.0}, {0, 0, 0}, kThreeKnotTable);
+  call.xEval = 0.5;
+  call.Run(0);
+  EXPECT_EQ(call.status, 1);
+  EXPECT_EQ(call.yEval, 3.25);
+}
+
+// The table KMTH_SPLINE fits for these points and method code, for comparison.
+std::vector<double> DirectFit(std::vector<double> x, std::vector<double> y, std::int64_t code) {
+  const std::int64_t n = static_cast<std::int64_t>(x.size());
+  std::vector<double> work(5 * x.size(), 0.0);
+  KMTH_SPLINE(&n, y.data(), x.data(), work.data(), &code);
+  work.resize(4 * (x.size() - 1));
+  return work;
+}
+
+// The coefficient table a fitting call of the body leaves in a work vector of 5n doubles.
+std::vector<double> BodyFit(SplineCall& call) {
+  call.work.assign(5 * call.x.size(), 0.0);
+  call.workLength = static_cast<std::int64_t>(call.work.size());
+  call.Run(1);
+  EXPECT_EQ(call.status, 1);
+  return std::vector<double>(call.work.begin(), call.work.begin() + 4 * (call.x.size() - 1));
+}
+
+const std::vector<double> kX = {0.0, 0.5, 2.0, 2.5, 4.0};
+const std::vector<double> kY = {1.0, -2.0, 0.5, 3.0, 3.5};
+
+TEST(SplineProcedure, FitSortsThePointsAndKeepsEachOrdinateWithItsAbscissa) {
+  SplineCall call({4.0, 2.5, 2.0, 0.5, 0.0}, {3.5, 3.0, 0.5, -2.0, 1.0}, {});
+  call.SetMethod("Harwell ");
+  EXPECT_EQ(BodyFit(call), DirectFit(kX, kY, KMTH_NOT_A_KNOT));
+  // A scrambled order too.
+  SplineCall scrambled({2.0, 0.0, 4.0, 0.5, 2.5}, {0.5, 1.0, 3.5, -2.0, 3.0}, {});
+  scrambled.SetMethod("Hermite ");
+  EXPECT_EQ(BodyFit(scrambled), DirectFit(kX, kY, KMTH_SHAPE_PRESERVING));
+}
+
+TEST(SplineProcedure, EqualAbscissasKeepTheirGivenOrder) {
+  // Sorted: x = (0, 1, 1) with y = (0, 5, 7); c0 of each piece is its first ordinate. The tie
+  // is compared once only, so a sort that swapped equal abscissas would leave y = (0, 7, 5).
+  SplineCall call({1.0, 0.0, 1.0}, {5.0, 0.0, 7.0}, {});
+  const std::vector<double> table = BodyFit(call);
+  EXPECT_EQ(table[0], 0.0);
+  EXPECT_EQ(table[4], 5.0);
+}
+
+struct KeywordCase {
+  char keyword[9];
+  std::int64_t code;
+};
+
+TEST(SplineProcedure, MethodKeywordIsReadFromTheFirstSevenBytesCaseSensitively) {
+  const KeywordCase cases[] = {
+      {"Harwell ", KMTH_NOT_A_KNOT},       {"HarwellX", KMTH_NOT_A_KNOT},
+      {"Harwell\x01", KMTH_NOT_A_KNOT},    {"Hermite ", KMTH_SHAPE_PRESERVING},
+      {"Hermitez", KMTH_SHAPE_PRESERVING}, {"harwell ", KMTH_NATURAL},
+      {"HARWELL ", KMTH_NATURAL},          {"hermite ", KMTH_NATURAL},
+      {" Harwell", KMTH_NATURAL},          {"Harwel  ", KMTH_NATURAL},
+      {"Natural ", KMTH_NATURAL},
+  };
+  const std::vector<double> expected[] = {DirectFit(kX, kY, 1), DirectFit(kX, kY, 2),
+                                          DirectFit(kX, kY, 3)};
+  ASSERT_NE(expected[0], expected[2]);  // the data tell the methods apart
+  ASSERT_NE(expected[1], expected[2]);
+  for (const KeywordCase& c : cases) {
+    SplineCall call(kX, kY, {});
+    call.SetMethod(c.keyword);
+    EXPECT_EQ(BodyFit(call), expected[c.code - 1]) << '"' << std::string(c.keyword, 8) << '"';
+  }
+}
+
+TEST(SplineProcedure, FitWritesOnlyTheWorkVector) {
+  SplineCall call(kX, kY, {});
+  call.xEval = 1.0;
+  BodyFit(call);
+  EXPECT_EQ(call.yEval, kUnwritten);
+  EXPECT_TRUE(call.DerivativesUntouched());
+}
+
+TEST(SplineProcedure, FitThenEvaluateInterpolatesThePoints) {
+  SplineCall call(kX, kY, {});
+  call.SetMethod("Hermite ");
+  BodyFit(call);
+  for (std::size_t k = 0; k < kX.size(); ++k) {
+    call.xEval = kX[k];
+    call.Run(0);
+    EXPECT_EQ(call.status, 1);
+    EXPECT_NEAR(call.yEval, kY[k], 1e-14) << "knot " << k;
+  }
+}
+
+// Requests the body refuses with status 4, writing nothing else.
+struct RefusalCase {
+  const char* name;
+  std::int64_t callMode;
+  std::int64_t pointCount;
+  std::int64_t workLength;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class SplineRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(SplineRefusalTest, WritesOnlyStatus) {
+  const RefusalCase& c = GetParam();
+  // 40 points, so any pointCount up to 40 reads inside the host's arrays.
+  std::vector<double> x(40), y(40);
+  for (std::size_t k = 0; k < x.size(); ++k) {
+    x[k] = static_cast<double>(k);
+    y[k] = static_cast<double>(k * k);
+  }
+  SplineCall call(x, y, std::vector<double>(200, kUnwritten));
+  call.pointCount = c.pointCount;
+  call.workLength = c.workLength;
+  call.xEval = 0.5;
+  call.Run(c.callMode);
+  EXPECT_EQ(call.status, 4);
+  EXPECT_EQ(call.yEval, kUnwritten);
+  EXPECT_TRUE(call.DerivativesUntouched());
+  EXPECT_EQ(call.work, std::vector<double>(200, kUnwritten));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, SplineRefusalTest,
+    ::testing::Values(RefusalCase{"CallModeTwo", 2, 3, 200}, RefusalCase{"CallModeFive", 5, 3, 200},
+                      RefusalCase{"NegativeCallMode", -1, 3, 200},
+                      RefusalCase{"EvaluationOfOnePoint", 0, 1, 200},
+                      RefusalCase{"EvaluationOfNoPoint", 3, 0, 200},
+                      RefusalCase{"EvaluationOfNegativeCount", 4, -5, 200},
+                      // 3 points need a table of 8 doubles
+                      RefusalCase{"EvaluationWithShortTable", 3, 3, 7},
+                      RefusalCase{"EvaluationOfMoreThan32Points", 0, 33, 200},
+                      RefusalCase{"EvaluationOf40Points", 4, 40, 200},
+                      RefusalCase{"OtherCallModeWithMoreThan32Points", 2, 40, 200},
+                      // no fit can exist: KMTH_SPLINE is not called, no message
+                      RefusalCase{"FitOfOnePoint", 1, 1, 200},
+                      RefusalCase{"FitOfNoPoint", 1, 0, 200},
+                      RefusalCase{"FitOfNegativeCount", 1, -3, 200}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+TEST(SplineProcedure, EvaluationNeedsExactlyTheTableOfItsPieces) {
+  SplineCall call(kThreeKnots, {0, 0, 0}, kThreeKnotTable);
+  call.workLength = 8;
+  call.xEval = 0.5;
+  call.Run(0);
+  EXPECT_EQ(call.status, 1);
+  EXPECT_EQ(call.yEval, 3.25);
+}
+
+TEST(SplineProcedure, FitOfTooFewPointsLeavesTheLastMessage) {
+  const std::string before(LastSplineMessage());
+  SplineCall call({1.0}, {1.0}, std::vector<double>(10, kUnwritten));
+  call.Run(1);
+  EXPECT_EQ(call.status, 4);
+  EXPECT_EQ(std::string(LastSplineMessage()), before);
+}
+
+// The refusals of a fitting call: which message, with which numbers, and nothing written but
+// status. The message reaches a recording print handler installed for the test.
+struct FitRefusalCase {
+  const char* name;
+  std::int64_t pointCount;
+  std::int64_t workLength;
+  std::string text;                // messageText without its blank padding
+  std::vector<std::string> lines;  // as the print handler receives them
+};
+
+void PrintTo(const FitRefusalCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kWorkspaceText =
+    " Workspace size of %d specified in PROCEDURE pSpline is too small \\n"
+    " Please increase to %d or greater.\\n";
+const std::string kPointLimitText =
+    " Number of points is greater than the maximum allowed (20).\\n"
+    " Please contact your local customer support office for assistance.\\n";
+const std::vector<std::string> kPointLimitLines = {
+    " Number of points is greater than the maximum allowed (20).",
+    " Please contact your local customer support office for assistance."};
+
+std::vector<std::string> WorkspaceLines(const char* given, const char* needed) {
+  return {
+      std::string(" Workspace size of ") + given + " specified in PROCEDURE pSpline is too small ",
+      std::string(" Please increase to ") + needed + " or greater."};
+}
+
+class SplineFitRefusalTest : public ::testing::TestWithParam<FitRefusalCase> {
+ protected:
+  void SetUp() override {
+    DLLInitializationData record{};
+    record.version = 1;
+    record.printHandler = &handler_;
+    ASSERT_EQ(QZInitialize(&record), 1);
+  }
+  void TearDown() override {
+    DLLInitializationData record{};
+    record.version = 1;
+    QZInitialize(&record);  // no print handler again
+  }
+  jqtest::RecordingPrintHandler handler_;
+};
+
+TEST_P(SplineFitRefusalTest, SendsItsMessageAndWritesOnlyStatus) {
+  const FitRefusalCase& c = GetParam();
+  std::vector<double> x(40), y(40);
+  for (std::size_t k = 0; k < x.size(); ++k) {
+    x[k] = static_cast<double>(40 - k);
+    y[k] = static_cast<double>(k);
+  }
+  SplineCall call(x, y, std::vector<double>(250, kUnwritten));
+  call.pointCount = c.pointCount;
+  call.workLength = c.workLength;
+  call.Run(1);
+  EXPECT_EQ(call.status, 4);
+  EXPECT_EQ(call.yEval, kUnwritten);
+  EXPECT_TRUE(call.DerivativesUntouched());
+  EXPECT_EQ(call.work, std::vector<double>(250, kUnwritten));
+
+  const std::string_view message = LastSplineMessage();
+  ASSERT_EQ(message.size(), 255u);
+  EXPECT_EQ(message.substr(0, c.text.size()), c.text);
+  EXPECT_EQ(message.find_first_not_of(' ', c.text.size()), std::string_view::npos);
+  EXPECT_EQ(handler_.lines, c.lines);
+  EXPECT_EQ(handler_.kinds, std::vector<std::int32_t>{0});
+  EXPECT_EQ(handler_.calls, "LLE");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fits, SplineFitRefusalTest,
+    ::testing::Values(
+        FitRefusalCase{"WorkOf99For20Points", 20, 99, kWorkspaceText, WorkspaceLines("99", "100")},
+        // the work length is tested first: 21 points with 100 name the work, not the count
+        FitRefusalCase{"WorkOf100For21Points", 21, 100, kWorkspaceText,
+                       WorkspaceLines("100", "105")},
+        FitRefusalCase{"NegativeWork", 3, -1, kWorkspaceText, WorkspaceLines("-1", "15")},
+        FitRefusalCase{"TwentyOnePoints", 21, 105, kPointLimitText, kPointLimitLines},
+        FitRefusalCase{"TwentyOnePointsWithRoomToSpare", 21, 250, kPointLimitText,
+                       kPointLimitLines},
+        // more than the 32 knot places: not copied, still refused with the messages
+        FitRefusalCase{"FortyPointsShortWork", 40, 199, kWorkspaceText,
+                       WorkspaceLines("199", "200")},
+        FitRefusalCase{"FortyPoints", 40, 200, kPointLimitText, kPointLimitLines}),
+    [](const ::testing::TestParamInfo<FitRefusalCase>& info) { return info.param.name; });
+
+TEST(SplineProcedure, FitOfTwentyPointsInExactlyFiveTimesTwentyIsServed) {
+  std::vector<double> x(20), y(20);
+  for (std::size_t k = 0; k < x.size(); ++k) {
+    x[k] = static_cast<double>(k);
+    y[k] = std::sqrt(static_cast<double>(k));
+  }
+  SplineCall call(x, y, std::vector<double>(100, kUnwritten));
+  call.Run(1);
+  EXPECT_EQ(call.status, 1);
+  EXPECT_EQ(call.yEval, kUnwritten);
+  EXPECT_EQ(call.work[4 * 19 - 4], y[18]);  // c0 of the last piece
+}
+
+}  // namespace
+}  // namespace jq
