@@ -42,8 +42,9 @@ std::int32_t QZInitialize(const DLLInitializationData* record) noexcept {
   std::int32_t version;
   std::memcpy(&version, record, sizeof version);
   if (!jq::IsAcceptedVersion(version)) return 0;
-  // Padding and extra are kept too, whatever the version: the copy is the whole record.
-  std::memcpy(&jq::recordCopy, record, sizeof jq::recordCopy);
+  // Padding and extra are kept too, whatever the version: the copy is the whole record. The host
+  // may hand back the library's own copy, so source and destination may be the same.
+  std::memmove(&jq::recordCopy, record, sizeof jq::recordCopy);
   jq::storedPrintHandler = jq::recordCopy.printHandler;
   jq::currentOptionsHandler = jq::recordCopy.optionsHandler;
   return 1;

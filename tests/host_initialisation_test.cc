@@ -45,6 +45,16 @@ TEST(HostInitialisation, StoresThePrintHandlerOfAnAcceptedRecordOnly) {
   EXPECT_EQ(jq::StoredPrintHandler(), nullptr);
 }
 
+TEST(HostInitialisation, AcceptsItsOwnCopyHandedBack) {
+  RecordingPrintHandler handler;
+  const DLLInitializationData record = Record(2, 0, &handler, nullptr, 77);
+  ASSERT_EQ(QZInitialize(&record), 1);
+  ASSERT_EQ(QZInitialize(GetDLLInitializationData()), 1);
+  EXPECT_EQ(jq::StoredPrintHandler(), &handler);
+  EXPECT_EQ(GetDLLInitializationData()->version, 2);
+  EXPECT_EQ(GetDLLInitializationData()->extra, record.extra);
+}
+
 TEST(HostInitialisation, RegistrationChainsThePreviousHandler) {
   CheckRegistrationAfterInitialisation(kDirect);
 }

@@ -10,29 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "host/loaded_library.h"
 #include "interface/JqProc.h"
 
 namespace jqtest {
 
-// A shared library opened by path (dlopen / LoadLibrary); closed on destruction.
-class LoadedLibrary {
- public:
-  explicit LoadedLibrary(const std::string& path);
-  ~LoadedLibrary();
-  LoadedLibrary(const LoadedLibrary&) = delete;
-  LoadedLibrary& operator=(const LoadedLibrary&) = delete;
-
-  bool Loaded() const { return handle_ != nullptr; }
-  const std::string& Error() const { return error_; }
-  void* Symbol(const char* name) const;
-
- private:
-  void* handle_ = nullptr;
-  std::string error_;
-};
-
-// The folder of the running executable, with a trailing separator.
-std::string ExecutableFolder();
+// The loader is the reference host's own: one copy for both.
+using jq::host::ExecutableFolder;
+using jq::host::LoadedLibrary;
 
 // JqProc as built next to the test executable, loaded once per process.
 const LoadedLibrary& JqProcLibrary();

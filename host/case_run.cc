@@ -1,0 +1,22 @@
+#include "host/case_run.h"
+
+namespace jq::host {
+
+CaseRun RunCase(const Case& c, void* procedure, HostPrintHandler& printer) {
+  CaseRun run;
+  std::vector<double> work = WorkVector(c.workLength);
+  printer.TakeMessages();  // anything before the case is not the case's
+  for (const CaseCall& call : c.calls) {
+    HostVectors vectors(*c.procedure, call, c.leadingDimension);
+    CallRecord record;
+    record.result = vectors.Call(procedure, work, c.workLength);
+    record.messages = printer.TakeMessages();
+    for (std::size_t p = 1; p <= vectors.InputPositions(); ++p) {
+      record.positionNames.push_back(vectors.PositionName(p));
+    }
+    run.calls.push_back(std::move(record));
+  }
+  return run;
+}
+
+}  // namespace jq::host

@@ -1,0 +1,126 @@
+#include "host/command_line.h"
+
+#include <algorithm>
+
+#include "host/input_error.h"
+#include "host/procedure_table.h"
+
+namespace jq::host {
+
+Options ParseCommandLine(std::span<const std::string> arguments) {
+  Options options;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const std::string place = "argument " + std::to_string(i + 1);
+    if (argument == "--help" || argument == "-h") {
+      options.help = true;
+    } else if (argument == "--json") {
+      options.json = true;
+    } else if (argument == "--sensitivities") {
+      options.sensitivities = true;
+    } else if (argument == "--library") {
+      if (i + 1 == arguments.size()) {
+        throw InputError{"command line", place, "--library needs the path of the library"};
+      }
+      options.library = arguments[++i];
+    } else if (argument.rfind("--library=", 0) == 0) {
+      options.library = argument.substr(10);
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      throw InputError{"command line", place, "unknown option " + argument + " (see --help)"};
+    } else if (!options.casePath.empty()) {
+      throw InputError{"command line", place,
+                       "a second case file " + argument + "; jqhost runs one case at a time"};
+    } else {
+      options.casePath = argument;
+    }
+  }
+  return options;
+}
+
+namespace {
+
+constexpr const char* kUsage = R"(jqhost - reference host for the JqProc procedure library
+
+usage: jqhost [--library PATH] [--json] [--sensitivities] [CASE.json]
+       jqhost --help
+
+jqhost loads JqProc at run time by file name, exactly as the modelling host does (it is not
+linked against it), hands it a print handler (QZInitialize) and an options handler
+(RegisterDummyOptionsHandler), and calls its procedures with host-style vectors: inputs in one
+vector of 8-byte slots with 1-based offsets, array lengths in the size vector, outputs in one
+vector of doubles.
+
+Without CASE.json it runs its built-in example: the worked exchanger sized with both coefficient
+sources, its capital cost, a mean temperature difference, a spline fitted through a small table
+and evaluated, and one refused fit with the library's message.
+
+Options
+  --library PATH   load the library from PATH instead of JqProc next to jqhost
+  --json           print the results as one JSON document on standard output
+  --sensitivities  for an SU55IF_SPHXAREA case (or the built-in exchanger): the finite-difference
+                   table of exchangerArea and totalShells against heatDuty, the four end
+                   temperatures and the two flows, each column from one more call with that input
+                   raised by h = |x|*9.999999974752427e-07 when |x| > 1, else 9.999999974752427e-07;
+                   entry = (perturbed - base) / h
+  --help           this text
+
+Case file (JSON)
+  {
+    "procedure": "SU55IF_SPSPLINE",        the export: VRK13_TLV_LMTD, VRK13_SPHXCAPITAL,
+                                           SU55IF_SPHXAREA or SU55IF_SPSPLINE
+    "description": "free text",            optional
+    "inputs": { "pointCount": 4, ... },    every input slot by its name
+    "callMode": 0,                         one call with this request code (default 0), or
+    "calls": [ { "callMode": 1 },          a chain of calls sharing one work vector; each call
+               { "callMode": 0,            may lay its own inputs over the case's inputs
+                 "inputs": { "xEval": 2.5 } } ],
+    "workLength": 20,                      SU55IF_ only: work vector length (spline default:
+                                           5 per point); at most 1000000
+    "leadingDimension": 1                  SU55IF_ only: derivative matrix column stride
+                                           (default: the number of output slots)
+  }
+  Slot values: a number for a real slot, an integer literal for an integer slot (costLaw,
+  areaBasis, coefficientSource, pointCount), a text of at most 8 characters for a text slot
+  (method), an array of numbers for an array slot. Arrays that pair up (hotEnthalpy and
+  hotTemperature, ..., ordinates and abscissas) must have equal lengths; pointCount may not
+  exceed them. Indices in error messages count from 1.
+
+Output
+  Per call: every output slot by name (or "not written"), the status with its meaning, the
+  derivative matrix elements the procedure wrote, and the number of messages. Message lines go
+  to standard error as they arrive, prefixed "JqProc| "; a line "JqProc| -- end of message, kind K"
+  closes each message (a negative kind marks an error). With --json, values that are not
+  finite are written as "nan", "inf" or "-inf", and outputs not written as null.
+
+Exit status
+  0  every call was made (whatever status the procedures returned)
+  2  bad input: unreadable case file, invalid JSON, unknown procedure or slot, missing slot,
+     wrong value kind, mismatched arrays, bad option, a library that cannot be loaded or lacks
+     an export. One line "jqhost: error: FILE: PLACE: PROBLEM" on standard error; nothing is
+     called.
+
+The example cases of the source tree (host/examples/) show every procedure; docs/procedures.md
+describes them for model builders.
+
+Procedures and their input slots, in slot order (then the output slots)
+)";
+
+}  // namespace
+
+std::string HelpText() {
+  std::string text = kUsage;
+  for (const ProcedureTable& table : Procedures()) {
+    text += "  " + std::string(table.exportName) + ": " + std::string(table.summary) + "\n";
+    for (const InputSlot& slot : table.inputs) {
+      std::string name = "    " + std::string(slot.name);
+      name.resize(std::max<std::size_t>(name.size() + 1, 26), ' ');
+      text += name + std::string(KindName(slot.kind)) + "; " + std::string(slot.meaning) + "\n";
+    }
+    text += "    outputs:";
+    for (std::string_view output : table.outputs) text += " " + std::string(output);
+    text += "\n";
+  }
+  return text;
+}
+
+}  // namespace jq::host

@@ -1,0 +1,27 @@
+// jqhost's command line and its help text.
+#ifndef JQPROC_HOST_COMMAND_LINE_H_
+#define JQPROC_HOST_COMMAND_LINE_H_
+
+#include <span>
+#include <string>
+
+namespace jq::host {
+
+struct Options {
+  bool help = false;
+  bool json = false;
+  bool sensitivities = false;
+  std::string library;   // empty: the library next to jqhost
+  std::string casePath;  // empty: the built-in example
+};
+
+// Reads the arguments after the program name. Throws InputError (file "command line") for an
+// unknown option, a missing option value or a second case file.
+Options ParseCommandLine(std::span<const std::string> arguments);
+
+// What `jqhost --help` prints, the procedures' slots listed from their tables.
+std::string HelpText();
+
+}  // namespace jq::host
+
+#endif  // JQPROC_HOST_COMMAND_LINE_H_

@@ -1,0 +1,11 @@
+#include "host/input_error.h"
+
+namespace jq::host {
+
+std::string FormatInputError(const InputError& error) {
+  std::string line = "jqhost: error: " + error.file + ": ";
+  if (!error.place.empty()) line += error.place + ": ";
+  return line + error.problem;
+}
+
+}  // namespace jq::host

@@ -1,0 +1,187 @@
+#include "host/report.h"
+
+#include <charconv>
+#include <cmath>
+#include <iomanip>
+
+#include "host/print_handler.h"
+
+namespace jq::host {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A number for JSON: finite values as numbers, the others as their text.
+Json JsonNumber(double value) {
+  if (std::isfinite(value)) return value;
+  return FormatNumber(value);
+}
+
+Json JsonOptional(const std::optional<double>& value) {
+  return value ? JsonNumber(*value) : Json(nullptr);
+}
+
+std::string OutputName(const Case& c, std::size_t row) {
+  if (row >= 1 && row <= c.procedure->outputs.size()) {
+    return std::string(c.procedure->outputs[row - 1]);
+  }
+  return "row " + std::to_string(row);
+}
+
+std::string ColumnName(const CallRecord& record, std::size_t column) {
+  if (column >= 1 && column <= record.positionNames.size()) return record.positionNames[column - 1];
+  return "column " + std::to_string(column);
+}
+
+std::string StatusText(const CallResult& result) {
+  if (!result.status) return "status not written";
+  return "status " + std::to_string(*result.status) + ": " +
+         std::string(StatusMeaning(*result.status));
+}
+
+std::size_t WidestOutputName(const Case& c) {
+  std::size_t width = 0;
+  for (std::string_view name : c.procedure->outputs) width = std::max(width, name.size());
+  return width;
+}
+
+}  // namespace
+
+std::string FormatNumber(double value) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  char text[32];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, error == std::errc() ? end : text);
+}
+
+std::string JsonText(const Json& report) {
+  return report.dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
+void WriteSensitivityTable(std::ostream& out, const Case& c,
+                           const std::vector<SensitivityColumn>& columns) {
+  // One line per input: the cells padded to a common width, the line's trailing blanks dropped.
+  auto line = [&out](const std::vector<std::string>& cells) {
+    std::string text = "  ";
+    for (const std::string& cell : cells)
+      text += cell + std::string(cell.size() < 24 ? 24 - cell.size() : 1, ' ');
+    out << text.substr(0, text.find_last_not_of(' ') + 1) << '\n';
+  };
+  std::vector<std::string> header{"input", "x", "h"};
+  for (std::string_view name : c.procedure->outputs)
+    header.push_back("d " + std::string(name) + "/dx");
+  line(header);
+  for (const SensitivityColumn& column : columns) {
+    std::vector<std::string> cells{std::string(column.input), FormatNumber(column.x),
+                                   FormatNumber(column.h)};
+    for (const std::optional<double>& entry : column.entries) {
+      cells.push_back(entry ? FormatNumber(*entry) : std::string("not written"));
+    }
+    line(cells);
+  }
+}
+
+void WriteTextReport(std::ostream& out, const Case& c, const CaseRun& run,
+                     const std::vector<CaseSensitivities>& sensitivities) {
+  const ProcedureTable& table = *c.procedure;
+  out << table.exportName << ": " << table.summary << '\n';
+  out << "case " << c.source;
+  if (!c.description.empty()) out << ": " << c.description;
+  out << '\n';
+  const std::size_t width = WidestOutputName(c);
+  for (std::size_t i = 0; i < run.calls.size(); ++i) {
+    const CallRecord& record = run.calls[i];
+    const CallResult& result = record.result;
+    out << "call " << i + 1 << ": callMode " << result.callMode << " ("
+        << CallModeMeaning(result.callMode) << ")\n";
+    for (std::size_t k = 0; k < result.outputs.size(); ++k) {
+      out << "  " << std::left << std::setw(static_cast<int>(width)) << table.outputs[k]
+          << std::right << " = "
+          << (result.outputs[k] ? FormatNumber(*result.outputs[k]) : std::string("not written"))
+          << '\n';
+    }
+    out << "  " << StatusText(result) << '\n';
+    if (!result.derivatives.empty()) {
+      out << "  derivative matrix, " << result.derivatives.size() << " elements written:\n";
+      std::size_t zeros = 0;
+      for (const DerivativeEntry& entry : result.derivatives) {
+        if (entry.value == 0) {
+          ++zeros;
+          continue;
+        }
+        out << "    d " << OutputName(c, entry.row) << " / d " << ColumnName(record, entry.column)
+            << " = " << FormatNumber(entry.value) << '\n';
+      }
+      if (zeros > 0) out << "    (" << zeros << " other elements written as 0)\n";
+    }
+    for (const Message& message : record.messages) {
+      out << "  message";
+      if (message.kind) {
+        out << " of kind " << *message.kind << " (" << KindWord(*message.kind) << ")";
+      } else {
+        out << " (not ended by the library)";
+      }
+      out << ", " << message.lines.size() << " lines on standard error\n";
+    }
+  }
+  for (const CaseSensitivities& table : sensitivities) {
+    out << "finite-difference sensitivities at call " << table.call
+        << " (h = |x|*9.999999974752427e-07 when |x| > 1, else 9.999999974752427e-07):\n";
+    WriteSensitivityTable(out, c, table.columns);
+  }
+}
+
+Json JsonReport(const Case& c, const CaseRun& run,
+                const std::vector<CaseSensitivities>& sensitivities) {
+  const ProcedureTable& table = *c.procedure;
+  Json report;
+  report["case"] = c.source;
+  if (!c.description.empty()) report["description"] = c.description;
+  report["procedure"] = table.exportName;
+  report["calls"] = Json::array();
+  for (const CallRecord& record : run.calls) {
+    const CallResult& result = record.result;
+    Json call;
+    call["callMode"] = result.callMode;
+    call["status"] = result.status ? Json(*result.status) : Json(nullptr);
+    call["statusMeaning"] =
+        result.status ? std::string(StatusMeaning(*result.status)) : "not written";
+    call["outputs"] = Json::object();
+    for (std::size_t k = 0; k < result.outputs.size(); ++k) {
+      call["outputs"][std::string(table.outputs[k])] = JsonOptional(result.outputs[k]);
+    }
+    call["derivatives"] = Json::array();
+    for (const DerivativeEntry& entry : result.derivatives) {
+      call["derivatives"].push_back({{"output", OutputName(c, entry.row)},
+                                     {"input", ColumnName(record, entry.column)},
+                                     {"row", entry.row},
+                                     {"column", entry.column},
+                                     {"value", JsonNumber(entry.value)}});
+    }
+    call["messages"] = Json::array();
+    for (const Message& message : record.messages) {
+      call["messages"].push_back(
+          {{"kind", message.kind ? Json(*message.kind) : Json(nullptr)}, {"lines", message.lines}});
+    }
+    report["calls"].push_back(std::move(call));
+  }
+  if (!sensitivities.empty()) {
+    report["sensitivities"] = Json::array();
+    for (const CaseSensitivities& s : sensitivities) {
+      Json columns = Json::array();
+      for (const SensitivityColumn& column : s.columns) {
+        Json entry{
+            {"input", column.input}, {"x", JsonNumber(column.x)}, {"h", JsonNumber(column.h)}};
+        for (std::size_t r = 0; r < column.entries.size(); ++r) {
+          entry[std::string(table.outputs[r])] = JsonOptional(column.entries[r]);
+        }
+        columns.push_back(std::move(entry));
+      }
+      report["sensitivities"].push_back({{"call", s.call}, {"columns", std::move(columns)}});
+    }
+  }
+  return report;
+}
+
+}  // namespace jq::host

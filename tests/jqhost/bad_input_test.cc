@@ -1,0 +1,227 @@
+// Bad input: one error line naming the file, the place and the problem, exit status 2, and no
+// procedure called (nothing on standard output).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/jqhost/jqhost_runner.h"
+
+namespace jqtest {
+namespace {
+
+using Json = nlohmann::json;
+
+struct BadInput {
+  const char* name = "";
+  // The case: an example changed by `change`, or `text` as it stands; `path` when neither.
+  const char* example = nullptr;
+  std::function<void(Json&)> change = {};
+  const char* text = nullptr;
+  const char* path = nullptr;
+  std::vector<std::string> options = {};
+  // The error line is "jqhost: error: FILE: PLACE: PROBLEM..."; FILE is the case file unless
+  // `file` names another (a library, a fixture by "entries" or "empty", the command line).
+  const char* file = nullptr;
+  const char* place = "";
+  const char* problem = "";
+};
+
+void PrintTo(const BadInput& bad, std::ostream* os) { *os << bad.name; }
+
+std::string CaseFor(const BadInput& bad) {
+  if (bad.path != nullptr) return bad.path;
+  if (bad.text != nullptr) return WriteTempFile(std::string(bad.name) + ".json", bad.text);
+  Json c = ExampleCase(bad.example);
+  bad.change(c);
+  return WriteTempFile(std::string(bad.name) + ".json", c.dump(2));
+}
+
+// "entries" and "empty" name the fixture libraries next to the test executable.
+std::string Fixture(const std::string& name) {
+  if (name == "entries") return BinaryPath(JQ_FIXTURE_ENTRIES_FILE);
+  if (name == "empty") return BinaryPath(JQ_FIXTURE_EMPTY_FILE);
+  return name;
+}
+
+class BadInputs : public testing::TestWithParam<BadInput> {};
+
+TEST_P(BadInputs, GiveOneClearErrorAndCallNothing) {
+  const BadInput& bad = GetParam();
+  const std::string casePath = CaseFor(bad);
+  std::vector<std::string> arguments;
+  for (const std::string& option : bad.options) arguments.push_back(Fixture(option));
+  arguments.push_back(casePath);
+
+  const HostRun run = RunHost(arguments);
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_EQ(run.out, "") << "nothing may be reported as a result";
+  const std::string head =
+      "jqhost: error: " + (bad.file != nullptr ? Fixture(bad.file) : casePath) + ": " +
+      (*bad.place != '\0' ? std::string(bad.place) + ": " : std::string());
+  EXPECT_EQ(run.err.rfind(head, 0), 0u) << run.err;
+  EXPECT_NE(run.err.find(bad.problem, head.size()), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "exactly one line:\n" << run.err;
+}
+
+const char* const kLmtd = "lmtd.json";
+const char* const kArea = "area_given_coefficient.json";
+const char* const kSpline = "spline_fit_evaluate.json";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadInputs,
+    testing::Values(
+        BadInput{.name = "MissingFile",
+                 .path = "/nonexistent/jqhost/case.json",
+                 .place = "",
+                 .problem = "cannot be read: no such file"},
+        BadInput{.name = "Directory", .path = "/", .place = "", .problem = "is a directory"},
+        BadInput{.name = "InvalidJson",
+                 .text = "{\n  \"procedure\": \"VRK13_TLV_LMTD\",\n  \"inputs\": "
+                         "{\"firstDifference\": 1,}\n}\n",
+                 .place = "line 3, column 35",
+                 .problem = "invalid JSON"},
+        BadInput{.name = "EmptyFile",
+                 .text = "",
+                 .place = "line 1, column 1",
+                 .problem = "invalid JSON"},
+        BadInput{.name = "NotAnObject",
+                 .text = "[1, 2]",
+                 .place = "",
+                 .problem = "a case must be a JSON object"},
+        BadInput{.name = "UnknownKey",
+                 .example = kLmtd,
+                 .change = [](Json& c) { c["input"] = c["inputs"]; },
+                 .place = "input",
+                 .problem = "unknown key"},
+        BadInput{.name = "UnknownProcedure",
+                 .example = kLmtd,
+                 .change = [](Json& c) { c["procedure"] = "VRK13_LMTD"; },
+                 .place = "procedure",
+                 .problem = "unknown procedure \"VRK13_LMTD\""},
+        BadInput{.name = "UnknownSlot",
+                 .example = kLmtd,
+                 .change = [](Json& c) { c["inputs"]["firstDiff"] = 1; },
+                 .place = "inputs.firstDiff",
+                 .problem = "unknown slot name"},
+        BadInput{.name = "MissingSlot",
+                 .example = kLmtd,
+                 .change = [](Json& c) { c["inputs"].erase("secondDifference"); },
+                 .place = "inputs",
+                 .problem = "missing input slot secondDifference (slot 2"},
+        BadInput{.name = "TextForANumber",
+                 .example = kLmtd,
+                 .change = [](Json& c) { c["inputs"]["firstDifference"] = "100"; },
+                 .place = "inputs.firstDifference",
+                 .problem = "must be a number, but is a text"},
+        BadInput{.name = "NonIntegerForAnIntegerSlot",
+                 .example = kArea,
+                 .change = [](Json& c) { c["inputs"]["coefficientSource"] = 1.5; },
+                 .place = "inputs.coefficientSource",
+                 .problem = "must be an integer, but is 1.5"},
+        BadInput{
+            .name = "IntegerOutOfRange",
+            .example = kArea,
+            .change = [](Json& c) { c["inputs"]["coefficientSource"] = 9223372036854775808ull; },
+            .place = "inputs.coefficientSource",
+            .problem = "out of range"},
+        BadInput{.name = "NonIntegerCallMode",
+                 .example = kLmtd,
+                 .change = [](Json& c) { c["callMode"] = "0"; },
+                 .place = "callMode",
+                 .problem = "must be an integer"},
+        BadInput{.name = "TextInAnArray",
+                 .example = kArea,
+                 .change = [](Json& c) { c["inputs"]["hotEnthalpy"][1] = "360"; },
+                 .place = "inputs.hotEnthalpy[2]",
+                 .problem = "must be a number"},
+        BadInput{.name = "MismatchedArrays",
+                 .example = kArea,
+                 .change = [](Json& c) { c["inputs"]["hotTemperature"].erase(3); },
+                 .place = "inputs.hotTemperature",
+                 .problem = "has 3 values, but hotEnthalpy has 4"},
+        BadInput{.name = "MismatchedBandTable",
+                 .example = kArea,
+                 .change = [](Json& c) { c["inputs"]["coldBandTemperature"].push_back(150); },
+                 .place = "inputs.coldBandTemperature",
+                 .problem = "has 4 values, but coldCoefficient has 3"},
+        BadInput{.name = "PointCountBeyondTheArrays",
+                 .example = kSpline,
+                 .change = [](Json& c) { c["inputs"]["pointCount"] = 6; },
+                 .place = "inputs.pointCount",
+                 .problem = "is 6, but ordinates has only 5 values"},
+        BadInput{.name = "TextTooLong",
+                 .example = kSpline,
+                 .change = [](Json& c) { c["inputs"]["method"] = "Harwell-x"; },
+                 .place = "inputs.method",
+                 .problem = "at most 8 characters"},
+        BadInput{.name = "BadValueInALaterCall",
+                 .example = kSpline,
+                 .change = [](Json& c) { c["calls"][2]["inputs"]["xEval"] = "half"; },
+                 .place = "calls[3].inputs.xEval",
+                 .problem = "must be a number"},
+        BadInput{.name = "CallWithoutCallMode",
+                 .example = kSpline,
+                 .change = [](Json& c) { c["calls"][1].erase("callMode"); },
+                 .place = "calls[2]",
+                 .problem = "missing key callMode"},
+        BadInput{.name = "WorkLengthForASixteenArgumentProcedure",
+                 .example = kLmtd,
+                 .change = [](Json& c) { c["workLength"] = 10; },
+                 .place = "workLength",
+                 .problem = "takes no work vector"},
+        BadInput{.name = "LeadingDimensionBelowTheOutputs",
+                 .example = kArea,
+                 .change = [](Json& c) { c["leadingDimension"] = 1; },
+                 .place = "leadingDimension",
+                 .problem = "is 1; it must lie between"},
+        BadInput{.name = "SensitivitiesOfAnotherProcedure",
+                 .example = kLmtd,
+                 .change = [](Json&) {},
+                 .options = {"--sensitivities"},
+                 .place = "procedure",
+                 .problem = "--sensitivities needs an SU55IF_SPHXAREA case"},
+        BadInput{.name = "LibraryCannotBeLoaded",
+                 .example = kLmtd,
+                 .change = [](Json&) {},
+                 .options = {"--library", "/nonexistent/jqhost/JqProc.so"},
+                 .file = "/nonexistent/jqhost/JqProc.so",
+                 .place = "",
+                 .problem = "cannot be loaded"},
+        BadInput{.name = "LibraryLacksAHostEntry",
+                 .example = kLmtd,
+                 .change = [](Json&) {},
+                 .options = {"--library", "empty"},
+                 .file = "empty",
+                 .place = "QZInitialize",
+                 .problem = "export not found"},
+        BadInput{.name = "LibraryLacksTheProcedure",
+                 .example = kArea,
+                 .change = [](Json&) {},
+                 .options = {"--library", "entries"},
+                 .file = "entries",
+                 .place = "SU55IF_SPHXAREA",
+                 .problem = "export not found"},
+        BadInput{.name = "UnknownOption",
+                 .example = kLmtd,
+                 .change = [](Json&) {},
+                 .options = {"--frobnicate"},
+                 .file = "command line",
+                 .place = "argument 1",
+                 .problem = "unknown option --frobnicate"}),
+    [](const testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
+
+TEST(BadInputs, TheCaseIsCheckedBeforeTheLibraryIsOpened) {
+  Json c = ExampleCase(kLmtd);
+  c["inputs"].erase("firstDifference");
+  const std::string path = WriteTempFile("checked_first.json", c.dump());
+  const HostRun run = RunHost({"--library", "/nonexistent/jqhost/JqProc.so", path});
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_EQ(run.err.rfind("jqhost: error: " + path + ": inputs: missing input slot", 0), 0u)
+      << run.err;
+}
+
+}  // namespace
+}  // namespace jqtest

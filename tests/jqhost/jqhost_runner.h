@@ -1,0 +1,37 @@
+// Runs jqhost for the tests: in-process through RunJqhost (the library is found next to the test
+// executable, where jqhost would find it), or as its own executable.
+#ifndef JQPROC_TESTS_JQHOST_JQHOST_RUNNER_H_
+#define JQPROC_TESTS_JQHOST_JQHOST_RUNNER_H_
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace jqtest {
+
+struct HostRun {
+  int exitStatus;
+  std::string out;
+  std::string err;
+};
+
+HostRun RunHost(const std::vector<std::string>& arguments);
+
+// Runs with --json added; the test fails unless jqhost exits 0 with a JSON document.
+nlohmann::json RunHostJson(std::vector<std::string> arguments);
+
+// host/examples/<name>
+std::string ExamplePath(const std::string& name);
+
+// The parsed JSON of host/examples/<name>.
+nlohmann::json ExampleCase(const std::string& name);
+
+// Writes `text` to a fresh file in the test's temporary folder and returns its path.
+std::string WriteTempFile(const std::string& name, const std::string& text);
+
+// A file next to the test executable (the library, jqhost, the fixtures).
+std::string BinaryPath(const std::string& file);
+
+}  // namespace jqtest
+
+#endif  // JQPROC_TESTS_JQHOST_JQHOST_RUNNER_H_
