@@ -4,7 +4,8 @@
 // procedure with a work vector, the work length and leading dimension) once into private copies,
 // turns every input and output slot into a reference to one element of the host's vectors, and
 // calls the body with those references. It validates nothing, allocates nothing and copies no
-// vector contents: the host owns its vectors and answers for their consistency.
+// vector contents: the host owns its vectors and answers for their consistency. The body runs under
+// a FloatingPointGuard: in the default floating-point environment, the host's own restored after.
 #ifndef JQPROC_INTERFACE_PROCEDURE_FRAME_H_
 #define JQPROC_INTERFACE_PROCEDURE_FRAME_H_
 
@@ -14,6 +15,7 @@
 #include <utility>
 
 #include "interface/JqProc.h"
+#include "interface/floating_point_guard.h"
 
 namespace jq {
 
@@ -94,6 +96,7 @@ struct Vrk13Frame<body, Slots<Kinds...>, outputCount> {
   static void Enter(const Integer* callMode, const void* inputVector, double* outputVector,
                     const Integer* inputOffsets, const Integer* outputOffsets,
                     Integer* status) noexcept {
+    const FloatingPointGuard guard;
     const Integer request = *callMode;
     std::apply(body, std::tuple_cat(
         std::tuple<const Integer&>(request),
@@ -119,6 +122,7 @@ struct Su55ifFrame<body, Slots<Kinds...>, outputCount, workspace> {
                     const Integer* inputOffsets, const Integer* outputOffsets, Integer* status,
                     double* workVector, const Integer* workLength, double* derivativeMatrix,
                     const Integer* leadingDimension, const Integer* callMode) noexcept {
+    const FloatingPointGuard guard;
     const Integer request = *callMode;
     auto slots = std::tuple_cat(
         frame_detail::ResolveInputs<Kinds...>(inputVector, inputOffsets, sizeVector,

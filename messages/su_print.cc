@@ -114,6 +114,42 @@ void LibrarySpecification(const Conversion& conversion, ValueKind kind,
   specification[prefix + modifierLength + 1] = '\0';
 }
 
+// Lowers the precision of a library specification to `limit` when it is larger. The bounded
+// print may take working storage as large as the precision before it finds that the result does
+// not fit (a "%.333330000f" asks for gigabytes), so the engine never hands it a precision beyond
+// what can change the result: a lowered precision gives the same characters, or is refused
+// exactly when the original is.
+void LimitPrecision(char* specification, std::int64_t limit) {
+  char* point = std::strchr(specification, '.');
+  if (point == nullptr) return;
+  char* digits = point + 1;
+  char* end = digits;
+  std::int64_t precision = 0;
+  for (; *end >= '0' && *end <= '9'; ++end) {
+    if (precision <= limit) precision = precision * 10 + (*end - '0');
+  }
+  if (precision <= limit) return;
+  // The limit has no more digits than the larger precision it replaces.
+  char replacement[24];
+  const int length = std::snprintf(replacement, sizeof replacement, "%" PRId64, limit);
+  std::memcpy(digits, replacement, static_cast<std::size_t>(length));
+  std::memmove(digits + length, end, std::strlen(end) + 1);
+}
+
+// The largest precision that can still change a numeric conversion's result. Integers, addresses
+// and "%e"/"%f" print at least as many characters as the precision, so any precision from the
+// buffer's capacity on is refused alike. "%g" prints at most the exact value's significant digits
+// (767 at most for a double) and chooses fixed notation for every decimal exponent below the
+// precision (at most 308), so a precision beyond 800 prints what 800 prints.
+constexpr std::int64_t kWidestGeneralPrecision = 800;
+
+std::int64_t NumericPrecisionLimit(ValueKind kind, char type, std::int32_t capacity) {
+  if (kind == ValueKind::kDouble && (type == 'g' || type == 'G')) {
+    return capacity > kWidestGeneralPrecision ? capacity : kWidestGeneralPrecision;
+  }
+  return capacity;
+}
+
 template <class T>
 T ReadAt(const void* address) {
   T value;
@@ -153,9 +189,11 @@ const char* TrimmedText(const char* text) {
   return TrimTrailingBlanks(text, static_cast<std::int32_t>(window));
 }
 
-Converted FormatText(const char* specification, const char* address) {
+Converted FormatText(char* specification, const char* address) {
   const char* text = TrimmedText(address);
   const std::int32_t length = static_cast<std::int32_t>(std::strlen(text));
+  // A precision beyond the text's length cuts nothing.
+  LimitPrecision(specification, length);
   if (!conversionBuffer.Reserve(length + 1)) return {Outcome::kOutOfMemory, 0};
   const int written =
       std::snprintf(conversionBuffer.storage, static_cast<std::size_t>(conversionBuffer.capacity),
@@ -164,7 +202,7 @@ Converted FormatText(const char* specification, const char* address) {
 }
 
 // 16-bit units up to the 0 unit, widened to wchar_t; the 0 unit is the last one read.
-Converted FormatWideText(const char* specification, const void* address) {
+Converted FormatWideText(char* specification, const void* address) {
   const unsigned char* units = static_cast<const unsigned char*>(address);
   std::size_t count = 0;
   while (ReadAt<std::uint16_t>(units + 2 * count) != 0) {
@@ -172,6 +210,8 @@ Converted FormatWideText(const char* specification, const void* address) {
     ++count;
   }
   const std::int32_t unitCount = static_cast<std::int32_t>(count);
+  // The precision counts output bytes; no 16-bit unit converts to more than MB_LEN_MAX of them.
+  LimitPrecision(specification, std::int64_t{MB_LEN_MAX} * unitCount);
   if (!wideText.Reserve(unitCount + 1)) return {Outcome::kOutOfMemory, 0};
   for (std::size_t k = 0; k <= count; ++k) {
     wideText.storage[k] = static_cast<wchar_t>(ReadAt<std::uint16_t>(units + 2 * k));
@@ -189,6 +229,11 @@ Converted Format(const Conversion& conversion, ValueKind kind, const void* addre
   char specification[kSpecificationCapacity + 4];
   LibrarySpecification(conversion, kind, specification);
   if (address == nullptr && kind != ValueKind::kAddress) return {Outcome::kFault, 0};
+  if (kind != ValueKind::kText && kind != ValueKind::kWideText && kind != ValueKind::kChar &&
+      kind != ValueKind::kWideChar) {
+    LimitPrecision(specification, NumericPrecisionLimit(kind, conversion.type,
+                                                        conversionBuffer.capacity));
+  }
   char* buffer = conversionBuffer.storage;
   const std::size_t size = static_cast<std::size_t>(conversionBuffer.capacity);
   switch (kind) {

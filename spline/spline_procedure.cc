@@ -89,8 +89,8 @@ Integer MethodCode(const char* method) {
   return KMTH_NATURAL;
 }
 
-void Fit(const Integer& pointCount, double* work, const Integer& workLength, const char* method,
-         Integer& status) {
+void Fit(const Integer& pointCount, bool pointsStored, double* work, const Integer& workLength,
+         const char* method, Integer& status) {
   const Integer n = pointCount;
   const Integer required = WrappingProduct(kWorkPerPoint, n);
   if (required > workLength) {
@@ -107,8 +107,9 @@ void Fit(const Integer& pointCount, double* work, const Integer& workLength, con
                   &kNoArgument, &kNoArgument, kMessageLength);
     return;
   }
-  // Fewer than two points have no piece to fit: refused rather than reported as a fit.
-  if (n < 2) {
+  // Fewer than two points have no piece to fit, and points the host's tables do not hold were
+  // not copied: refused rather than reported as a fit.
+  if (n < 2 || !pointsStored) {
     status = 4;
     return;
   }
@@ -140,11 +141,14 @@ void SplineProcedure(const Integer& pointCount, const double* ordinates,
                      double* derivatives, const Integer& leadingDimension,
                      const Integer& callMode) {
   const Integer n = pointCount;
-  const bool stored = n <= kKnotCapacity;
+  // The points are copied only when both of the host's tables hold all n of them (their size
+  // entries say how many they hold) and the knot arrays have room: a larger count is never read
+  // past the end of the host's arrays, and the call is refused like one with too few points.
+  const bool stored = n <= kKnotCapacity && n <= ordinateCount && n <= abscissaCount;
   if (stored && n > 0) StoreSortedKnots(n, abscissas, ordinates);
 
   if (callMode == 1) {
-    Fit(pointCount, work, workLength, method, status);
+    Fit(pointCount, stored, work, workLength, method, status);
     return;
   }
   // Evaluation needs a stored piece and the whole table of its n-1 pieces.

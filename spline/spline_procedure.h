@@ -9,7 +9,8 @@
 namespace jq {
 
 // The body of SU55IF_SPSPLINE. Every call first copies the n = pointCount points into the
-// module's knot arrays (32 places; nothing is copied when n <= 0 or n > 32) and sorts them by
+// module's knot arrays (32 places; nothing is copied when n <= 0, n > 32, or n exceeds either
+// table's size entry, ordinateCount or abscissaCount) and sorts them by
 // abscissa with a stable bubble sort, the ordinates carried along.
 //
 // callMode 0, 3, 4: evaluates the spline at xEval from the knots and the coefficient table at
@@ -18,12 +19,12 @@ namespace jq {
 // (the last piece extended). callMode 3 and 4 also write row 1 of the derivative matrix
 // (column stride leadingDimension) for columns 1 .. ordinateCount + abscissaCount + 3: the
 // slope in the column of xEval, ordinateCount + abscissaCount + 2, and 0 in every other column.
-// With n < 2, n > 32, or a work length below the 4(n-1) doubles of the table: status 4 and
-// nothing else is written.
+// With n < 2, n > 32, n beyond a table's size entry, or a work length below the 4(n-1) doubles
+// of the table: status 4 and nothing else is written.
 //
 // callMode 1: fits. When 5n exceeds workLength, or else when n > 20, status is 4 and the
-// workspace or the point-limit message goes to the message engine (kind 0). When n < 2 no fit
-// exists: status 4, no message. Otherwise the first seven bytes of method select the fit
+// workspace or the point-limit message goes to the message engine (kind 0). When n < 2, or n
+// exceeds a table's size entry, no fit exists: status 4, no message. Otherwise the first seven bytes of method select the fit
 // ("Harwell" not-a-knot, "Hermite" shape-preserving, anything else natural), KMTH_SPLINE writes
 // the table into work and status is 1. yEval and the derivative matrix are not written.
 //

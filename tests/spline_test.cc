@@ -293,6 +293,38 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"FitOfNegativeCount", 1, -3, 200}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
+// A point count beyond what the host's tables hold (their size entries) is never read past the
+// tables' ends: nothing is copied, and fits and evaluations are refused like those of too few
+// points. Each table is allocated exactly as long as its size entry says.
+struct ShortTableCase {
+  const char* name;
+  std::int64_t callMode;
+  std::int64_t pointCount;
+  std::size_t ordinates;
+  std::size_t abscissas;
+};
+
+TEST(SplineProcedure, PointCountBeyondTheTablesIsRefused) {
+  const ShortTableCase cases[] = {
+      {"evaluation, ordinates short", 0, 5, 4, 5},
+      {"derivative request, abscissas short", 3, 5, 5, 4},
+      {"fit, ordinates short", 1, 5, 4, 40},
+      {"fit, both tables empty", 1, 3, 0, 0},
+  };
+  for (const ShortTableCase& c : cases) {
+    std::vector<double> x(c.abscissas), y(c.ordinates);
+    for (std::size_t k = 0; k < x.size(); ++k) x[k] = static_cast<double>(k);
+    SplineCall call(x, y, std::vector<double>(200, kUnwritten));
+    call.pointCount = c.pointCount;
+    call.xEval = 0.5;
+    call.Run(c.callMode);
+    EXPECT_EQ(call.status, 4) << c.name;
+    EXPECT_EQ(call.yEval, kUnwritten) << c.name;
+    EXPECT_TRUE(call.DerivativesUntouched()) << c.name;
+    EXPECT_EQ(call.work, std::vector<double>(200, kUnwritten)) << c.name;
+  }
+}
+
 TEST(SplineProcedure, EvaluationNeedsExactlyTheTableOfItsPieces) {
   SplineCall call(kThreeKnots, {0, 0, 0}, kThreeKnotTable);
   call.workLength = 8;

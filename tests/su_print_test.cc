@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,8 @@ const std::int64_t kMinusOne64 = -1;
 const std::int32_t kShortPair = 0x0001FFFE;  // its first 16 bits are -2
 const std::int32_t k255 = 255;
 const double kPi = 3.14159;
+const double kTenth = 0.1;
+const double kInfinity = std::numeric_limits<double>::infinity();
 const char kX = 'x';
 const char kNul = '\0';
 const char16_t kWideA = u'A';
@@ -200,7 +203,30 @@ INSTANTIATE_TEST_SUITE_P(
         EngineCase{"WideText", "[%ls|%-4Ls]", {kWideHi, kWideHi}, {"[hi|hi  ]"}, ""},
         EngineCase{"EmptyWideText", "[%ls]", {kWideEmpty}, {"[]"}, ""},
         EngineCase{"NarrowModifiersOnText", "%hs %I64s", {"a", "b"}, {"a b"}, ""},
-        EngineCase{"NarrowModifiersOnCharacter", "%hc%I64c", {&kX, nullptr, &kX}, {"xx"}, ""}),
+        EngineCase{"NarrowModifiersOnCharacter", "%hc%I64c", {&kX, nullptr, &kX}, {"xx"}, ""},
+        // Precisions far beyond the conversion buffer: refused or printed exactly as the bounded
+        // print would, without handing the precision to it.
+        EngineCase{"HugeFloatingPrecisionIsRefused",
+                   "%.333330000f|",
+                   {&kPi},
+                   {kCheck + "%.333330000f|"},
+                   ""},
+        EngineCase{"HugeIntegerPrecisionIsRefused",
+                   "%.999999999d|",
+                   {&kOne},
+                   {kCheck + "%.999999999d|"},
+                   ""},
+        EngineCase{"HugeGeneralPrecisionPrintsTheExactValue",
+                   "%.999999999g",
+                   {&kTenth},
+                   {"0.1000000000000000055511151231257827021181583404541015625"},
+                   ""},
+        EngineCase{"HugePrecisionOfInfinity", "%.999999999f", {&kInfinity}, {"inf"}, ""},
+        EngineCase{"HugeTextPrecisionCutsNothing",
+                   "%.999999999s|%.2s|%.999999999ls",
+                   {"abc", "xyz", kWideHi},
+                   {"abc|xy|hi"},
+                   ""}),
     [](const ::testing::TestParamInfo<EngineCase>& info) { return info.param.name; });
 
 TEST_F(SuPrintTest, AddressConversionPrintsTheAddressItself) {

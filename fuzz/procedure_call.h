@@ -1,0 +1,104 @@
+// FuzzedCall: one host call of a procedure export laid out from fuzz data, inside vectors the
+// fuzz target allocated, exactly as large as the call says they are (so a read or write past any
+// of them is an AddressSanitizer finding).
+//
+// Within the host's contract: every offset names an element of its vector, every array input lies
+// wholly inside the input vector for the length its size entry gives, the derivative matrix has
+// room for every column at the leading dimension given, and the work length is the work vector's
+// real length. Free: every double (NaN, infinities, signed zeros, denormals, huge values), every
+// integer slot (counts and selectors), callMode, slots sharing or overlapping elements.
+//
+// After the call the harness checks what any call must keep: status is one the procedure may
+// write, no input, offset, size entry or control value changed, no output element other than the
+// output slots' own was written, and the caller's floating-point control state is unchanged.
+// It calls a second time with traps unmasked and a directed rounding mode from identical vectors
+// and requires identical results: the procedures compute in the default environment and never
+// trap. A violated check aborts the run, which libFuzzer reports as a finding.
+#ifndef JQPROC_FUZZ_PROCEDURE_CALL_H_
+#define JQPROC_FUZZ_PROCEDURE_CALL_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "fuzz/fuzz_input.h"
+#include "interface/JqProc.h"
+
+namespace jqfuzz {
+
+using Vrk13Procedure = void(const JqInteger*, const void*, void*, double*, void*,
+                            const JqInteger*, const JqInteger*, void*, void*, void*, void*,
+                            void*, void*, void*, void*, JqInteger*) noexcept;
+using Su55ifProcedure = void(const void*, const JqInteger*, double*, void*, const JqInteger*,
+                             const JqInteger*, JqInteger*, void*, double*, const JqInteger*,
+                             double*, const JqInteger*, void*, const JqInteger*) noexcept;
+
+// The longest array input a fuzz case lays out.
+constexpr std::size_t kMaxArrayLength = 48;
+
+// Stops the run with a message on standard error: a finding.
+[[noreturn]] void Finding(const char* what);
+
+class FuzzedCall {
+ public:
+  FuzzedCall(FuzzInput& input, std::size_t outputSlots);
+
+  // Input slots in slot order. A real or integer slot takes one element; an array input spans
+  // `length` elements. Integer slots receive a fuzzed integer, text slots eight fuzzed bytes.
+  void AddReal() { AddSlot(Kind::kReal, 1); }
+  void AddInteger() { AddSlot(Kind::kInteger, 1); }
+  void AddText() { AddSlot(Kind::kText, 1); }
+  void AddArray(std::size_t length) { AddSlot(Kind::kReal, length); }
+  // The size vector, exactly these entries.
+  void SetSizes(const std::vector<JqInteger>& sizes) { sizes_ = sizes; }
+
+  // The spline's vectors: a work vector of exactly `workLength` elements (none when it is not
+  // positive) and a derivative matrix for `columns` columns at leading dimension `ld`.
+  void SetWork(JqInteger workLength);
+  void SetDerivatives(std::size_t columns, JqInteger leadingDimension);
+
+  // Makes the call (twice, as described above) and checks it; statuses lists what it may write.
+  void Call(Vrk13Procedure* procedure, std::initializer_list<JqInteger> statuses);
+  void Call(Su55ifProcedure* procedure, std::initializer_list<JqInteger> statuses);
+
+  JqInteger Status() const { return status_; }
+
+ private:
+  enum class Kind { kReal, kInteger, kText };
+  struct Slot {
+    Kind kind;
+    std::size_t length;
+  };
+  struct Vectors {
+    std::vector<std::uint64_t> inputs;
+    std::vector<JqInteger> inputOffsets;
+    std::vector<JqInteger> sizes;
+    std::vector<double> outputs;
+    std::vector<JqInteger> outputOffsets;
+    std::vector<double> work;
+    std::vector<double> derivatives;
+    JqInteger callMode = 0, workLength = 0, leadingDimension = 1, status = -99;
+  };
+
+  void AddSlot(Kind kind, std::size_t length) { slots_.push_back({kind, length}); }
+  void Lay();
+  template <class Invoke>
+  void Run(Invoke invoke, std::initializer_list<JqInteger> statuses);
+  void Check(const Vectors& given, const Vectors& after,
+             std::initializer_list<JqInteger> statuses) const;
+
+  FuzzInput& input_;
+  std::size_t outputSlots_;
+  std::vector<Slot> slots_;
+  std::vector<JqInteger> sizes_;
+  JqInteger workLength_ = 0;
+  std::size_t derivativeElements_ = 0;
+  JqInteger leadingDimension_ = 1;
+  Vectors given_;
+  JqInteger status_ = -99;
+};
+
+}  // namespace jqfuzz
+
+#endif  // JQPROC_FUZZ_PROCEDURE_CALL_H_

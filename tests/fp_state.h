@@ -1,0 +1,67 @@
+// The calling thread's floating-point control state, as a host sees it, for the tests and fuzz
+// targets that prove a call leaves it alone: rounding mode, which exceptions trap, and (on x86)
+// the raw SSE control/status register and x87 control word.
+#ifndef JQPROC_TESTS_FP_STATE_H_
+#define JQPROC_TESTS_FP_STATE_H_
+
+#include <cfenv>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <xmmintrin.h>
+#endif
+#if defined(_WIN32)
+#include <float.h>
+#endif
+
+namespace jqtest {
+
+// The exceptions a solver would unmask to catch bad arithmetic.
+constexpr int kTrappedExceptions = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+
+struct FpState {
+  int rounding = 0;
+  unsigned sse = 0;          // MXCSR, flags included
+  unsigned short x87 = 0;    // x87 control word (masks, precision, rounding)
+
+  // Rounding mode and masks: the part a call must leave as it was.
+  bool SameControl(const FpState& other) const {
+    return rounding == other.rounding && (sse & ~0x3Fu) == (other.sse & ~0x3Fu) &&
+           x87 == other.x87;
+  }
+  int SseFlags() const { return static_cast<int>(sse & 0x3Fu); }
+};
+
+inline FpState ReadFpState() {
+  FpState state;
+  state.rounding = std::fegetround();
+#if defined(__x86_64__) || defined(__i386__)
+  state.sse = _mm_getcsr();
+  __asm__ volatile("fnstcw %0" : "=m"(state.x87));
+#endif
+  return state;
+}
+
+// Unmasks `excepts` so that raising one traps. Returns false where the platform cannot.
+inline bool UnmaskExceptions(int excepts) {
+#if defined(__GLIBC__)
+  return feenableexcept(excepts) != -1;
+#elif defined(_WIN32)
+  unsigned int mask = 0;
+  if (excepts & FE_INVALID) mask |= _EM_INVALID;
+  if (excepts & FE_DIVBYZERO) mask |= _EM_ZERODIVIDE;
+  if (excepts & FE_OVERFLOW) mask |= _EM_OVERFLOW;
+  unsigned int current = 0;
+  _controlfp_s(&current, 0, 0);
+  return _controlfp_s(&current, current & ~mask, _MCW_EM) == 0;
+#else
+  (void)excepts;
+  return false;
+#endif
+}
+
+// Puts back the default environment: round to nearest, everything masked, flags clear.
+inline void ResetFpEnvironment() { std::fesetenv(FE_DFL_ENV); }
+
+}  // namespace jqtest
+
+#endif  // JQPROC_TESTS_FP_STATE_H_
