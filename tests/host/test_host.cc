@@ -120,6 +120,10 @@ void HostCall::Lay() {
 
 void HostCall::Call(Vrk13Procedure* procedure, JqInteger callMode) {
   Lay();
+  Repeat(procedure, callMode);
+}
+
+void HostCall::Repeat(Vrk13Procedure* procedure, JqInteger callMode) {
   callMode_ = callModeGiven_ = callMode;
   void* const u = kUnusedArgument;
   procedure(&callMode_, inputs_.data(), u, outputs_.data(), u, inputOffsets_.data(),
@@ -128,14 +132,18 @@ void HostCall::Call(Vrk13Procedure* procedure, JqInteger callMode) {
 
 void HostCall::Call(Su55ifProcedure* procedure, JqInteger callMode) {
   Lay();
+  // Size entries beyond the arrays' own are sentinels too.
+  sizesAtCall_ = sizes_;
+  sizesAtCall_.push_back(static_cast<JqInteger>(Sentinel(0)));
+  Repeat(procedure, callMode);
+}
+
+void HostCall::Repeat(Su55ifProcedure* procedure, JqInteger callMode) {
   callMode_ = callModeGiven_ = callMode;
   workLengthGiven_ = workLength_;
   leadingDimensionGiven_ = leadingDimension_;
-  // Size entries beyond the arrays' own are sentinels too.
-  std::vector<JqInteger> sizes = sizes_;
-  sizes.push_back(static_cast<JqInteger>(Sentinel(0)));
   void* const u = kUnusedArgument;
-  procedure(inputs_.data(), sizes.data(), outputs_.data(), u, inputOffsets_.data(),
+  procedure(inputs_.data(), sizesAtCall_.data(), outputs_.data(), u, inputOffsets_.data(),
             outputOffsets_.data(), &status_, u, work_.empty() ? nullptr : work_.data(),
             &workLength_, derivatives_.empty() ? nullptr : derivatives_.data(),
             &leadingDimension_, u, &callMode_);

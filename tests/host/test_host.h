@@ -61,6 +61,10 @@ class HostCall {
 
   void Call(Vrk13Procedure* procedure, JqInteger callMode);
   void Call(Su55ifProcedure* procedure, JqInteger callMode);
+  // Calls again on the vectors laid by the last Call, with nothing laid or allocated: for
+  // repeated calls (benchmarks, allocation counts) where only the procedure's cost may show.
+  void Repeat(Vrk13Procedure* procedure, JqInteger callMode);
+  void Repeat(Su55ifProcedure* procedure, JqInteger callMode);
 
   JqInteger Status() const { return status_; }
   double Output(std::size_t slot) const;
@@ -84,6 +88,7 @@ class HostCall {
 
   std::vector<Slot> slots_;
   std::vector<JqInteger> sizes_;
+  std::vector<JqInteger> sizesAtCall_;  // sizes_ and a sentinel entry, as passed
   std::vector<std::uint64_t> inputs_;
   std::vector<std::uint64_t> inputsAtCall_;
   std::vector<JqInteger> inputOffsets_;

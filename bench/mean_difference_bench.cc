@@ -1,0 +1,65 @@
+// VRK13_TLV_LMTD through the loaded library, against the same arithmetic written inline (the
+// floor: two signed cube roots, their mean, its cube) and against the logarithmic mean that a
+// model builder would otherwise write into the model.
+#include <cmath>
+
+#include "bench/bench_support.h"
+
+namespace jqbench {
+namespace {
+
+using jqtest::HostCall;
+using jqtest::Vrk13Procedure;
+
+constexpr double kFirstDifference = 100.0;
+constexpr double kSecondDifference = 10.0;
+
+void BM_LmtdExport(benchmark::State& state) {
+  Vrk13Procedure* lmtd = RequireExport<Vrk13Procedure>(state, "VRK13_TLV_LMTD");
+  if (lmtd == nullptr) return;
+  HostCall call(1);
+  call.AddReal(kFirstDifference);
+  call.AddReal(kSecondDifference);
+  call.Call(lmtd, 0);
+  if (call.Status() != 1) state.SkipWithError("VRK13_TLV_LMTD refused the request");
+  for (auto _ : state) call.Repeat(lmtd, 0);
+}
+BENCHMARK(BM_LmtdExport)->MinTime(0.2);
+
+double SignedCubeRootInline(double x) {
+  if (x > 0) return std::cbrt(x);
+  if (x == 0) return 0.0;
+  return -std::cbrt(std::fabs(x));
+}
+
+void BM_LmtdInlineFloor(benchmark::State& state) {
+  double first = kFirstDifference, second = kSecondDifference;
+  for (auto _ : state) {
+    // Opaque to the optimiser: each iteration computes from values it cannot predict.
+    benchmark::DoNotOptimize(first);
+    benchmark::DoNotOptimize(second);
+    // ((cbrt(d1) + cbrt(d2)) * 0.5)^3
+    const double s = (SignedCubeRootInline(first) + SignedCubeRootInline(second)) * 0.5;
+    double mean = (s * s) * s;
+    benchmark::DoNotOptimize(mean);
+  }
+}
+BENCHMARK(BM_LmtdInlineFloor)->MinTime(0.2);
+
+void BM_LmtdLogarithmicMean(benchmark::State& state) {
+  double first = kFirstDifference, second = kSecondDifference;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(first);
+    benchmark::DoNotOptimize(second);
+    // (d1 - d2) / ln(d1 / d2)
+    double mean = (first - second) / std::log(first / second);
+    benchmark::DoNotOptimize(mean);
+  }
+}
+BENCHMARK(BM_LmtdLogarithmicMean)->MinTime(0.2);
+
+const bool kRatios = DeclareRatio({"VRK13_TLV_LMTD", "BM_LmtdExport", "BM_LmtdInlineFloor", 1.5}) &&
+                     DeclareRatio({"VRK13_TLV_LMTD", "BM_LmtdExport", "BM_LmtdLogarithmicMean", 0});
+
+}  // namespace
+}  // namespace jqbench
