@@ -10,6 +10,12 @@ target_compile_options(jq_options INTERFACE
   -fno-fast-math
   $<$<BOOL:${JQ_WERROR}>:-Werror>)
 
+# mingw-w64: C99 formatted output from its own stdio, not the system C runtime's, so a message
+# reads the same on Windows as on Linux.
+if(MINGW)
+  target_compile_definitions(jq_options INTERFACE __USE_MINGW_ANSI_STDIO=1)
+endif()
+
 if(JQ_SANITIZE)
   target_compile_options(jq_options INTERFACE
     -fsanitize=${JQ_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
@@ -32,8 +38,9 @@ function(jq_set_exports target def_file)
       list(APPEND names "${line}")
     endif()
   endforeach()
-  set_target_properties(${target} PROPERTIES PREFIX "")
+  set_target_properties(${target} PROPERTIES PREFIX "" IMPORT_PREFIX "")
   if(WIN32)
+    # The .def file is the whole export table: with it the linker exports nothing automatically.
     target_sources(${target} PRIVATE ${def_file})
   else()
     set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports.map)

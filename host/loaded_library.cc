@@ -11,7 +11,17 @@ namespace jq::host {
 
 #if defined(_WIN32)
 LoadedLibrary::LoadedLibrary(const std::string& path) {
-  handle_ = reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
+  if (path.find_first_of("\\/") == std::string::npos) {
+    handle_ = reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
+  } else {
+    // A library named by its path loads its own imports (kumath.dll) from its folder, not from
+    // the host's: the altered search order, which needs the full path.
+    char full[MAX_PATH] = {};
+    const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+    const std::string file = length > 0 && length < MAX_PATH ? std::string(full, length) : path;
+    handle_ = reinterpret_cast<void*>(
+        LoadLibraryExA(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+  }
   if (handle_ == nullptr) error_ = "LoadLibrary failed with code " + std::to_string(GetLastError());
 }
 LoadedLibrary::~LoadedLibrary() {

@@ -16,7 +16,9 @@
 // library has none of, and some C runtimes' mathematical functions. Its status flags are kept
 // exactly when the caller's x87 control word is not the default, where a flag the library left
 // pending could trap at the caller's next x87 instruction; with the default (everything masked)
-// they are not tracked, which saves reading the x87 status word twice per call. Other processors
+// they are not tracked, which saves reading the x87 status word twice per call. On Windows they
+// are always tracked: mingw-w64's mathematical functions (pow among them) compute on the x87
+// unit, so their flags would otherwise reach the caller's fetestexcept. Other processors
 // save the whole environment, install the default one and restore the saved one on return.
 #ifndef JQPROC_INTERFACE_FLOATING_POINT_GUARD_H_
 #define JQPROC_INTERFACE_FLOATING_POINT_GUARD_H_
@@ -37,18 +39,16 @@ class FloatingPointGuard {
 #if JQ_GUARD_X86
   FloatingPointGuard() noexcept : sse_(_mm_getcsr()), x87Control_(X87Control()) {
     if ((sse_ & ~kSseFlags) != kSseDefault) _mm_setcsr(kSseDefault);
-    if (x87Control_ != kX87Default) {
-      x87Status_ = X87Status();
-      LoadX87Control(kX87Default);
-    }
+    if (TracksX87()) x87Status_ = X87Status();
+    if (x87Control_ != kX87Default) LoadX87Control(kX87Default);
   }
 
   ~FloatingPointGuard() {
     if (_mm_getcsr() != sse_) _mm_setcsr(sse_);
-    if (x87Control_ != kX87Default) {
+    if (TracksX87()) {
       if ((X87Status() & kX87Flags) != (x87Status_ & kX87Flags)) {
         RestoreX87();
-      } else {
+      } else if (x87Control_ != kX87Default) {
         LoadX87Control(x87Control_);
       }
     }
@@ -73,6 +73,13 @@ class FloatingPointGuard {
   static constexpr unsigned kSseDefault = 0x1F80u;
   static constexpr unsigned short kX87Default = 0x037Fu;
   static constexpr unsigned short kX87Flags = 0x3Fu;
+#if defined(_WIN32)
+  static constexpr bool kAlwaysTrackX87 = true;  // the C runtime's math uses the x87 unit
+#else
+  static constexpr bool kAlwaysTrackX87 = false;
+#endif
+
+  bool TracksX87() const noexcept { return kAlwaysTrackX87 || x87Control_ != kX87Default; }
 
   static unsigned short X87Control() noexcept {
     unsigned short control;
@@ -92,7 +99,7 @@ class FloatingPointGuard {
 
   unsigned sse_;
   unsigned short x87Control_;
-  unsigned short x87Status_ = 0;  // read only when the caller's x87 control is not the default
+  unsigned short x87Status_ = 0;  // read only when TracksX87()
 #else
   std::fenv_t caller_;
 #endif

@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(_WIN32)
+#include <malloc.h>
+#endif
+
 namespace jqtest {
 namespace {
 
@@ -11,6 +15,24 @@ std::size_t allocations = 0;
 std::size_t activeCounts = 0;
 std::size_t failuresLeft = 0;
 std::size_t failuresMade = 0;
+
+// Over-aligned blocks: the Windows C runtime has no aligned_alloc, and its aligned blocks must be
+// released with _aligned_free, never free.
+void* AlignedAllocate(std::size_t size, std::size_t alignment) {
+#if defined(_WIN32)
+  return _aligned_malloc(size, alignment);
+#else
+  return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+#endif
+}
+
+void AlignedRelease(void* p) {
+#if defined(_WIN32)
+  _aligned_free(p);
+#else
+  std::free(p);
+#endif
+}
 
 void* Allocate(std::size_t size, std::size_t alignment, bool mayThrow) {
   if (activeCounts > 0) ++allocations;
@@ -21,9 +43,7 @@ void* Allocate(std::size_t size, std::size_t alignment, bool mayThrow) {
     return nullptr;
   }
   if (size == 0) size = 1;
-  void* p = alignment <= alignof(std::max_align_t)
-                ? std::malloc(size)
-                : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+  void* p = alignment == 0 ? std::malloc(size) : AlignedAllocate(size, alignment);
   if (p == nullptr && mayThrow) throw std::bad_alloc();
   return p;
 }
@@ -44,6 +64,7 @@ std::size_t FailingAllocations::Failed() const { return failuresMade; }
 }  // namespace jqtest
 
 using jqtest::Allocate;
+using jqtest::AlignedRelease;
 
 void* operator new(std::size_t size) { return Allocate(size, 0, true); }
 void* operator new[](std::size_t size) { return Allocate(size, 0, true); }
@@ -72,11 +93,13 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { AlignedRelease(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { AlignedRelease(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { AlignedRelease(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { AlignedRelease(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+  AlignedRelease(p);
+}
 void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-  std::free(p);
+  AlignedRelease(p);
 }

@@ -1,0 +1,60 @@
+# Installation and packaging.
+#
+#   bin/       JqProc.dll, kumath.dll (Windows), jqhost
+#   lib/       JqProc.so, kumath.so side by side (Linux); import libraries (Windows)
+#   include/   JqProc.h
+#   lib/cmake/JqProc/  package config: find_package(JqProc) gives the imported target JqProc::JqProc
+#
+# CPack makes a ZIP of the same tree, with the README and the procedure reference.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(jq_installed_targets JqProc)
+if(TARGET kumath)
+  list(APPEND jq_installed_targets kumath)
+  # JqProc imports kumath at load time; said directly, the exported JqProc::JqProc records it,
+  # so a host project's $<TARGET_RUNTIME_DLLS> holds kumath.dll too.
+  target_link_libraries(JqProc PRIVATE kumath)
+endif()
+install(TARGETS ${jq_installed_targets} EXPORT JqProcTargets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+if(TARGET jqhost)
+  install(TARGETS jqhost RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/interface/JqProc.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+# Windows users unpack the ZIP and read the README at its top; elsewhere the documents go where
+# the platform keeps them.
+if(WIN32)
+  set(jq_doc_dir .)
+else()
+  set(jq_doc_dir ${CMAKE_INSTALL_DOCDIR})
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${jq_doc_dir})
+if(EXISTS ${PROJECT_SOURCE_DIR}/docs/procedures.md)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/procedures.md DESTINATION ${jq_doc_dir}/docs)
+endif()
+
+set(jq_config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/JqProc)
+install(EXPORT JqProcTargets NAMESPACE JqProc:: DESTINATION ${jq_config_dir})
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/JqProcConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/JqProcConfig.cmake INSTALL_DESTINATION ${jq_config_dir})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/JqProcConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/JqProcConfig.cmake ${PROJECT_BINARY_DIR}/JqProcConfigVersion.cmake
+  DESTINATION ${jq_config_dir})
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(CPACK_SYSTEM_NAME win64)
+endif()
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
+# The build keeps its debug information; the shipped DLLs do not need it.
+set(CPACK_STRIP_FILES ON)
+include(CPack)
