@@ -27,12 +27,8 @@
 
 namespace jqfuzz {
 
-using Vrk13Procedure = void(const JqInteger*, const void*, void*, double*, void*,
-                            const JqInteger*, const JqInteger*, void*, void*, void*, void*,
-                            void*, void*, void*, void*, JqInteger*) noexcept;
-using Su55ifProcedure = void(const void*, const JqInteger*, double*, void*, const JqInteger*,
-                             const JqInteger*, JqInteger*, void*, double*, const JqInteger*,
-                             double*, const JqInteger*, void*, const JqInteger*) noexcept;
+using Vrk13Procedure = JqVrk13Procedure;
+using Su55ifProcedure = JqSu55ifProcedure;
 
 // The longest array input a fuzz case lays out.
 constexpr std::size_t kMaxArrayLength = 48;

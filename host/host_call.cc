@@ -9,8 +9,8 @@
 namespace jq::host {
 namespace {
 
-typedef JQ_VRK13_PROCEDURE(Vrk13Procedure);
-typedef JQ_SU55IF_PROCEDURE(Su55ifProcedure);
+using Vrk13Procedure = JqVrk13Procedure;
+using Su55ifProcedure = JqSu55ifProcedure;
 
 // A quiet NaN with a payload no computation produces: marks an element nobody wrote.
 constexpr std::uint64_t kUnwritten = 0x7FF8DEAD0000BEEFull;

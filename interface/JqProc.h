@@ -42,6 +42,10 @@ using JqInteger = std::int64_t;
             double* derivativeMatrix, const JqInteger* leadingDimension, void* unused13,      \
             const JqInteger* callMode) noexcept
 
+// Function types of the two conventions, for hosts that resolve the procedures by name.
+typedef JQ_VRK13_PROCEDURE(JqVrk13Procedure);
+typedef JQ_SU55IF_PROCEDURE(JqSu55ifProcedure);
+
 extern "C" {
 
 // Mean temperature difference of one zone: the cube-root mean of its two end differences.

@@ -28,12 +28,8 @@ Function* Export(const char* name) {
   return reinterpret_cast<Function*>(JqProcLibrary().Symbol(name));
 }
 
-using Vrk13Procedure = void(const JqInteger*, const void*, void*, double*, void*,
-                            const JqInteger*, const JqInteger*, void*, void*, void*, void*,
-                            void*, void*, void*, void*, JqInteger*) noexcept;
-using Su55ifProcedure = void(const void*, const JqInteger*, double*, void*, const JqInteger*,
-                             const JqInteger*, JqInteger*, void*, double*, const JqInteger*,
-                             double*, const JqInteger*, void*, const JqInteger*) noexcept;
+using Vrk13Procedure = JqVrk13Procedure;
+using Su55ifProcedure = JqSu55ifProcedure;
 
 // A sentinel: a quiet NaN whose payload names its index, compared by bit pattern.
 std::uint64_t Sentinel(std::size_t index);

@@ -15,8 +15,12 @@ endfunction()
 
 set(prefix ${WORK_DIR}/prefix)
 file(REMOVE_RECURSE ${WORK_DIR})
-# Stripped, as the package ships it.
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --config ${CONFIG} --strip)
+# Stripped, as the package ships it. A tree configured without a build type has no configuration.
+set(config_option "")
+if(CONFIG)
+  set(config_option --config ${CONFIG})
+endif()
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} ${config_option} --strip)
 
 string(REPLACE "," ";" EXPECTED_FILES "${EXPECTED_FILES}")
 foreach(file IN LISTS EXPECTED_FILES)
