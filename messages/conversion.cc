@@ -15,7 +15,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // True when c is one of `set`; the format's NUL never is.
 bool IsOneOf(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
 
-// Appends c to the specification; false once the 63 characters are used.
+// Appends c to the conversion specification; false once the 63 characters are used.
 bool Append(Conversion& conversion, char c) {
   if (conversion.length >= kSpecificationCapacity - 1) return false;
   conversion.specification[conversion.length] = c;

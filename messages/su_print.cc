@@ -101,7 +101,7 @@ std::string_view LibraryModifier(ValueKind kind) {
   }
 }
 
-// The specification the C library receives: flags, width and precision as collected, the
+// The conversion specification the C library receives: flags, width and precision as collected, the
 // library modifier, the type letter. Never longer than the collected specification.
 void LibrarySpecification(const Conversion& conversion, ValueKind kind,
                           char (&specification)[kSpecificationCapacity + 4]) {
