@@ -41,9 +41,9 @@ struct Conversion {
 // Parses the conversion whose "%" stands just before `cursor`. On acceptance returns null and
 // leaves `cursor` on the type letter (on the format's NUL when it ended there); otherwise returns
 // the fault text, `cursor` then standing anywhere inside the conversion specification. Flags
-// "-+0 #" repeat freely; width digits are worth at most 512; a "*" is refused; a point needs digits; one
-// modifier of "h", "l", "L", "I64"; a type letter of "cdiouxXfeEgGps&". A specification longer
-// than 63 characters is refused with the check-format fault text.
+// "-+0 #" repeat freely; width digits are worth at most 512; a "*" is refused; a point needs
+// digits; one modifier of "h", "l", "L", "I64"; a type letter of "cdiouxXfeEgGps&". A
+// specification longer than 63 characters is refused with the check-format fault text.
 const char* ParseConversion(const char*& cursor, Conversion& conversion);
 
 // The value kind of an accepted conversion.
