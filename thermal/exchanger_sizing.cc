@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "thermal/curve_lookup.h"
+#include "thermal/floor.h"
 #include "thermal/mean_temperature_difference.h"
 #include "thermal/shell_count.h"
 
@@ -25,9 +26,6 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Module-level working storage, zero at load.
 ZoneWorkspace workspace;
-
-// max(x, bound) where a NaN x also gives the bound.
-double AtLeast(double x, double bound) { return x > bound ? x : bound; }
 
 bool IsHotBreakpoint(double v, double hotInlet, double hotOutlet) {
   return v - hotInlet < -kWindow && v - hotOutlet > kWindow;

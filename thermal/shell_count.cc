@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "thermal/floor.h"
+
 namespace jq {
 namespace {
 
@@ -15,9 +17,6 @@ constexpr double kMaxEffectiveness = 0.99;
 constexpr double kMaxShellsInSeries = 100.0;
 constexpr double kRoundOffset = 0.15000000223517418;
 constexpr double kRoundWidth = 0.05000000074505806;
-
-// max(x, bound) where a NaN x also gives the bound.
-double AtLeast(double x, double bound) { return x > bound ? x : bound; }
 
 }  // namespace
 
