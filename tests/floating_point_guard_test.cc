@@ -39,9 +39,9 @@ void ClearX87Flags() { __asm__ volatile("fnclex"); }
 template <X87Use x87>
 auto Faulting() {
   volatile double zero = 0.0;
-  const double sse = 1.0 / zero;
+  volatile double sse = 1.0 / zero;
   if constexpr (x87 == X87Use::kNone) {
-    return sse;
+    return static_cast<double>(sse);
   } else if constexpr (x87 == X87Use::kConversions) {
     volatile double tiny = std::numeric_limits<double>::denorm_min();
     volatile long double loaded = tiny;
@@ -54,16 +54,18 @@ auto Faulting() {
 
 struct CallerState {
   const char* name;
+  bool sseTraps;  // invalid, division by zero and overflow unmasked on the SSE unit
   unsigned short x87Control;
   bool raiseFlagsBefore;
 };
 
 const CallerState kCallerStates[] = {
-    {"default", kX87Default, false},
-    {"default, flags raised before", kX87Default, true},
-    {"53-bit precision", 0x027Fu, false},
-    {"x87 division by zero and denormal operand unmasked", 0x0379u, false},
-    {"53-bit precision, flags raised before", 0x027Fu, true},
+    {"default", false, kX87Default, false},
+    {"default, flags raised before", false, kX87Default, true},
+    {"SSE traps", true, kX87Default, false},
+    {"SSE traps, 53-bit precision", true, 0x027Fu, false},
+    {"SSE traps, x87 division by zero and denormal operand unmasked", true, 0x0379u, false},
+    {"SSE traps, 53-bit precision, flags raised before", true, 0x027Fu, true},
 };
 
 // Runs Faulting<x87> under the guard from each caller state and checks what the guard promises.
@@ -72,7 +74,9 @@ void CheckGuard(decltype(Faulting<x87>()) expected) {
   for (const CallerState& state : kCallerStates) {
     SCOPED_TRACE(state.name);
     jqtest::ResetFpEnvironment();
-    ASSERT_TRUE(jqtest::UnmaskExceptions(jqtest::kTrappedExceptions));
+    if (state.sseTraps) {
+      ASSERT_TRUE(jqtest::UnmaskExceptions(jqtest::kTrappedExceptions));
+    }
     LoadX87Control(state.x87Control);
     if (state.raiseFlagsBefore) {
       volatile long double tiny = std::numeric_limits<long double>::min();

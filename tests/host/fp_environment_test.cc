@@ -200,6 +200,8 @@ struct Environment {
 };
 
 const Environment kEnvironments[] = {
+    {"default", FE_TONEAREST, 0, 0},
+    {"default, flags already raised", FE_TONEAREST, 0, FE_INEXACT | FE_OVERFLOW},
     {"downward", FE_DOWNWARD, 0, 0},
     {"upward, traps", FE_UPWARD, kTrappedExceptions, 0},
     {"toward zero, traps", FE_TOWARDZERO, kTrappedExceptions, 0},
@@ -255,7 +257,8 @@ TEST_F(FpEnvironment, CallerStateSurvivesEveryCall) {
 #if defined(__x86_64__) || defined(_M_X64)
 // Control states only the x86 registers express: flush-to-zero and denormals-are-zero would change
 // denormal results; a host built for 53-bit x87 precision, or with x87 exceptions unmasked, sets
-// the x87 control word. Each call runs without them and hands them back as they were.
+// the x87 control word. Each call runs without them and hands them back as they were, the x87
+// exception flags included; no call traps on the x87 unit.
 struct ControlRegisters {
   const char* name;
   unsigned sseSet;             // bits or-ed into MXCSR
@@ -263,6 +266,11 @@ struct ControlRegisters {
 };
 
 void LoadX87Control(unsigned short control) { __asm__ volatile("fldcw %0" : : "m"(control)); }
+unsigned short X87Flags() {
+  unsigned short status;
+  __asm__ volatile("fnstsw %0" : "=m"(status));
+  return status & 0x3F;
+}
 
 TEST_F(FpEnvironment, X86ControlRegistersAreRestoredAndNotApplied) {
   ASSERT_TRUE(JqProcLibrary().Loaded()) << JqProcLibrary().Error();
@@ -270,23 +278,38 @@ TEST_F(FpEnvironment, X86ControlRegistersAreRestoredAndNotApplied) {
       {"flush-to-zero and denormals-are-zero", 0x8040u, 0x037Fu},
       {"x87 53-bit precision", 0, 0x027Fu},
       {"x87 exceptions unmasked", 0, 0x0372u},
+      {"x87 every exception unmasked, 53-bit precision", 0, 0x0240u},
   };
   const ExportCase denormal = Lmtd("denormal", kTiny, kTiny);
-  const Outcome nearest = denormal.run();
-  for (const ControlRegisters& state : states) {
-    SCOPED_TRACE(state.name);
-    _mm_setcsr(_mm_getcsr() | state.sseSet);
-    LoadX87Control(state.x87Control);
-    const FpState before = ReadFpState();
-    const Outcome outcome = denormal.run();
-    const FpState after = ReadFpState();
+  std::vector<ExportCase> cases = Cases();
+  cases.push_back(denormal);
+  for (const ExportCase& c : cases) {
     ResetFpEnvironment();
-    EXPECT_TRUE(after.SameControl(before))
-        << std::hex << "MXCSR " << before.sse << " -> " << after.sse << ", x87 " << before.x87
-        << " -> " << after.x87;
-    EXPECT_EQ(outcome, nearest);
-    EXPECT_NE(outcome[1], 0u) << "a denormal mean difference was flushed to zero";
+    const Outcome nearest = c.run();
+    for (const ControlRegisters& state : states) {
+      SCOPED_TRACE(c.name + " under " + state.name);
+      ResetFpEnvironment();
+      _mm_setcsr(_mm_getcsr() | state.sseSet);
+      LoadX87Control(state.x87Control);
+      const FpState before = ReadFpState();
+      const unsigned short x87FlagsBefore = X87Flags();
+      const Outcome outcome = c.run();
+      const FpState after = ReadFpState();
+      const unsigned short x87FlagsAfter = X87Flags();
+      // A flag left pending under an unmasked x87 exception traps at the next x87 instruction.
+      volatile long double probe = 2.0L;
+      probe = probe * probe;
+      ResetFpEnvironment();
+      EXPECT_TRUE(after.SameControl(before))
+          << std::hex << "MXCSR " << before.sse << " -> " << after.sse << ", x87 " << before.x87
+          << " -> " << after.x87;
+      EXPECT_EQ(after.SseFlags(), before.SseFlags());
+      EXPECT_EQ(x87FlagsAfter, x87FlagsBefore);
+      EXPECT_EQ(outcome, nearest);
+    }
   }
+  ResetFpEnvironment();
+  EXPECT_NE(denormal.run()[1], 0u) << "a denormal mean difference was flushed to zero";
 }
 #endif
 
