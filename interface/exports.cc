@@ -10,8 +10,8 @@ namespace jq {
 namespace {
 
 // The x87 code the C runtime runs under a body. mingw-w64's pow and log compute on the x87 unit,
-// and its formatted output loads a double onto it for %e, %f and %g; glibc's and mingw-w64's cube
-// roots, and glibc's pow, log, tanh and formatted output of doubles, run on SSE alone.
+// its cbrt scales its result with ldexp, which multiplies there (fscale), and its formatted output
+// loads a double onto it for %e, %f and %g. glibc runs all of these on SSE alone.
 #if defined(_WIN32)
 constexpr X87Use kRuntimeMath = X87Use::kArithmetic;
 constexpr X87Use kFormattedOutput = X87Use::kConversions;
@@ -21,7 +21,7 @@ constexpr X87Use kFormattedOutput = X87Use::kNone;
 #endif
 
 using MeanTemperatureDifferenceFrame =
-    Vrk13Frame<&MeanTemperatureDifference, Slots<slot::Real, slot::Real>, 1, X87Use::kNone>;
+    Vrk13Frame<&MeanTemperatureDifference, Slots<slot::Real, slot::Real>, 1, kRuntimeMath>;
 
 using CapitalCostFrame =
     Vrk13Frame<&CapitalCost,

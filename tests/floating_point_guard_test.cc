@@ -165,46 +165,58 @@ TEST(FloatingPointGuard, X87ArithmeticIsGuardedFromEveryCallerState) {
   CheckGuard<X87Use::kArithmetic>(std::numeric_limits<long double>::infinity());
 }
 
-// What formatting a message does to the x87 status word, from clear flags. glibc formats every
-// value on SSE; mingw-w64's C99 formatted output loads a double onto the x87 unit for %e, %f and
-// %g, which raises the denormal-operand flag for a subnormal value and nothing else (no rounding
-// happens there: the load is exact). No procedure's message formats a double.
+// What formatting a message does on the x87 unit, from clear flags: whether it runs x87 code at all
+// (as the processor records it) and which flags it raises. glibc formats every value on SSE;
+// mingw-w64's C99 formatted output loads a double onto the x87 unit for %e, %f and %g, which
+// raises the denormal-operand flag for a subnormal value and nothing else: the load is exact.
+// Integers and texts never reach the x87 unit, and no procedure's message formats a double.
 TEST(FloatingPointGuard, MessageEngineRunsAtMostX87LoadsOfDoubles) {
   const double subnormal = std::numeric_limits<double>::denorm_min();
   const double quietNaN = std::numeric_limits<double>::quiet_NaN();
   const double infinity = std::numeric_limits<double>::infinity();
   const double third = 1.0 / 3.0;
   const std::int32_t count = 42;
+  const std::int64_t wide = -7;
   const char* const text = "pSpline";
+#if defined(_WIN32)
+  constexpr bool kDoublesOnX87 = true;
+#else
+  constexpr bool kDoublesOnX87 = false;
+#endif
+  constexpr unsigned short kSubnormalLoad = kDoublesOnX87 ? kX87Denormal : 0;
   struct Case {
     const char* format;
     const void* argument;
+    bool runsX87;
     unsigned short raised;
   };
-#if defined(_WIN32)
-  constexpr unsigned short kSubnormalLoad = kX87Denormal;
-#else
-  constexpr unsigned short kSubnormalLoad = 0;
-#endif
   const Case cases[] = {
-      {"Workspace size of %d specified", &count, 0},
-      {"%s", text, 0},
-      {"%e", &third, 0},
-      {"%.17g", &third, 0},
-      {"%f", &infinity, 0},
-      {"%g", &quietNaN, 0},
-      {"%e", &subnormal, kSubnormalLoad},
-      {"%f", &subnormal, kSubnormalLoad},
+      {"Workspace size of %d specified", &count, false, 0},
+      {"%I64d", &wide, false, 0},
+      {"%s", text, false, 0},
+      {"%e", &third, kDoublesOnX87, 0},
+      {"%.17g", &third, kDoublesOnX87, 0},
+      {"%f", &infinity, kDoublesOnX87, 0},
+      {"%g", &quietNaN, kDoublesOnX87, 0},
+      {"%e", &subnormal, kDoublesOnX87, kSubnormalLoad},
+      {"%f", &subnormal, kDoublesOnX87, kSubnormalLoad},
   };
+  const bool recorded = jqtest::X87InstructionsAreRecorded();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
     jqtest::ResetFpEnvironment();
     ClearX87Flags();
     jqtest::CapturedStdout captured;
+    jqtest::MarkX87();
+    const std::uint32_t mark = jqtest::LastX87Instruction();
     SuPrint(0, c.format, c.argument, nullptr, nullptr, nullptr, nullptr);
+    const bool ranX87 = jqtest::LastX87Instruction() != mark;
     const unsigned short raised = X87Flags();
     const std::string line = captured.Finish();
     EXPECT_FALSE(line.empty());
+    if (recorded) {
+      EXPECT_EQ(ranX87, c.runsX87);
+    }
     EXPECT_EQ(raised, c.raised) << std::hex << raised;
   }
   jqtest::ResetFpEnvironment();

@@ -311,6 +311,33 @@ TEST_F(FpEnvironment, X86ControlRegistersAreRestoredAndNotApplied) {
   ResetFpEnvironment();
   EXPECT_NE(denormal.run()[1], 0u) << "a denormal mean difference was flushed to zero";
 }
+
+// Which calls run x87 code, as the processor records it. glibc computes and formats on SSE, so on
+// Linux no call does and the frames declare none. mingw-w64's cube root, power and logarithm
+// compute on the x87 unit, but the spline calls none of them and its messages format integers
+// only, so a spline call runs none there either.
+bool MayRunX87Code(const ExportCase& c) {
+#if defined(_WIN32)
+  return c.name.rfind("SU55IF_SPSPLINE", 0) != 0;
+#else
+  (void)c;
+  return false;
+#endif
+}
+
+TEST_F(FpEnvironment, X87CodeRunsOnlyWhereTheCRuntimeComputesOnIt) {
+  ASSERT_TRUE(JqProcLibrary().Loaded()) << JqProcLibrary().Error();
+  if (!X87InstructionsAreRecorded()) GTEST_SKIP() << "the processor records no x87 instruction";
+  for (const ExportCase& c : Cases()) {
+    if (MayRunX87Code(c)) continue;
+    SCOPED_TRACE(c.name);
+    ResetFpEnvironment();
+    MarkX87();
+    const std::uint32_t mark = LastX87Instruction();
+    c.run();
+    EXPECT_EQ(LastX87Instruction(), mark) << "the call ran x87 code";
+  }
+}
 #endif
 
 }  // namespace
