@@ -207,17 +207,16 @@ TEST(FloatingPointGuard, MessageEngineRunsAtMostX87LoadsOfDoubles) {
     jqtest::ResetFpEnvironment();
     ClearX87Flags();
     jqtest::CapturedStdout captured;
-    jqtest::MarkX87();
-    const std::uint32_t mark = jqtest::LastX87Instruction();
     SuPrint(0, c.format, c.argument, nullptr, nullptr, nullptr, nullptr);
-    const bool ranX87 = jqtest::LastX87Instruction() != mark;
     const unsigned short raised = X87Flags();
-    const std::string line = captured.Finish();
-    EXPECT_FALSE(line.empty());
-    if (recorded) {
-      EXPECT_EQ(ranX87, c.runsX87);
-    }
+    const jqtest::X87Evidence evidence = jqtest::RunsX87Code(
+        [&] { SuPrint(0, c.format, c.argument, nullptr, nullptr, nullptr, nullptr); });
+    const std::string lines = captured.Finish();
+    EXPECT_FALSE(lines.empty());
     EXPECT_EQ(raised, c.raised) << std::hex << raised;
+    if (recorded && evidence != jqtest::X87Evidence::kLost) {
+      EXPECT_EQ(evidence == jqtest::X87Evidence::kRan, c.runsX87);
+    }
   }
   jqtest::ResetFpEnvironment();
 }

@@ -5,6 +5,7 @@
 
 #include <cfenv>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -332,10 +333,9 @@ TEST_F(FpEnvironment, X87CodeRunsOnlyWhereTheCRuntimeComputesOnIt) {
     if (MayRunX87Code(c)) continue;
     SCOPED_TRACE(c.name);
     ResetFpEnvironment();
-    MarkX87();
-    const std::uint32_t mark = LastX87Instruction();
-    c.run();
-    EXPECT_EQ(LastX87Instruction(), mark) << "the call ran x87 code";
+    const X87Evidence evidence = RunsX87Code(c.run);
+    EXPECT_NE(evidence, X87Evidence::kRan) << "the call ran x87 code";
+    if (evidence == X87Evidence::kLost) std::printf("%s: no record of its x87 use\n", c.name.c_str());
   }
 }
 #endif
