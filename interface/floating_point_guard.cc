@@ -9,8 +9,8 @@ void RestoreX87(unsigned short control, unsigned short status) noexcept {
   // the caller's unmasked exceptions would turn into a trap is left pending by the library.
   unsigned short environment[14];
   __asm__ volatile("fnstenv %0" : "=m"(environment));
-  unsigned short restored = static_cast<unsigned short>(environment[2] & ~0x80FFu);
-  restored = static_cast<unsigned short>(restored | (status & 0x80FFu));
+  unsigned short restored = static_cast<unsigned short>(environment[2] & ~kX87Exceptions);
+  restored = static_cast<unsigned short>(restored | (status & kX87Exceptions));
   environment[0] = control;
   environment[2] = restored;
   __asm__ volatile("fldenv %0" : : "m"(environment));

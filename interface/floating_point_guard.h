@@ -53,6 +53,8 @@ inline constexpr unsigned kSseFlags = 0x3Fu;
 inline constexpr unsigned kSseDefault = 0x1F80u;
 inline constexpr unsigned short kX87Default = 0x037Fu;
 inline constexpr unsigned short kX87Flags = 0x3Fu;
+// What fnclex clears: the flags, stack fault (6), exception summary (7) and busy (15) bits.
+inline constexpr unsigned short kX87Exceptions = 0x80FFu;
 
 inline unsigned short X87Control() noexcept {
   unsigned short control;
@@ -81,10 +83,15 @@ class X87Guard {
   }
   ~X87Guard() {
     if (!Tracked()) return;
-    if ((X87Status() & kX87Flags) != (status_ & kX87Flags)) {
+    if ((X87Status() & kX87Flags) == (status_ & kX87Flags)) {
+      if (control_ != kX87Default) LoadX87Control(control_);
+    } else if ((status_ & kX87Exceptions) == 0) {
+      // The caller had no flag raised: clearing them all is exact, and far cheaper than
+      // rewriting the environment.
+      __asm__ volatile("fnclex");
+      if (control_ != kX87Default) LoadX87Control(control_);
+    } else {
       RestoreX87(control_, status_);
-    } else if (control_ != kX87Default) {
-      LoadX87Control(control_);
     }
   }
   X87Guard(const X87Guard&) = delete;
