@@ -20,11 +20,14 @@
 // the body can run (X87Use), declared per procedure frame:
 // - kNone: no x87 instruction; the x87 unit is left alone and costs nothing.
 // - kConversions: x87 loads and stores only (mingw-w64's formatted output turns a double into a
-//   long double with `fldl` for %e, %f and %g). A load raises at most the denormal-operand or the
-//   invalid flag, and traps only where the caller unmasked them; so the x87 unit is masked and its
-//   flags kept exactly only when the caller's x87 control word is not the default.
-// - kArithmetic: x87 arithmetic (mingw-w64's pow and log). Its status flags are kept exactly on
-//   every call, since a flag raised there would reach the caller's fetestexcept.
+//   long double with `fldl` for %e, %f and %g). A load raises at most the denormal-operand flag
+//   (of a subnormal double) or the invalid flag (of a signalling NaN), and traps only where the
+//   caller unmasked them; so the x87 unit is masked and its flags kept exactly only when the
+//   caller's x87 control word is not the default. With the default, formatting a subnormal double
+//   would leave the denormal-operand flag raised: a body declared so formats no double today.
+// - kArithmetic: x87 arithmetic (mingw-w64's pow, log, and cbrt through ldexp). Its status flags
+//   are kept exactly on every call, since a flag raised there would reach the caller's
+//   fetestexcept.
 // Other processors save the whole environment, install the default one and restore the saved one.
 #ifndef JQPROC_INTERFACE_FLOATING_POINT_GUARD_H_
 #define JQPROC_INTERFACE_FLOATING_POINT_GUARD_H_
