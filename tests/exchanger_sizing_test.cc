@@ -74,17 +74,23 @@ void ExpectList(const double* values, const std::vector<double>& expected, doubl
 }
 
 TEST(ExchangerSizing, BreakpointsAreTransferredAndSortedByDuty) {
-  Sizing s;
-  ASSERT_TRUE(s.Run());
-  const ZoneWorkspace& w = LastZoneAnalysis();
-  EXPECT_EQ(w.hotBreakpoints, 2);   // 120 at duty 260, 60 at 40
-  EXPECT_EQ(w.coldBreakpoints, 1);  // 60 at 225
-  ASSERT_EQ(w.zones, 4);
-  // Sorted: position k of both lists is the same place along the exchanger.
-  ExpectList(w.hotBreakDuty, {40, 225, 260}, 1e-12, "hot duty");
-  ExpectList(w.coldBreakDuty, {40, 225, 260}, 1e-12, "cold duty");
-  ExpectList(w.hotBreakTemperature, {60, 110.45454545454545, 120}, 1e-12, "hot temperature");
-  ExpectList(w.coldBreakTemperature, {27.111111111111111, 60, 88}, 1e-12, "cold temperature");
+  // Duties run from the cold inlet's enthalpy: shifting the cold curve's enthalpies moves none.
+  for (const std::vector<double>& coldEnthalpy :
+       {std::vector<double>{0, 150, 200}, std::vector<double>{50, 200, 250}}) {
+    SCOPED_TRACE(coldEnthalpy[0]);
+    Sizing s;
+    s.coldEnthalpy = coldEnthalpy;
+    ASSERT_TRUE(s.Run());
+    const ZoneWorkspace& w = LastZoneAnalysis();
+    EXPECT_EQ(w.hotBreakpoints, 2);   // 120 at duty 260, 60 at 40
+    EXPECT_EQ(w.coldBreakpoints, 1);  // 60 at 225
+    ASSERT_EQ(w.zones, 4);
+    // Sorted: position k of both lists is the same place along the exchanger.
+    ExpectList(w.hotBreakDuty, {40, 225, 260}, 1e-12, "hot duty");
+    ExpectList(w.coldBreakDuty, {40, 225, 260}, 1e-12, "cold duty");
+    ExpectList(w.hotBreakTemperature, {60, 110.45454545454545, 120}, 1e-12, "hot temperature");
+    ExpectList(w.coldBreakTemperature, {27.111111111111111, 60, 88}, 1e-12, "cold temperature");
+  }
 }
 
 TEST(ExchangerSizing, ZonesRunBetweenConsecutiveDutiesFromTheEndTemperatures) {
