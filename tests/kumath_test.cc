@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <ios>
 #include <ostream>
 #include <vector>
 
@@ -221,6 +223,62 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 1, 1, 2},
                   {1.5, 0.0, 0.0, 1.5}}),
     [](const ::testing::TestParamInfo<SlopeCase>& info) { return info.param.name; });
+
+// One six-point fit per method, every written element to the bit: the four coefficients of each
+// of the five pieces, then the six knot slopes. The expected words come from a separate model of
+// the three slope methods and the Hermite table in Python floats (IEEE doubles, each operation
+// rounded once, as here with contraction off), evaluating each formula of the methods in the
+// order written: the tridiagonal slope rows solved by forward elimination and back substitution,
+// Brodlie's weighted harmonic mean and the limited end formula, c1 = h d[i],
+// c2 = 3 delta - h (2 d[i] + d[i+1]), c3 = h (d[i] + d[i+1]) - 2 delta. An ulp nudged in any
+// literal of those formulas changes some of these words while the tolerance tests pass.
+TEST(KmthSpline, SixPointFitsMatchTheirModelToTheBit) {
+  const std::vector<double> x = {-1.5, -0.25, 0.5, 2.0, 2.25, 4.0};
+  const std::vector<double> y = {1.0, 1.5, 2.25, 3.5, 4.0, 2.5};
+  struct BitCase {
+    std::int64_t method;
+    std::vector<double> written;  // 4 (n - 1) coefficients, then n slopes
+  };
+  const BitCase cases[] = {
+      {KMTH_NOT_A_KNOT,
+       {
+          0x1.0000000000000p+0, -0x1.d79e79e79e7a4p-1, 0x1.021861861861ap+1, -0x1.30c30c30c30c6p-1,
+          0x1.8000000000000p+0, 0x1.9750750750752p-1, 0x1.541d41d41d400p-4, -0x1.0750750750750p-3,
+          0x1.2000000000000p+1, 0x1.26db6db6db6dbp+0, -0x1.35f15f15f15f4p+0, 0x1.4f15f15f15f18p+0,
+          0x1.c000000000000p+1, 0x1.c57c57c57c57ep-2, 0x1.3507507507500p-4, -0x1.2be2be2be2be0p-6,
+          0x1.0000000000000p+2, 0x1.e2cccccccccccp+1, 0x1.019999999997cp+0, -0x1.91cccccccccc4p+2,
+          -0x1.794b94b94b950p-1, 0x1.0f8af8af8af8cp+0, 0x1.8924924924924p-1, 0x1.c57c57c57c57ep+0,
+          0x1.13e2be2be2be2p+1, -0x1.dd41d41d41d3dp+2}},
+      {KMTH_SHAPE_PRESERVING,
+       {
+          0x1.0000000000000p+0, 0x1.0000000000004p-5, 0x1.64bda12f684bep-1, -0x1.d2f684bda12f8p-3,
+          0x1.8000000000000p+0, 0x1.c71c71c71c71cp-2, 0x1.583c5f33aa162p-1, -0x1.7795302e709e0p-2,
+          0x1.2000000000000p+1, 0x1.60a72f0539783p+0, -0x1.ec59f3bbdabf0p-1, 0x1.ab0b95b167cf0p-1,
+          0x1.c000000000000p+1, 0x1.4de9bd37a6f4dp-2, 0x1.b21642c8590b3p-1, -0x1.590b21642c85ap-1,
+          0x1.0000000000000p+2, 0x0.0p+0, 0x0.0p+0, -0x1.8000000000000p+0,
+          0x1.99999999999a0p-6, 0x1.2f684bda12f68p-1, 0x1.d6343eb1a1f59p-1, 0x1.4de9bd37a6f4dp+0,
+          0x0.0p+0, -0x1.4924924924924p+1}},
+      {KMTH_NATURAL,
+       {
+          0x1.0000000000000p+0, 0x1.95547e88e5bb3p-3, -0x1.0000000000000p-52, 0x1.3555c0bb8d228p-2,
+          0x1.8000000000000p+0, 0x1.533373a3bb14cp-1, 0x1.4e14eedf0910cp-2, -0x1.e8f7ac4cfe748p-3,
+          0x1.2000000000000p+1, 0x1.328ea149054e3p+0, -0x1.8f5e9394749dcp+0, 0x1.9ccff24b6f4f8p+0,
+          0x1.c000000000000p+1, 0x1.f180e0ac46abap-2, 0x1.74eb3a5b7d070p-4, -0x1.3aeebd0c97b58p-4,
+          0x1.0000000000000p+2, 0x1.87cb020e80fa2p+1, -0x1.b5d8418ae0bbap+2, 0x1.23e58107407d2p+1,
+          0x1.4443986d8495cp-3, 0x1.c4449a2fa41bap-1, 0x1.98be2c615c684p-1, 0x1.f180e0ac46abap+0,
+          0x1.bfc3701093670p+0, -0x1.14832528b722ep+1}},
+  };
+  for (const BitCase& c : cases) {
+    const Fitted fitted = Fit(c.method, x, y);
+    ASSERT_EQ(fitted.returned, KMTH_TABLE_WRITTEN);
+    for (std::size_t k = 0; k < c.written.size(); ++k) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(fitted.work[k]),
+                std::bit_cast<std::uint64_t>(c.written[k]))
+          << "method " << c.method << ", element " << k << ": " << std::hexfloat
+          << fitted.work[k] << " instead of " << c.written[k];
+    }
+  }
+}
 
 TEST(KmthSpline, ShapePreservingKeepsMonotoneDataMonotone) {
   // A step: the C2 splines overshoot it, the shape-preserving fit may not.
