@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
 // literal of those formulas changes some of these words while the tolerance tests pass.
 TEST(KmthSpline, SixPointFitsMatchTheirModelToTheBit) {
   const std::vector<double> x = {-1.5, -0.25, 0.5, 2.0, 2.25, 4.0};
-  const std::vector<double> y = {1.0, 1.5, 2.25, 3.5, 4.0, 2.5};
+  const std::vector<double> y = {1.1, 1.6, 2.0, 2.6, 2.9, 1.3};
   struct BitCase {
     std::int64_t method;
     std::vector<double> written;  // 4 (n - 1) coefficients, then n slopes
@@ -242,31 +242,31 @@ TEST(KmthSpline, SixPointFitsMatchTheirModelToTheBit) {
   const BitCase cases[] = {
       {KMTH_NOT_A_KNOT,
        {
-          0x1.0000000000000p+0, -0x1.d79e79e79e7a4p-1, 0x1.021861861861ap+1, -0x1.30c30c30c30c6p-1,
-          0x1.8000000000000p+0, 0x1.9750750750752p-1, 0x1.541d41d41d400p-4, -0x1.0750750750750p-3,
-          0x1.2000000000000p+1, 0x1.26db6db6db6dbp+0, -0x1.35f15f15f15f4p+0, 0x1.4f15f15f15f18p+0,
-          0x1.c000000000000p+1, 0x1.c57c57c57c57ep-2, 0x1.3507507507500p-4, -0x1.2be2be2be2be0p-6,
-          0x1.0000000000000p+2, 0x1.e2cccccccccccp+1, 0x1.019999999997cp+0, -0x1.91cccccccccc4p+2,
-          -0x1.794b94b94b950p-1, 0x1.0f8af8af8af8cp+0, 0x1.8924924924924p-1, 0x1.c57c57c57c57ep+0,
-          0x1.13e2be2be2be2p+1, -0x1.dd41d41d41d3dp+2}},
+          0x1.199999999999ap+0, -0x1.78da56d135d64p-4, 0x1.cb37044d299a3p-1, -0x1.383772e605becp-2,
+          0x1.999999999999ap+0, 0x1.e39914e22b074p-2, -0x1.a3c9c4b262000p-8, -0x1.0dc150d71f970p-4,
+          0x1.0000000000000p+1, 0x1.0c29ca1b40460p-1, -0x1.a1c047684272cp-1, 0x1.c8c9b08035600p-1,
+          0x1.4cccccccccccdp+1, 0x1.0bacc443c92aep-2, 0x1.a76220ee62840p-5, -0x1.acbaa5cc490c0p-7,
+          0x1.7333333333333p+1, 0x1.23a95355b3946p+1, 0x1.37dfd008d5ee0p-1, -0x1.1f370a125aee6p+2,
+          -0x1.2d7b78a75e450p-4, 0x1.42660dec1caf8p-1, 0x1.658d0d79ab080p-2, 0x1.0bacc443c92aep+0,
+          0x1.4d53ccf43af2cp+0, -0x1.6c7bb72a4a031p+2}},
       {KMTH_SHAPE_PRESERVING,
        {
-          0x1.0000000000000p+0, 0x1.0000000000004p-5, 0x1.64bda12f684bep-1, -0x1.d2f684bda12f8p-3,
-          0x1.8000000000000p+0, 0x1.c71c71c71c71cp-2, 0x1.583c5f33aa162p-1, -0x1.7795302e709e0p-2,
-          0x1.2000000000000p+1, 0x1.60a72f0539783p+0, -0x1.ec59f3bbdabf0p-1, 0x1.ab0b95b167cf0p-1,
-          0x1.c000000000000p+1, 0x1.4de9bd37a6f4dp-2, 0x1.b21642c8590b3p-1, -0x1.590b21642c85ap-1,
-          0x1.0000000000000p+2, 0x0.0p+0, 0x0.0p+0, -0x1.8000000000000p+0,
-          0x1.99999999999a0p-6, 0x1.2f684bda12f68p-1, 0x1.d6343eb1a1f59p-1, 0x1.4de9bd37a6f4dp+0,
-          0x0.0p+0, -0x1.4924924924924p+1}},
+          0x1.199999999999ap+0, 0x1.9555555555558p-2, 0x1.0a47f7c66cfb0p-3, -0x1.a7951388bd2c0p-6,
+          0x1.999999999999ap+0, 0x1.6350cf4478e7ep-2, 0x1.42d72fefc3300p-3, -0x1.ac8b368b03998p-4,
+          0x1.0000000000000p+1, 0x1.64bf964bf964cp-1, -0x1.3af79039d9e0cp-1, 0x1.096b2d2113af6p-1,
+          0x1.4cccccccccccdp+1, 0x1.5cb6a8d255cb6p-3, 0x1.1e717863a1e6dp-1, -0x1.b80b11fd3b805p-2,
+          0x1.7333333333333p+1, 0x0.0p+0, 0x0.0p+0, -0x1.999999999999ap+0,
+          0x1.4444444444446p-2, 0x1.d9c1145b4bdfep-2, 0x1.dbaa1dbaa1dbbp-2, 0x1.5cb6a8d255cb6p-1,
+          0x0.0p+0, -0x1.5f15f15f15f16p+1}},
       {KMTH_NATURAL,
        {
-          0x1.0000000000000p+0, 0x1.95547e88e5bb3p-3, -0x1.0000000000000p-52, 0x1.3555c0bb8d228p-2,
-          0x1.8000000000000p+0, 0x1.533373a3bb14cp-1, 0x1.4e14eedf0910cp-2, -0x1.e8f7ac4cfe748p-3,
-          0x1.2000000000000p+1, 0x1.328ea149054e3p+0, -0x1.8f5e9394749dcp+0, 0x1.9ccff24b6f4f8p+0,
-          0x1.c000000000000p+1, 0x1.f180e0ac46abap-2, 0x1.74eb3a5b7d070p-4, -0x1.3aeebd0c97b58p-4,
-          0x1.0000000000000p+2, 0x1.87cb020e80fa2p+1, -0x1.b5d8418ae0bbap+2, 0x1.23e58107407d2p+1,
-          0x1.4443986d8495cp-3, 0x1.c4449a2fa41bap-1, 0x1.98be2c615c684p-1, 0x1.f180e0ac46abap+0,
-          0x1.bfc3701093670p+0, -0x1.14832528b722ep+1}},
+          0x1.199999999999ap+0, 0x1.9d75883a90182p-2, -0x1.0000000000000p-52, 0x1.8a29df15bfa00p-4,
+          0x1.999999999999ap+0, 0x1.a972f6201fe34p-2, 0x1.a9b25754edae0p-4, -0x1.e917c96f06d50p-4,
+          0x1.0000000000000p+1, 0x1.0f7a4ab7519a8p-1, -0x1.0465413e09b46p+0, 0x1.1641b57bfa80cp+0,
+          0x1.4cccccccccccdp+1, 0x1.2bcfd78d03448p-2, 0x1.fe8e1bbe219a0p-5, -0x1.c3733e8ca2260p-5,
+          0x1.7333333333333p+1, 0x1.c3c6444daa025p+0, -0x1.4303f336b95a7p+2, 0x1.aeafeef3a1cdep+0,
+          0x1.4ac46cfba679bp-2, 0x1.1ba1f96abfecdp-1, 0x1.69f8639f1778bp-2, 0x1.2bcfd78d03448p+0,
+          0x1.02282707cedccp+0, -0x1.e02a04e2fd5fcp+0}},
   };
   for (const BitCase& c : cases) {
     const Fitted fitted = Fit(c.method, x, y);
