@@ -81,8 +81,8 @@ TEST(FloatingPointGuard, CallerStateComesBackAroundFaultingArithmetic) {
     EXPECT_TRUE(after.SameControl(before)) << std::hex << before.x87 << " -> " << after.x87;
     EXPECT_EQ(after.SseFlags(), before.SseFlags());
     // The whole status word: flags, summary and busy bits, condition codes and stack top.
-    EXPECT_EQ(x87StatusAfter, x87StatusBefore) << std::hex << x87StatusBefore << " -> "
-                                               << x87StatusAfter;
+    EXPECT_EQ(x87StatusAfter, x87StatusBefore)
+        << std::hex << x87StatusBefore << " -> " << x87StatusAfter;
   }
 }
 

@@ -131,8 +131,8 @@ bool ThirdAllocationFailureIsReported() {
 
 TEST(SuPrintAllocationDeathTest, FailedGrowthForTheConvertedWideTextIsReported) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::_Exit(ThirdAllocationFailureIsReported() ? 0 : 1),
-              ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::_Exit(ThirdAllocationFailureIsReported() ? 0 : 1), ::testing::ExitedWithCode(0),
+              "");
 }
 
 // The largest resident size the process has reached, in bytes.
@@ -161,10 +161,13 @@ bool HugePrecisionTakesNoWorkingStorage() {
   const std::uint64_t before = PeakResidentBytes();
   SuPrint(0, "%.333330000f|", &pi, nullptr, nullptr, nullptr, nullptr);
   const std::uint64_t grown = PeakResidentBytes() - before;
-  if (grown >= 64u << 20) std::fprintf(stderr, "peak resident size grew by %llu bytes\n",
-                                       static_cast<unsigned long long>(grown));
-  return grown < 64u << 20 &&
-         handler.lines == std::vector<std::string>{fault::kCheckFormat + std::string("%.333330000f|")};
+  constexpr std::uint64_t kBound = 64u << 20;  // the fault's text needs a few kilobytes
+  if (grown >= kBound) {
+    std::fprintf(stderr, "peak resident size grew by %llu bytes\n",
+                 static_cast<unsigned long long>(grown));
+  }
+  const std::string faultLine = std::string(fault::kCheckFormat) + "%.333330000f|";
+  return grown < kBound && handler.lines == std::vector<std::string>{faultLine};
 }
 
 TEST(SuPrintAllocationDeathTest, HugePrecisionIsRefusedWithoutWorkingStorage) {

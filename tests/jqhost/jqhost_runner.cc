@@ -74,8 +74,8 @@ nlohmann::json ExampleCase(const std::string& name) {
 std::string ScratchFolder() {
   if (scratchFolder.empty()) {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = "jqhost_" + std::to_string(ProcessId()) + "_" +
-                       test->test_suite_name() + "." + test->name();
+    std::string name = "jqhost_" + std::to_string(ProcessId()) + "_" + test->test_suite_name() +
+                       "." + test->name();
     for (char& c : name) {
       if (c == '/') c = '_';  // parameterised tests' names hold a slash
     }
