@@ -2,6 +2,7 @@
 // coefficients and the summed area, and the calls that cannot be sized.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "tests/sentinels.h"
 #include "thermal/exchanger_sizing.h"
 
 namespace jq {
@@ -51,11 +53,13 @@ struct Sizing {
     return s;
   }
 
+  // The curves and bands sit inside sentinel-filled storage: a read outside them gives NaN.
   bool Run() {
-    return ExchangerSizing(hotEnthalpy.data(), hotCount, hotTemperature.data(),
-                           coldEnthalpy.data(), coldCount, coldTemperature.data(),
-                           hotCoefficient.data(), hotBandCount, hotBandTemperature.data(),
-                           coldCoefficient.data(), coldBandCount, coldBandTemperature.data(),
+    const jqtest::FencedTable hh(hotEnthalpy), ht(hotTemperature), ch(coldEnthalpy),
+        ct(coldTemperature), hc(hotCoefficient), hb(hotBandTemperature), cc(coldCoefficient),
+        cb(coldBandTemperature);
+    return ExchangerSizing(hh.data(), hotCount, ht.data(), ch.data(), coldCount, ct.data(),
+                           hc.data(), hotBandCount, hb.data(), cc.data(), coldBandCount, cb.data(),
                            heatDuty, hotInlet, hotOutlet, coldInlet, coldOutlet, hotFlow, coldFlow,
                            minCorrectionFactor, maxShellArea, integerShells, coefficientSource,
                            overallCoefficient, exchangerArea, totalShells);
@@ -222,6 +226,20 @@ TEST(ExchangerSizing, OnlyPointsStrictlyInsideTheWindowAreBreakpoints) {
     EXPECT_EQ(LastZoneAnalysis().hotBreakpoints, c.hotBreakpoints) << c.hotPoint;
     EXPECT_EQ(LastZoneAnalysis().coldBreakpoints, c.coldBreakpoints) << c.coldPoint;
   }
+}
+
+// The last point of a curve is a breakpoint when the outlet lies beyond it.
+TEST(ExchangerSizing, ALastCurvePointInsideTheWindowIsABreakpoint) {
+  Sizing s;
+  s.coldTemperature = {20, 60, 80};
+  s.coldOutlet = 90;
+  ASSERT_TRUE(s.Run());
+  const ZoneWorkspace& w = LastZoneAnalysis();
+  EXPECT_EQ(w.coldBreakpoints, 2);
+  ASSERT_EQ(w.zones, 5);
+  std::vector<double> coldBreaks(w.coldBreakTemperature, w.coldBreakTemperature + 4);
+  EXPECT_NE(std::find(coldBreaks.begin(), coldBreaks.end(), 60.0), coldBreaks.end());
+  EXPECT_NE(std::find(coldBreaks.begin(), coldBreaks.end(), 80.0), coldBreaks.end());
 }
 
 // A cold curve with `inner` points strictly between its end temperatures 20 and 120.
