@@ -25,6 +25,10 @@ class FencedTable {
   static constexpr std::size_t kFence = 8;
 
   explicit FencedTable(const std::vector<double>& values);
+  // Fenced with `below` before the table and `above` after it: for a search or an order test,
+  // where a NaN read compares false and may pass unseen, -inf and +inf make a read element look
+  // in order and so hide the pair it stands in for.
+  FencedTable(const std::vector<double>& values, double below, double above);
 
   const double* data() const { return storage_.data() + kFence; }
   double* data() { return storage_.data() + kFence; }
