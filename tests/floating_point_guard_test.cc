@@ -1,6 +1,6 @@
 // The guard itself, around code that raises exceptions on both x86 units: whatever the caller's
 // state, the guarded code runs in the default environment without trapping, and the caller's
-// control words and exception flags come back exactly. Each x87 declaration is tried with the code
+// control words, its whole x87 status word and its SSE exception flags come back exactly. Each x87 declaration is tried with the code
 // it admits: none, loads of a double (what formatted output does), or long double arithmetic.
 // And the message engine's own use of the x87 unit, on which the spline frame's declaration rests.
 #include "interface/floating_point_guard.h"
@@ -86,7 +86,7 @@ void CheckGuard(decltype(Faulting<x87>()) expected) {
       (void)tiny, (void)sseTiny;
     }
     const jqtest::FpState before = jqtest::ReadFpState();
-    const unsigned short x87FlagsBefore = X87Flags();
+    const unsigned short x87StatusBefore = X87Status();
 
     decltype(Faulting<x87>()) result = 0;
     jqtest::FpState inside;
@@ -96,7 +96,7 @@ void CheckGuard(decltype(Faulting<x87>()) expected) {
       result = Faulting<x87>();  // traps here unless the guard masked what the code can raise
     }
     const jqtest::FpState after = jqtest::ReadFpState();
-    const unsigned short x87FlagsAfter = X87Flags();
+    const unsigned short x87StatusAfter = X87Status();
     // The next x87 instruction would trap on a flag left pending under an unmasked exception.
     volatile long double probe = 2.0L;
     probe = probe * probe;
@@ -109,7 +109,9 @@ void CheckGuard(decltype(Faulting<x87>()) expected) {
                                                                                   << inside.x87;
     EXPECT_TRUE(after.SameControl(before)) << std::hex << before.x87 << " -> " << after.x87;
     EXPECT_EQ(after.SseFlags(), before.SseFlags());
-    EXPECT_EQ(x87FlagsAfter, x87FlagsBefore);
+    // The whole status word: flags, summary and busy bits, condition codes and stack top.
+    EXPECT_EQ(x87StatusAfter, x87StatusBefore)
+        << std::hex << x87StatusBefore << " -> " << x87StatusAfter;
   }
 }
 
@@ -141,7 +143,7 @@ TEST(FloatingPointGuard, X87LoadsRunMaskedUnderACallersNonDefaultControl) {
       (void)tiny;
     }
     const unsigned short control = jqtest::ReadFpState().x87;
-    const unsigned short flagsBefore = X87Flags();
+    const unsigned short statusBefore = X87Status();
     long double loaded = 0;
     {
       const FloatingPointGuard<X87Use::kConversions> guard;
@@ -150,14 +152,14 @@ TEST(FloatingPointGuard, X87LoadsRunMaskedUnderACallersNonDefaultControl) {
       volatile long double wide = tiny;
       loaded = wide;
     }
-    const unsigned short flagsAfter = X87Flags();
+    const unsigned short statusAfter = X87Status();
     const unsigned short controlAfter = jqtest::ReadFpState().x87;
     volatile long double probe = 2.0L;
     probe = probe * probe;
     jqtest::ResetFpEnvironment();
     EXPECT_EQ(static_cast<double>(loaded), std::numeric_limits<double>::denorm_min());
     EXPECT_EQ(controlAfter, control);
-    EXPECT_EQ(flagsAfter, flagsBefore);
+    EXPECT_EQ(statusAfter, statusBefore) << std::hex << statusBefore << " -> " << statusAfter;
   }
 }
 
