@@ -189,6 +189,48 @@ TEST(ExchangerArea, ZoneAreasAddUpToTheSummedAreaBitForBit) {
   }
 }
 
+// The worked exchanger to the bit, as the library has always sized it. The tolerances above
+// accept any rounding; these catch a changed evaluation order (a duty coordinate divided before
+// multiplying, an inverse slope turned into a slope, the zones summed from the hot end).
+TEST(ExchangerArea, WorkedExampleToTheBit) {
+  struct Pinned {
+    std::int64_t source;
+    double summedArea, exchangerArea, totalShells;
+  };
+  const Pinned cases[] = {
+      {kGivenOverallCoefficient, 4.4079435947187973, 5.5480883572353665, 3.9948448176928326},
+      {kCoefficientsFromBands, 7.6965587153194708, 9.6873262739575612, 3.9948448176928326},
+  };
+  for (const Pinned& c : cases) {
+    Exchanger e;
+    e.coefficientSource = c.source;
+    ZoneWorkspace w;
+    const Sizing s = e.Run(w);
+    EXPECT_EQ(s.summedArea, c.summedArea) << c.source;
+    EXPECT_EQ(s.exchangerArea, c.exchangerArea) << c.source;
+    EXPECT_EQ(s.totalShells, c.totalShells) << c.source;
+  }
+}
+
+// Under band tables, a zone whose mid-temperature no band rule covers keeps the coefficient an
+// earlier sizing left in the workspace.
+TEST(ExchangerArea, ABandLookupNoRuleCoversKeepsTheZoneCoefficient) {
+  ZoneWorkspace w;
+  Exchanger tables;
+  tables.coefficientSource = kCoefficientsFromBands;
+  ASSERT_EQ(tables.Run(w).outcome, SizingOutcome::kSized);
+
+  Exchanger undefinedColdBands = tables;
+  undefinedColdBands.coldBandTemperature = {kNaN, kNaN, kNaN};
+  undefinedColdBands.hotCoefficient = {2000, 1600, 1200};
+  const Sizing s = undefinedColdBands.Run(w);
+  ASSERT_EQ(s.outcome, SizingOutcome::kSized);
+  ExpectList(Column(s.zones, &Zone::coldCoefficient), {400, 400, 500, 600}, 0,
+             "cold coefficient kept");
+  ExpectList(Column(s.zones, &Zone::hotCoefficient), {1600, 1600, 2000, 2000}, 0,
+             "hot coefficient looked up");
+}
+
 TEST(ExchangerArea, OtherSourcesReuseTheLastLookedUpCoefficients) {
   ZoneWorkspace w;
   Exchanger tables;
