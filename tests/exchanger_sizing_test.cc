@@ -189,20 +189,35 @@ TEST(ExchangerArea, ZoneAreasAddUpToTheSummedAreaBitForBit) {
   }
 }
 
-// The worked exchanger to the bit, as the library has always sized it. The tolerances above
-// accept any rounding; these catch a changed evaluation order (a duty coordinate divided before
-// multiplying, an inverse slope turned into a slope, the zones summed from the hot end).
-TEST(ExchangerArea, WorkedExampleToTheBit) {
+// An exchanger of irregular numbers to the bit, as the library has always sized it. The
+// tolerances above accept any rounding; these bits catch a changed evaluation order (a duty
+// coordinate divided before multiplying, an inverse slope turned into a slope, the zones summed
+// from the hot end).
+Exchanger Irregular() {
+  Exchanger e;
+  e.hotTemperature = {180.9, 159.0, 134.8, 106.1, 80.5};
+  e.hotEnthalpy = {607.4, 532.7, 462.0, 400.9, 306.6};
+  e.coldTemperature = {19.4, 52.3, 79.8, 114.0, 147.6};
+  e.coldEnthalpy = {5.5, 91.0, 176.6, 282.5, 383.3};
+  e.hotCount = e.coldCount = 5;
+  e.heatDuty = 181.7;
+  e.hotInlet = 174.9, e.hotOutlet = 65.0, e.coldInlet = 23.4, e.coldOutlet = 136.9;
+  e.hotFlow = 1771.7, e.coldFlow = 1550.4;
+  e.overallCoefficient = 357.7;
+  return e;
+}
+
+TEST(ExchangerArea, AnIrregularExchangerToTheBit) {
   struct Pinned {
     std::int64_t source;
     double summedArea, exchangerArea, totalShells;
   };
   const Pinned cases[] = {
-      {kGivenOverallCoefficient, 4.4079435947187973, 5.5480883572353665, 3.9948448176928326},
-      {kCoefficientsFromBands, 7.6965587153194708, 9.6873262739575612, 3.9948448176928326},
+      {kGivenOverallCoefficient, 2.1413205839955114, 2.6949841437005624, 2.9999999999791855},
+      {kCoefficientsFromBands, 2.5301919318543451, 3.1844027409213229, 2.9999999999791855},
   };
   for (const Pinned& c : cases) {
-    Exchanger e;
+    Exchanger e = Irregular();
     e.coefficientSource = c.source;
     ZoneWorkspace w;
     const Sizing s = e.Run(w);
