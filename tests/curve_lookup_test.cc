@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -20,7 +19,7 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNoValue = -999.0;  // what Lookup gives when no rule applies
+constexpr double kNoValue = -999.0;  // what a lookup is told to give when no rule applies
 constexpr Direction kUp = Direction::kAscending;
 constexpr Direction kDown = Direction::kDescending;
 
@@ -29,19 +28,15 @@ enum class Routine { kInterpolate, kInvert, kStep };
 // The value a lookup gives, or kNoValue when no rule gives one.
 double Lookup(Routine routine, Direction direction, const std::vector<double>& searched,
               const std::vector<double>& result, double a) {
-  std::optional<double> value;
   switch (routine) {
     case Routine::kInterpolate:
-      value = InterpolateCurve(direction, searched, result, a);
-      break;
+      return InterpolateCurve(direction, searched, result, a, kNoValue);
     case Routine::kInvert:
-      value = InvertCurve(direction, searched, result, a);
-      break;
+      return InvertCurve(direction, searched, result, a, kNoValue);
     case Routine::kStep:
-      value = StepLookup(direction, searched, result, a);
-      break;
+      return StepLookup(direction, searched, result, a, kNoValue);
   }
-  return value.value_or(kNoValue);
+  return 0.0;
 }
 
 struct LookupCase {
@@ -160,10 +155,10 @@ TEST(CurveLookup, TooShortTablesGiveNoValueAndReadNothing) {
   for (Direction direction : {kUp, kDown}) {
     for (std::size_t n : {std::size_t{0}, std::size_t{1}}) {
       const std::span<const double> table = n == 0 ? std::span<const double>() : std::span(one);
-      EXPECT_FALSE(InterpolateCurve(direction, table, table, 1.0)) << n;
-      EXPECT_FALSE(InvertCurve(direction, table, table, 1.0)) << n;
+      EXPECT_EQ(InterpolateCurve(direction, table, table, 1.0, kNoValue), kNoValue) << n;
+      EXPECT_EQ(InvertCurve(direction, table, table, 1.0, kNoValue), kNoValue) << n;
       if (n < 1) {
-        EXPECT_FALSE(StepLookup(direction, table, table, 1.0)) << n;
+        EXPECT_EQ(StepLookup(direction, table, table, 1.0, kNoValue), kNoValue) << n;
       }
     }
   }
@@ -173,8 +168,9 @@ TEST(CurveLookup, TooShortTablesGiveNoValueAndReadNothing) {
 // is read.
 TEST(CurveLookup, TheShorterArraySetsTheLength) {
   const std::vector<double> s{0, 10, 20}, r{100, 200};
-  EXPECT_DOUBLE_EQ(*InterpolateCurve(kUp, s, r, 15), 250.0);  // the segment 0–10 extrapolated
-  EXPECT_DOUBLE_EQ(*StepLookup(kUp, s, r, 15), 200.0);
+  // The segment 0–10 extrapolated.
+  EXPECT_DOUBLE_EQ(InterpolateCurve(kUp, s, r, 15, kNoValue), 250.0);
+  EXPECT_DOUBLE_EQ(StepLookup(kUp, s, r, 15, kNoValue), 200.0);
 }
 
 // The two forms differ only in arithmetic: on a curved table they agree to rounding.

@@ -17,15 +17,18 @@ bool SegmentHolds(bool ascending, double a, double low, double high) {
   return (std::fabs(a - low) < kEps || a < low - kEps) && a > high + kEps;
 }
 
-// Index (0-based) of the last segment holding a, or none. Scanning from the last segment down and
-// stopping at the first hit yields the same segment as a full forward scan where the last
+// Marks that no segment holds the point. A plain index rather than an optional one: the
+// optional's flag, stored as a byte and reloaded as a word, stalls every lookup.
+constexpr std::size_t kNoSegment = static_cast<std::size_t>(-1);
+
+// Index (0-based) of the last segment holding a, or kNoSegment. Scanning from the last segment
+// down and stopping at the first hit yields the same segment as a full forward scan where the last
 // holding segment wins.
-std::optional<std::size_t> LastHoldingSegment(bool ascending, std::span<const double> s,
-                                              std::size_t n, double a) {
+std::size_t LastHoldingSegment(bool ascending, std::span<const double> s, std::size_t n, double a) {
   for (std::size_t i = n - 1; i-- > 0;) {
     if (SegmentHolds(ascending, a, s[i], s[i + 1])) return i;
   }
-  return std::nullopt;
+  return kNoSegment;
 }
 
 // Which end segment the end rule of the interpolations extrapolates.
@@ -48,10 +51,10 @@ std::size_t Entries(std::span<const double> searched, std::span<const double> re
 
 }  // namespace
 
-std::optional<double> InterpolateCurve(Direction direction, std::span<const double> searched,
-                                       std::span<const double> result, double a) {
+double InterpolateCurve(Direction direction, std::span<const double> searched,
+                        std::span<const double> result, double a, double otherwise) {
   const std::size_t n = Entries(searched, result);
-  if (n < 2) return std::nullopt;
+  if (n < 2) return otherwise;
   const bool ascending = direction == Direction::kAscending;
   const std::span<const double> r = result;
   const std::span<const double> s = searched;
@@ -67,17 +70,16 @@ std::optional<double> InterpolateCurve(Direction direction, std::span<const doub
     case EndSegment::kNone:
       break;
   }
-  const std::optional<std::size_t> segment = LastHoldingSegment(ascending, s, n, a);
-  if (!segment) return std::nullopt;
-  const std::size_t i = *segment;
+  const std::size_t i = LastHoldingSegment(ascending, s, n, a);
+  if (i == kNoSegment) return otherwise;
   // value = r(i) + (a − s(i)) × ((r(i+1) − r(i)) / (s(i+1) − s(i)))
   return r[i] + (a - s[i]) * ((r[i + 1] - r[i]) / (s[i + 1] - s[i]));
 }
 
-std::optional<double> InvertCurve(Direction direction, std::span<const double> searched,
-                                  std::span<const double> result, double a) {
+double InvertCurve(Direction direction, std::span<const double> searched,
+                   std::span<const double> result, double a, double otherwise) {
   const std::size_t n = Entries(searched, result);
-  if (n < 2) return std::nullopt;
+  if (n < 2) return otherwise;
   const bool ascending = direction == Direction::kAscending;
   const std::span<const double> r = result;
   const std::span<const double> s = searched;
@@ -95,17 +97,16 @@ std::optional<double> InvertCurve(Direction direction, std::span<const double> s
     case EndSegment::kNone:
       break;
   }
-  const std::optional<std::size_t> segment = LastHoldingSegment(ascending, s, n, a);
-  if (!segment) return std::nullopt;
-  const std::size_t i = *segment;
+  const std::size_t i = LastHoldingSegment(ascending, s, n, a);
+  if (i == kNoSegment) return otherwise;
   // value = r(i) + (a − s(i)) / ((s(i+1) − s(i)) / (r(i+1) − r(i)))
   return r[i] + (a - s[i]) / ((s[i + 1] - s[i]) / (r[i + 1] - r[i]));
 }
 
-std::optional<double> StepLookup(Direction direction, std::span<const double> searched,
-                                 std::span<const double> result, double a) {
+double StepLookup(Direction direction, std::span<const double> searched,
+                  std::span<const double> result, double a, double otherwise) {
   const std::size_t n = Entries(searched, result);
-  if (n < 1) return std::nullopt;
+  if (n < 1) return otherwise;
   const bool ascending = direction == Direction::kAscending;
   const std::span<const double> r = result;
   const std::span<const double> s = searched;
@@ -113,9 +114,9 @@ std::optional<double> StepLookup(Direction direction, std::span<const double> se
   // The second end test overrides the first, and both override the segments.
   if (ascending ? a > s[m] - kEps : a < s[m] + kEps) return r[m];
   if (ascending ? a < s[0] - kEps : a > s[0] + kEps) return r[0];
-  const std::optional<std::size_t> segment = LastHoldingSegment(ascending, s, n, a);
-  if (!segment) return std::nullopt;
-  return r[*segment];
+  const std::size_t i = LastHoldingSegment(ascending, s, n, a);
+  if (i == kNoSegment) return otherwise;
+  return r[i];
 }
 
 }  // namespace jq

@@ -9,14 +9,13 @@
 // a point (only in a table that is not monotone) the last of them gives the value. End rules,
 // tested after the segments, override them.
 //
-// Each routine gives a value only when one of its rules applies, and no value otherwise, so the
-// caller decides what an uncovered point means. With too few entries for any rule (n < 2 for the
-// interpolations, n < 1 for the step lookup) no rule applies and no element is read. Nothing is
-// checked and nothing is kept between calls.
+// Each routine gives its rule's value when one of its rules applies and `otherwise` when none
+// does, so the caller decides what an uncovered point means. With too few entries for any rule
+// (n < 2 for the interpolations, n < 1 for the step lookup) no rule applies and no element is
+// read. Nothing is checked and nothing is kept between calls.
 #ifndef JQPROC_THERMAL_CURVE_LOOKUP_H_
 #define JQPROC_THERMAL_CURVE_LOOKUP_H_
 
-#include <optional>
 #include <span>
 
 namespace jq {
@@ -33,21 +32,21 @@ enum class Direction { kAscending, kDescending };
 //   value = r(i) + (a − s(i)) × ((r(i+1) − r(i)) / (s(i+1) − s(i))).
 // End rules: ascending, a > s(n) − ε extrapolates the last segment, else a < s(1) − ε the first;
 // descending, a < s(n) + ε the last, else a > s(1) + ε the first.
-std::optional<double> InterpolateCurve(Direction direction, std::span<const double> searched,
-                                       std::span<const double> result, double a);
+double InterpolateCurve(Direction direction, std::span<const double> searched,
+                        std::span<const double> result, double a, double otherwise);
 
 // The same lookup written with the inverse slope, used to go from an enthalpy back to a
 // temperature:
 //   value = r(i) + (a − s(i)) / ((s(i+1) − s(i)) / (r(i+1) − r(i))).
 // A segment with equal result values has an infinite inverse slope and gives r(i) exactly.
-std::optional<double> InvertCurve(Direction direction, std::span<const double> searched,
-                                  std::span<const double> result, double a);
+double InvertCurve(Direction direction, std::span<const double> searched,
+                   std::span<const double> result, double a, double otherwise);
 
 // Piecewise-constant lookup: the band that starts at s(i) carries r(i). After the segments, two
 // end tests are made in this order: ascending, a < s(1) − ε gives r(1), then a > s(n) − ε gives
 // r(n); descending, a > s(1) + ε gives r(1), then a < s(n) + ε gives r(n).
-std::optional<double> StepLookup(Direction direction, std::span<const double> searched,
-                                 std::span<const double> result, double a);
+double StepLookup(Direction direction, std::span<const double> searched,
+                  std::span<const double> result, double a, double otherwise);
 
 }  // namespace jq
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <utility>
 
 #include "thermal/curve_lookup.h"
@@ -78,12 +77,11 @@ void SortByDuty(std::span<BreakpointPosition> list) {
 // The curve lookups give no value for a point no rule covers (a NaN end temperature): it becomes
 // NaN, never a stale value.
 double EnthalpyAt(Direction direction, const StreamCurve& curve, double temperature) {
-  return InterpolateCurve(direction, curve.temperatures, curve.enthalpies, temperature)
-      .value_or(kNaN);
+  return InterpolateCurve(direction, curve.temperatures, curve.enthalpies, temperature, kNaN);
 }
 
 double TemperatureAt(Direction direction, const StreamCurve& curve, double enthalpy) {
-  return InvertCurve(direction, curve.enthalpies, curve.temperatures, enthalpy).value_or(kNaN);
+  return InvertCurve(direction, curve.enthalpies, curve.temperatures, enthalpy, kNaN);
 }
 
 }  // namespace
@@ -208,16 +206,11 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
     const BandTable& hotBands = input.hotBands;
     const BandTable& coldBands = input.coldBands;
     for (Zone& zone : zones) {
-      if (const std::optional<double> u =
-              StepLookup(kCold, coldBands.temperatures, coldBands.coefficients,
-                         (zone.coldStart + zone.coldEnd) * 0.5)) {
-        zone.coldCoefficient = *u;
-      }
-      if (const std::optional<double> u =
-              StepLookup(kHot, hotBands.temperatures, hotBands.coefficients,
-                         (zone.hotEnd + zone.hotStart) * 0.5)) {
-        zone.hotCoefficient = *u;
-      }
+      zone.coldCoefficient =
+          StepLookup(kCold, coldBands.temperatures, coldBands.coefficients,
+                     (zone.coldStart + zone.coldEnd) * 0.5, zone.coldCoefficient);
+      zone.hotCoefficient = StepLookup(kHot, hotBands.temperatures, hotBands.coefficients,
+                                       (zone.hotEnd + zone.hotStart) * 0.5, zone.hotCoefficient);
     }
   }
 
