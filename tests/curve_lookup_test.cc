@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/case_name.h"
+#include "tests/sentinels.h"
 
 namespace jq {
 namespace {
@@ -25,9 +26,14 @@ constexpr Direction kDown = Direction::kDescending;
 
 enum class Routine { kInterpolate, kInvert, kStep };
 
-// The value a lookup gives, or kNoValue when no rule gives one.
-double Lookup(Routine routine, Direction direction, const std::vector<double>& searched,
-              const std::vector<double>& result, double a) {
+// The value a lookup gives, or kNoValue when no rule gives one. The tables sit inside
+// sentinel-filled storage: a read outside them gives NaN.
+double Lookup(Routine routine, Direction direction, const std::vector<double>& searchedValues,
+              const std::vector<double>& resultValues, double a) {
+  const jqtest::FencedTable searchedTable(searchedValues);
+  const jqtest::FencedTable resultTable(resultValues);
+  const std::span<const double> searched(searchedTable.data(), searchedValues.size());
+  const std::span<const double> result(resultTable.data(), resultValues.size());
   switch (routine) {
     case Routine::kInterpolate:
       return InterpolateCurve(direction, searched, result, a, kNoValue);
@@ -82,6 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"ascending, inside segment 1", kUp, kUpS, kUpR, 5, 150},
         LookupCase{"ascending, on s(2) via segment 2", kUp, kUpS, kUpR, 10, 200},
         LookupCase{"ascending, inside segment 2", kUp, kUpS, kUpR, 15, 300},
+        LookupCase{"ascending from zero, inside segment 2", kUp, kUpS, {0, 100, 400}, 15, 250},
         LookupCase{"ascending, on s(n) via the last-segment rule", kUp, kUpS, kUpR, 20, 400},
         LookupCase{"ascending, above the table", kUp, kUpS, kUpR, 25, 500},
         LookupCase{"ascending, below the table", kUp, kUpS, kUpR, -5, 50},

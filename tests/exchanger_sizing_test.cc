@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "interface/area_body.h"
+#include "tests/sentinels.h"
 
 namespace jq {
 namespace {
@@ -54,33 +56,35 @@ struct Exchanger {
     return s;
   }
 
-  SizingInput Input() const {
-    const auto first = [](const std::vector<double>& v, std::size_t count) {
-      return std::span(v).first(count);
+  // The curves and bands sit inside sentinel-filled storage: a read outside them gives NaN.
+  Sizing Run(ZoneWorkspace& workspace) const {
+    const jqtest::FencedTable hh(hotEnthalpy), ht(hotTemperature), ch(coldEnthalpy),
+        ct(coldTemperature), hc(hotCoefficient), hb(hotBandTemperature), cc(coldCoefficient),
+        cb(coldBandTemperature);
+    const auto first = [](const jqtest::FencedTable& table, std::size_t count) {
+      return std::span<const double>(table.data(), count);
     };
-    return {.hot = {.temperatures = first(hotTemperature, hotCount),
-                    .enthalpies = first(hotEnthalpy, hotCount)},
-            .cold = {.temperatures = first(coldTemperature, coldCount),
-                     .enthalpies = first(coldEnthalpy, coldCount)},
-            .hotBands = {.temperatures = first(hotBandTemperature, hotBandCount),
-                         .coefficients = first(hotCoefficient, hotBandCount)},
-            .coldBands = {.temperatures = first(coldBandTemperature, coldBandCount),
-                          .coefficients = first(coldCoefficient, coldBandCount)},
-            .heatDuty = heatDuty,
-            .hotFlow = hotFlow,
-            .coldFlow = coldFlow,
-            .ends = {.hotInlet = hotInlet,
-                     .hotOutlet = hotOutlet,
-                     .coldInlet = coldInlet,
-                     .coldOutlet = coldOutlet},
-            .coefficientSource = coefficientSource,
-            .overallCoefficient = overallCoefficient,
-            .minCorrectionFactor = minCorrectionFactor,
-            .maxShellArea = maxShellArea,
-            .integerShells = integerShells};
+    const SizingInput input{
+        .hot = {.temperatures = first(ht, hotCount), .enthalpies = first(hh, hotCount)},
+        .cold = {.temperatures = first(ct, coldCount), .enthalpies = first(ch, coldCount)},
+        .hotBands = {.temperatures = first(hb, hotBandCount),
+                     .coefficients = first(hc, hotBandCount)},
+        .coldBands = {.temperatures = first(cb, coldBandCount),
+                      .coefficients = first(cc, coldBandCount)},
+        .heatDuty = heatDuty,
+        .hotFlow = hotFlow,
+        .coldFlow = coldFlow,
+        .ends = {.hotInlet = hotInlet,
+                 .hotOutlet = hotOutlet,
+                 .coldInlet = coldInlet,
+                 .coldOutlet = coldOutlet},
+        .coefficientSource = coefficientSource,
+        .overallCoefficient = overallCoefficient,
+        .minCorrectionFactor = minCorrectionFactor,
+        .maxShellArea = maxShellArea,
+        .integerShells = integerShells};
+    return ExchangerArea(input, workspace);
   }
-
-  Sizing Run(ZoneWorkspace& workspace) const { return ExchangerArea(Input(), workspace); }
 };
 
 // One member of each element of a list of breakpoint positions or zones.
@@ -113,20 +117,27 @@ void ExpectList(const std::vector<double>& values, const std::vector<double>& ex
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 TEST(ExchangerArea, BreakpointsAreTransferredAndSortedByDuty) {
-  ZoneWorkspace w;
-  const Sizing s = Exchanger().Run(w);
-  ASSERT_EQ(s.outcome, SizingOutcome::kSized);
-  EXPECT_EQ(s.hotBreakpoints, 2u);   // 120 at duty 260, 60 at 40
-  EXPECT_EQ(s.coldBreakpoints, 1u);  // 60 at 225
-  ASSERT_EQ(s.zones.size(), 4u);
-  // Sorted: position k of both lists is the same place along the exchanger.
-  using B = BreakpointPosition;
-  ExpectList(Column(w.hotList, &B::duty), {40, 225, 260}, 1e-12, "hot duty");
-  ExpectList(Column(w.coldList, &B::duty), {40, 225, 260}, 1e-12, "cold duty");
-  ExpectList(Column(w.hotList, &B::temperature), {60, 110.45454545454545, 120}, 1e-12,
-             "hot temperature");
-  ExpectList(Column(w.coldList, &B::temperature), {27.111111111111111, 60, 88}, 1e-12,
-             "cold temperature");
+  // Duties run from the cold inlet's enthalpy: shifting the cold curve's enthalpies moves none.
+  for (const std::vector<double>& coldEnthalpy :
+       {std::vector<double>{0, 150, 200}, std::vector<double>{50, 200, 250}}) {
+    SCOPED_TRACE(coldEnthalpy[0]);
+    Exchanger e;
+    e.coldEnthalpy = coldEnthalpy;
+    ZoneWorkspace w;
+    const Sizing s = e.Run(w);
+    ASSERT_EQ(s.outcome, SizingOutcome::kSized);
+    EXPECT_EQ(s.hotBreakpoints, 2u);   // 120 at duty 260, 60 at 40
+    EXPECT_EQ(s.coldBreakpoints, 1u);  // 60 at 225
+    ASSERT_EQ(s.zones.size(), 4u);
+    // Sorted: position k of both lists is the same place along the exchanger.
+    using B = BreakpointPosition;
+    ExpectList(Column(w.hotList, &B::duty), {40, 225, 260}, 1e-12, "hot duty");
+    ExpectList(Column(w.coldList, &B::duty), {40, 225, 260}, 1e-12, "cold duty");
+    ExpectList(Column(w.hotList, &B::temperature), {60, 110.45454545454545, 120}, 1e-12,
+               "hot temperature");
+    ExpectList(Column(w.coldList, &B::temperature), {27.111111111111111, 60, 88}, 1e-12,
+               "cold temperature");
+  }
 }
 
 TEST(ExchangerArea, ZonesRunBetweenConsecutiveDutiesFromTheEndTemperatures) {
@@ -341,6 +352,22 @@ TEST(ExchangerArea, OnlyPointsStrictlyInsideTheWindowAreBreakpoints) {
     EXPECT_EQ(s.hotBreakpoints, c.hotBreakpoints) << c.hotPoint;
     EXPECT_EQ(s.coldBreakpoints, c.coldBreakpoints) << c.coldPoint;
   }
+}
+
+// The last point of a curve is a breakpoint when the outlet lies beyond it.
+TEST(ExchangerArea, ALastCurvePointInsideTheWindowIsABreakpoint) {
+  Exchanger e;
+  e.coldTemperature = {20, 60, 80};
+  e.coldOutlet = 90;
+  ZoneWorkspace w;
+  const Sizing s = e.Run(w);
+  ASSERT_EQ(s.outcome, SizingOutcome::kSized);
+  EXPECT_EQ(s.coldBreakpoints, 2u);
+  ASSERT_EQ(s.zones.size(), 5u);
+  const std::vector<double> coldBreaks = Column(
+      std::span<const BreakpointPosition>(w.coldList).first(4), &BreakpointPosition::temperature);
+  EXPECT_NE(std::find(coldBreaks.begin(), coldBreaks.end(), 60.0), coldBreaks.end());
+  EXPECT_NE(std::find(coldBreaks.begin(), coldBreaks.end(), 80.0), coldBreaks.end());
 }
 
 // A cold curve with `inner` points strictly between its end temperatures 20 and 120.
