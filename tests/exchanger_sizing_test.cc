@@ -203,7 +203,8 @@ TEST(ExchangerArea, ZoneAreasAddUpToTheSummedAreaBitForBit) {
 // An exchanger of irregular numbers to the bit, as the library has always sized it. The
 // tolerances above accept any rounding; these bits catch a changed evaluation order (a duty
 // coordinate divided before multiplying, an inverse slope turned into a slope, the zones summed
-// from the hot end).
+// from the hot end). Only the given coefficient is pinned: under band tables the last bit
+// differs between the C runtimes' cube roots (glibc and mingw-w64).
 Exchanger Irregular() {
   Exchanger e;
   e.hotTemperature = {180.9, 159.0, 134.8, 106.1, 80.5};
@@ -219,23 +220,12 @@ Exchanger Irregular() {
 }
 
 TEST(ExchangerArea, AnIrregularExchangerToTheBit) {
-  struct Pinned {
-    std::int64_t source;
-    double summedArea, exchangerArea, totalShells;
-  };
-  const Pinned cases[] = {
-      {kGivenOverallCoefficient, 2.1413205839955114, 2.6949841437005624, 2.9999999999791855},
-      {kCoefficientsFromBands, 2.5301919318543451, 3.1844027409213229, 2.9999999999791855},
-  };
-  for (const Pinned& c : cases) {
-    Exchanger e = Irregular();
-    e.coefficientSource = c.source;
-    ZoneWorkspace w;
-    const Sizing s = e.Run(w);
-    EXPECT_EQ(s.summedArea, c.summedArea) << c.source;
-    EXPECT_EQ(s.exchangerArea, c.exchangerArea) << c.source;
-    EXPECT_EQ(s.totalShells, c.totalShells) << c.source;
-  }
+  ZoneWorkspace w;
+  const Sizing s = Irregular().Run(w);
+  ASSERT_EQ(s.outcome, SizingOutcome::kSized);
+  EXPECT_EQ(s.summedArea, 2.1413205839955114);
+  EXPECT_EQ(s.exchangerArea, 2.6949841437005624);
+  EXPECT_EQ(s.totalShells, 2.9999999999791855);
 }
 
 // Under band tables, a zone whose mid-temperature no band rule covers keeps the coefficient an

@@ -74,8 +74,7 @@ void SortByDuty(std::span<BreakpointPosition> list) {
   }
 }
 
-// The curve lookups give no value for a point no rule covers (a NaN end temperature): it becomes
-// NaN, never a stale value.
+// A point no curve rule covers (a NaN end temperature) gets NaN, never a stale value.
 double EnthalpyAt(Direction direction, const StreamCurve& curve, double temperature) {
   return InterpolateCurve(direction, curve.temperatures, curve.enthalpies, temperature, kNaN);
 }

@@ -54,7 +54,9 @@ struct SizingInput {
   bool integerShells = false;  // ceiling instead of the smooth rounding of shell counts
 };
 
-// Room of the working storage: 31 breakpoints in total, hence 32 zones.
+// Room of the working storage: 31 breakpoints in total, hence 32 zones. Every array of the
+// workspace is sized by these two constants, so raising them grows the storage its owner
+// allocates once.
 inline constexpr std::size_t kMaxBreakpoints = 31;
 inline constexpr std::size_t kMaxZones = kMaxBreakpoints + 1;
 
