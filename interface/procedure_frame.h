@@ -94,9 +94,12 @@ struct Vrk13Frame<body, Slots<Kinds...>, outputCount, x87> {
   static_assert((!frame_detail::kIsArray<Kinds> && ...),
                 "the 16-argument convention has no size vector for array inputs");
 
-  static void Enter(const Integer* callMode, const void* inputVector, double* outputVector,
-                    const Integer* inputOffsets, const Integer* outputOffsets,
-                    Integer* status) noexcept {
+  // One function with its body (link-time optimisation inlines across translation units): these
+  // procedures cost a few tens of nanoseconds, and a call into the body and the reloading of
+  // its arguments were several percent of that.
+  [[gnu::flatten]] static void Enter(const Integer* callMode, const void* inputVector,
+                                     double* outputVector, const Integer* inputOffsets,
+                                     const Integer* outputOffsets, Integer* status) noexcept {
     const FloatingPointGuard<x87> guard;
     const Integer request = *callMode;
     std::apply(body, std::tuple_cat(
