@@ -7,6 +7,13 @@
 // vector contents: the host owns its vectors and answers for their consistency. The body runs under
 // a FloatingPointGuard: in the default floating-point environment, the host's own restored after.
 // Each frame declares the x87 code its body can run (X87Use), which is all the guard does for it.
+//
+// Enter is flattened: it compiles as one function with its body and everything the body calls
+// that the compiler can see (all of the library's own code under link-time optimisation). A call
+// into the body, with the private copies passed by reference, stored and reloaded, cost several
+// nanoseconds of a 20 ns spline evaluation and 40 ns of a 400 ns area call. The body still runs
+// inside the guard: it reads its inputs from and writes its results to the host's vectors, and
+// no memory access moves across the guard's register loads and stores.
 #ifndef JQPROC_INTERFACE_PROCEDURE_FRAME_H_
 #define JQPROC_INTERFACE_PROCEDURE_FRAME_H_
 
@@ -94,9 +101,6 @@ struct Vrk13Frame<body, Slots<Kinds...>, outputCount, x87> {
   static_assert((!frame_detail::kIsArray<Kinds> && ...),
                 "the 16-argument convention has no size vector for array inputs");
 
-  // One function with its body (link-time optimisation inlines across translation units): these
-  // procedures cost a few tens of nanoseconds, and a call into the body and the reloading of
-  // its arguments were several percent of that.
   [[gnu::flatten]] static void Enter(const Integer* callMode, const void* inputVector,
                                      double* outputVector, const Integer* inputOffsets,
                                      const Integer* outputOffsets, Integer* status) noexcept {
@@ -122,10 +126,12 @@ struct Su55ifFrame;
 
 template <auto body, class... Kinds, std::size_t outputCount, Workspace workspace, X87Use x87>
 struct Su55ifFrame<body, Slots<Kinds...>, outputCount, workspace, x87> {
-  static void Enter(const void* inputVector, const Integer* sizeVector, double* outputVector,
-                    const Integer* inputOffsets, const Integer* outputOffsets, Integer* status,
-                    double* workVector, const Integer* workLength, double* derivativeMatrix,
-                    const Integer* leadingDimension, const Integer* callMode) noexcept {
+  [[gnu::flatten]] static void Enter(const void* inputVector, const Integer* sizeVector,
+                                     double* outputVector, const Integer* inputOffsets,
+                                     const Integer* outputOffsets, Integer* status,
+                                     double* workVector, const Integer* workLength,
+                                     double* derivativeMatrix, const Integer* leadingDimension,
+                                     const Integer* callMode) noexcept {
     const FloatingPointGuard<x87> guard;
     const Integer request = *callMode;
     auto slots = std::tuple_cat(
