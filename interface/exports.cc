@@ -1,6 +1,10 @@
-// The export table: each exported procedure is the frame of its body, declared by its slot
-// layout. The host-interface entries live with the state they manage.
+// The export layer: the one instance of the library's lasting state, the export table (each
+// exported procedure is the frame of its body, declared by its slot layout) and the three
+// host-interface entries.
 #include "cost/capital_cost.h"
+#include "interface/JqProc.h"
+#include "interface/host_initialisation.h"
+#include "interface/library_state.h"
 #include "interface/procedure_frame.h"
 #include "spline/spline_procedure.h"
 #include "thermal/area_procedure.h"
@@ -8,6 +12,22 @@
 
 namespace jq {
 namespace {
+
+// Zero at load and kept until the library is unloaded; the only mutable object of the library
+// that outlives a call.
+constinit LibraryState library;
+
+// The spline body with the library's state: the remembered piece and the message engine.
+void SplineSlots(const JqInteger& pointCount, const double* ordinates,
+                 const JqInteger& ordinateCount, const double* abscissas,
+                 const JqInteger& abscissaCount, const double& xEval, const char* method,
+                 double& yEval, JqInteger& status, double* work, const JqInteger& workLength,
+                 double* derivatives, const JqInteger& leadingDimension,
+                 const JqInteger& callMode) {
+  SplineProcedure(library.spline, library.messages, pointCount, ordinates, ordinateCount,
+                  abscissas, abscissaCount, xEval, method, yEval, status, work, workLength,
+                  derivatives, leadingDimension, callMode);
+}
 
 using MeanTemperatureDifferenceFrame =
     Vrk13Frame<&MeanTemperatureDifference, Slots<slot::Real, slot::Real>, 1>;
@@ -28,7 +48,7 @@ using AreaFrame =
                 2, Workspace::kUnused>;
 
 using SplineFrame =
-    Su55ifFrame<&SplineProcedure,
+    Su55ifFrame<&SplineSlots,
                 Slots<slot::Integer, slot::RealArray, slot::RealArray, slot::Real, slot::Text>, 1,
                 Workspace::kUsed>;
 
@@ -39,3 +59,17 @@ JQ_DEFINE_VRK13(VRK13_TLV_LMTD, jq::MeanTemperatureDifferenceFrame)
 JQ_DEFINE_VRK13(VRK13_SPHXCAPITAL, jq::CapitalCostFrame)
 JQ_DEFINE_SU55IF(SU55IF_SPHXAREA, jq::AreaFrame)
 JQ_DEFINE_SU55IF(SU55IF_SPSPLINE, jq::SplineFrame)
+
+extern "C" {
+
+std::int32_t QZInitialize(const DLLInitializationData* record) noexcept {
+  return jq::Initialize(jq::library.host, jq::library.messages, record);
+}
+
+DLLInitializationData* GetDLLInitializationData() noexcept { return &jq::library.host.recordCopy; }
+
+std::int32_t RegisterDummyOptionsHandler(VRKOptionsHandler* handler) noexcept {
+  return jq::RegisterDummyHandler(jq::library.host, handler);
+}
+
+}  // extern "C"
