@@ -2,10 +2,11 @@
 # dependencies, and a build step that fails when a file of a folder includes a header of a
 # folder its target does not depend on.
 #
-#   jq_add_layer(<target> FOLDER <folder> [SOURCES <file>...] [DEPENDS <target>...]
+#   jq_add_layer(<target> FOLDER <folder> [OBJECT] [SOURCES <file>...] [DEPENDS <target>...]
 #                [EXPOSES <prefix or header>...])
 #
-# Without SOURCES the layer is an interface library (headers only). EXPOSES names what other
+# A layer with SOURCES is a static library, or with OBJECT an object library (whose objects go
+# whole into what links it); without SOURCES it is an interface library (headers only). EXPOSES names what other
 # layers may include from this one: a folder prefix ("messages/", the default) or single headers
 # ("interface/JqProc.h"). A layer may include its own folder and whatever its dependencies,
 # direct or indirect, expose.
@@ -46,13 +47,17 @@ function(jq_check_layer target folder)
 endfunction()
 
 function(jq_add_layer target)
-  cmake_parse_arguments(arg "" "FOLDER" "SOURCES;DEPENDS;EXPOSES" ${ARGN})
+  cmake_parse_arguments(arg "OBJECT" "FOLDER" "SOURCES;DEPENDS;EXPOSES" ${ARGN})
   if(NOT arg_EXPOSES)
     set(arg_EXPOSES "${arg_FOLDER}/")
   endif()
   jq_layer_allowed(allowed ${arg_DEPENDS})
   if(arg_SOURCES)
-    add_library(${target} STATIC ${arg_SOURCES})
+    if(arg_OBJECT)
+      add_library(${target} OBJECT ${arg_SOURCES})
+    else()
+      add_library(${target} STATIC ${arg_SOURCES})
+    endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC jq_options ${arg_DEPENDS})
     jq_check_layer(${target} ${arg_FOLDER} ${allowed})
