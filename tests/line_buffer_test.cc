@@ -41,6 +41,9 @@ struct BreakCase {
   int breakPosition;
 };
 
+// A failing case is named, not dumped byte by byte.
+void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
+
 class LineBreakTest : public LineBufferTest, public ::testing::WithParamInterface<BreakCase> {};
 
 // A full line and one more character: the first `breakPosition` characters go out, the rest

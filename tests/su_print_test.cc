@@ -61,6 +61,9 @@ struct EngineCase {
   std::string standardOutput;  // diagnostics written straight to standard output
 };
 
+// A failing case is named, not dumped byte by byte.
+void PrintTo(const EngineCase& c, std::ostream* os) { *os << c.name; }
+
 class EngineTest : public SuPrintTest, public ::testing::WithParamInterface<EngineCase> {};
 
 TEST_P(EngineTest, SendsTheExpectedLinesThenEndsTheMessage) {
