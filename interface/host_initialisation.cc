@@ -7,6 +7,7 @@ namespace {
 
 constexpr std::int32_t kNotHandled = -1;
 
+// Versions 2 and 3 differ only in what the host means by `extra`, which the library only keeps.
 bool IsAcceptedVersion(std::int32_t version) { return version >= 1 && version <= 3; }
 
 }  // namespace

@@ -15,7 +15,9 @@ namespace {
 
 constexpr std::int32_t kArgumentBudget = 5;
 constexpr std::int32_t kArgumentPositions = 5;
-// Room the conversion buffer keeps beyond the width value.
+// Room the conversion buffer keeps beyond the width value. The precision is never counted, so a
+// "%f" of 1e60 or a "%.100f" does not fit a fresh buffer and is reported as a faulty
+// conversion: messages have always read so, and growing the buffer would change them.
 constexpr std::int32_t kWidthAllowance = 20;
 // A text of exactly this many characters loses its trailing blanks before "%s" converts it: the
 // blank-padded character data of the numerical code comes in fields of this size.

@@ -106,7 +106,8 @@ std::int64_t WrappingProduct(std::int64_t a, std::int64_t b) {
   return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b));
 }
 
-// The method keyword's first seven bytes, compared case-sensitively; the eighth is not read.
+// The method keyword's first seven bytes, compared case-sensitively. The eighth byte of the
+// host's text slot is never read, so "Harwell" followed by any byte selects the not-a-knot fit.
 std::int64_t MethodCode(const char* method) {
   if (std::memcmp(method, "Harwell", 7) == 0) return KMTH_NOT_A_KNOT;
   if (std::memcmp(method, "Hermite", 7) == 0) return KMTH_SHAPE_PRESERVING;
