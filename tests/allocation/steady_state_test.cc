@@ -97,7 +97,7 @@ std::vector<ExportCall> EveryExport() {
                    [](jqtest::HostCall& c) { c.Repeat(&VRK13_TLV_LMTD, 4); },
                    [](const jqtest::HostCall& c) { return c.Status() == 1 && c.Output(1) > 39; }});
 
-  for (std::int64_t costLaw : {1, 3}) {
+  for (JqInteger costLaw : {1, 3}) {
     jqtest::HostCall capital(2);
     capital.AddInteger(costLaw);
     capital.AddInteger(1);  // total basis
@@ -108,7 +108,7 @@ std::vector<ExportCall> EveryExport() {
   }
 
   // The area procedure on the worked example, both coefficient sources, callMode 0 and 4.
-  for (std::int64_t source : {1, 2}) {
+  for (JqInteger source : {1, 2}) {
     jqtest::HostCall area(2);
     area.AddArray({400, 360, 140, 100});
     area.AddArray({150, 120, 60, 50});
