@@ -6,10 +6,10 @@
 #                [EXPOSES <prefix or header>...])
 #
 # A layer with SOURCES is a static library, or with OBJECT an object library (whose objects go
-# whole into what links it); without SOURCES it is an interface library (headers only). EXPOSES names what other
-# layers may include from this one: a folder prefix ("messages/", the default) or single headers
-# ("interface/JqProc.h"). A layer may include its own folder and whatever its dependencies,
-# direct or indirect, expose.
+# whole into what links it); without SOURCES it is an interface library (headers only). EXPOSES
+# names what other layers may include from this one: a folder prefix ("messages/", the default)
+# or single headers ("interface/JqProc.h"). A layer may include its own folder and whatever its
+# dependencies, direct or indirect, expose.
 
 function(jq_layer_allowed out)
   set(allowed "")

@@ -24,9 +24,9 @@ void SplineSlots(const JqInteger& pointCount, const double* ordinates,
                  double& yEval, JqInteger& status, double* work, const JqInteger& workLength,
                  double* derivatives, const JqInteger& leadingDimension,
                  const JqInteger& callMode) {
-  SplineProcedure(library.spline, library.messages, pointCount, ordinates, ordinateCount,
-                  abscissas, abscissaCount, xEval, method, yEval, status, work, workLength,
-                  derivatives, leadingDimension, callMode);
+  SplineProcedure(library.spline, library.messages, pointCount, ordinates, ordinateCount, abscissas,
+                  abscissaCount, xEval, method, yEval, status, work, workLength, derivatives,
+                  leadingDimension, callMode);
 }
 
 using MeanTemperatureDifferenceFrame =
@@ -34,8 +34,8 @@ using MeanTemperatureDifferenceFrame =
 
 using CapitalCostFrame =
     Vrk13Frame<&CapitalCost,
-               Slots<slot::Integer, slot::Integer, slot::Real, slot::Real, slot::Real,
-                     slot::Real, slot::Real, slot::Real, slot::Real, slot::Real>,
+               Slots<slot::Integer, slot::Integer, slot::Real, slot::Real, slot::Real, slot::Real,
+                     slot::Real, slot::Real, slot::Real, slot::Real>,
                2>;
 
 // Slots 1-8 are the curve and band arrays, slot 11 the coefficient source; the rest are reals.

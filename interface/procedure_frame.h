@@ -19,7 +19,6 @@
 
 namespace jq {
 
-
 // Slot kinds. Each input slot is 8 bytes of host storage; its kind says how the body reads it.
 namespace slot {
 struct Real {};       // a double                          -> const double&
@@ -118,8 +117,8 @@ struct Su55ifFrame;
 template <auto body, class... Kinds, std::size_t outputCount, Workspace workspace>
 struct Su55ifFrame<body, Slots<Kinds...>, outputCount, workspace> {
   static void Enter(const void* inputVector, const JqInteger* sizeVector, double* outputVector,
-                    const JqInteger* inputOffsets, const JqInteger* outputOffsets, JqInteger* status,
-                    double* workVector, const JqInteger* workLength, double* derivativeMatrix,
+                    const JqInteger* inputOffsets, const JqInteger* outputOffsets,
+                    JqInteger* status, double* workVector, const JqInteger* workLength, double* derivativeMatrix,
                     const JqInteger* leadingDimension, const JqInteger* callMode) noexcept {
     const FloatingPointGuard guard;
     const JqInteger request = *callMode;

@@ -23,7 +23,6 @@ constexpr std::int32_t kWidthAllowance = 20;
 // blank-padded character data of the numerical code comes in fields of this size.
 constexpr std::int32_t kTextWindow = 40;
 
-
 // How many argument positions and budget units a conversion of each kind uses. A two-unit
 // conversion takes one unit when only one is left.
 struct ArgumentUse {
@@ -163,8 +162,8 @@ Converted FormatText(MessageState& state, char* specification, const char* addre
   LimitPrecision(specification, length);
   if (!state.conversion.Reserve(length + 1)) return {Outcome::kOutOfMemory, 0};
   const int written =
-      std::snprintf(state.conversion.Storage(), static_cast<std::size_t>(state.conversion.Capacity()),
-                    specification, text);
+      std::snprintf(state.conversion.Storage(),
+                    static_cast<std::size_t>(state.conversion.Capacity()), specification, text);
   return Result(state, written, length == 0);
 }
 
@@ -184,9 +183,9 @@ Converted FormatWideText(MessageState& state, char* specification, const void* a
     state.wideText.Storage()[k] = static_cast<wchar_t>(ReadAt<std::uint16_t>(units + 2 * k));
   }
   if (!state.conversion.Reserve(2 * unitCount + 1)) return {Outcome::kOutOfMemory, 0};
-  const int written =
-      std::snprintf(state.conversion.Storage(), static_cast<std::size_t>(state.conversion.Capacity()),
-                    specification, state.wideText.Storage());
+  const int written = std::snprintf(state.conversion.Storage(),
+                                    static_cast<std::size_t>(state.conversion.Capacity()),
+                                    specification, state.wideText.Storage());
   return Result(state, written, unitCount == 0);
 }
 
@@ -199,22 +198,22 @@ Converted Format(MessageState& state, const Conversion& conversion, ValueKind ki
   if (address == nullptr && kind != ValueKind::kAddress) return {Outcome::kFault, 0};
   if (kind != ValueKind::kText && kind != ValueKind::kWideText && kind != ValueKind::kChar &&
       kind != ValueKind::kWideChar) {
-    LimitPrecision(specification, NumericPrecisionLimit(kind, conversion.type,
-                                                        state.conversion.Capacity()));
+    LimitPrecision(specification,
+                   NumericPrecisionLimit(kind, conversion.type, state.conversion.Capacity()));
   }
   char* buffer = state.conversion.Storage();
   const std::size_t size = static_cast<std::size_t>(state.conversion.Capacity());
   switch (kind) {
     case ValueKind::kInt32:
-      return Result(state, std::snprintf(buffer, size, specification, ReadAt<std::int32_t>(address)),
-                    false);
+      return Result(
+          state, std::snprintf(buffer, size, specification, ReadAt<std::int32_t>(address)), false);
     case ValueKind::kInt16: {
       const int value = ReadAt<std::int16_t>(address);
       return Result(state, std::snprintf(buffer, size, specification, value), false);
     }
     case ValueKind::kInt64:
-      return Result(state, std::snprintf(buffer, size, specification, ReadAt<std::int64_t>(address)),
-                    false);
+      return Result(
+          state, std::snprintf(buffer, size, specification, ReadAt<std::int64_t>(address)), false);
     case ValueKind::kDouble:
       return Result(state, std::snprintf(buffer, size, specification, ReadAt<double>(address)),
                     false);
@@ -343,9 +342,9 @@ const char* TrimTrailingBlanks(MessageState& state, const char* text, std::int32
   return state.trimmed;
 }
 
-void SuPrintPadded(MessageState& state, const void* kind, const char* text,
-                   const void* argument1, const void* argument2, const void* argument3,
-                   const void* argument4, const void* argument5, std::int32_t textLength) noexcept {
+void SuPrintPadded(MessageState& state, const void* kind, const char* text, const void* argument1,
+                   const void* argument2, const void* argument3, const void* argument4,
+                   const void* argument5, std::int32_t textLength) noexcept {
   const std::int32_t messageKind = kind != nullptr ? ReadAt<std::int32_t>(kind) : 0;
   // String conversions reuse the trim buffer, so the format is moved out of it first.
   char format[kTrimmedTextCapacity + 1];

@@ -39,9 +39,9 @@ struct MessageState {
 // blanks of the first `textLength` characters of `text` (not necessarily NUL-terminated; a
 // negative length counts as 0; the trimmed text is cut to 1023 characters), and formats it with
 // SuPrint. Argument positions that no conversion uses are never read.
-void SuPrintPadded(MessageState& state, const void* kind, const char* text,
-                   const void* argument1, const void* argument2, const void* argument3,
-                   const void* argument4, const void* argument5, std::int32_t textLength) noexcept;
+void SuPrintPadded(MessageState& state, const void* kind, const char* text, const void* argument1,
+                   const void* argument2, const void* argument3, const void* argument4,
+                   const void* argument5, std::int32_t textLength) noexcept;
 
 // Formats the NUL-terminated `format` (null reads as an empty format) with the values at the
 // argument addresses and sends it through the line buffer; then, with a print handler, calls

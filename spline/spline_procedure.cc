@@ -10,13 +10,12 @@
 #endif
 
 #include "messages/su_print.h"
-#include "spline/kumath_spline.h"
 #include "spline/knot_sort.h"
+#include "spline/kumath_spline.h"
 #include "spline/spline_evaluation.h"
 
 namespace jq {
 namespace {
-
 
 constexpr std::int64_t kKnotCapacity = 32;
 constexpr std::int64_t kPointLimit = 20;
@@ -43,7 +42,8 @@ struct Knots {
 };
 
 // Copies the n points (n <= kKnotCapacity) into the knots and sorts them by abscissa.
-void StoreSortedKnots(std::int64_t n, const double* abscissas, const double* ordinates, Knots& knots) {
+void StoreSortedKnots(std::int64_t n, const double* abscissas, const double* ordinates,
+                      Knots& knots) {
   for (std::int64_t k = 0; k < n; ++k) {
     knots.x[k] = abscissas[k];
     knots.y[k] = ordinates[k];
@@ -122,15 +122,15 @@ void Fit(MessageState& messages, const std::int64_t& pointCount, const Knots* kn
   if (required > workLength) {
     status = 4;
     JoinMessage(kWorkspaceMessage, messageText);
-    SuPrintPadded(messages, &kOrdinaryMessage, messageText.data(), &workLength, &required, &kNoArgument,
-                  &kNoArgument, &kNoArgument, kMessageLength);
+    SuPrintPadded(messages, &kOrdinaryMessage, messageText.data(), &workLength, &required,
+                  &kNoArgument, &kNoArgument, &kNoArgument, kMessageLength);
     return;
   }
   if (n > kPointLimit) {
     status = 4;
     JoinMessage(kPointLimitMessage, messageText);
-    SuPrintPadded(messages, &kOrdinaryMessage, messageText.data(), &kNoArgument, &kNoArgument, &kNoArgument,
-                  &kNoArgument, &kNoArgument, kMessageLength);
+    SuPrintPadded(messages, &kOrdinaryMessage, messageText.data(), &kNoArgument, &kNoArgument,
+                  &kNoArgument, &kNoArgument, &kNoArgument, kMessageLength);
     return;
   }
   // Fewer than two points have no piece to fit, and points the host's tables do not hold were
@@ -146,8 +146,8 @@ void Fit(MessageState& messages, const std::int64_t& pointCount, const Knots* kn
 
 // Row 1 of the derivative matrix over columns 1 .. s1 + s2 + 3: the slope in the column of
 // xEval (s1 + s2 + 2), 0 in all others.
-void WriteDerivativeRow(double* derivatives, std::int64_t leadingDimension, std::int64_t s1, std::int64_t s2,
-                        double slope) {
+void WriteDerivativeRow(double* derivatives, std::int64_t leadingDimension, std::int64_t s1,
+                        std::int64_t s2, double slope) {
   const std::int64_t xEvalColumn = WrappingSum(WrappingSum(s1, s2), 2);
   const std::int64_t columns = WrappingSum(xEvalColumn, 1);
   double* element = derivatives;
@@ -160,12 +160,12 @@ bool IsEvaluation(std::int64_t callMode) { return callMode == 0 || callMode == 3
 
 }  // namespace
 
-void SplineProcedure(SplineState& state, MessageState& messages, const std::int64_t& pointCount, const double* ordinates,
-                     const std::int64_t& ordinateCount, const double* abscissas,
-                     const std::int64_t& abscissaCount, const double& xEval, const char* method,
-                     double& yEval, std::int64_t& status, double* work, const std::int64_t& workLength,
-                     double* derivatives, const std::int64_t& leadingDimension,
-                     const std::int64_t& callMode) {
+void SplineProcedure(SplineState& state, MessageState& messages, const std::int64_t& pointCount,
+                     const double* ordinates, const std::int64_t& ordinateCount,
+                     const double* abscissas, const std::int64_t& abscissaCount,
+                     const double& xEval, const char* method, double& yEval, std::int64_t& status,
+                     double* work, const std::int64_t& workLength, double* derivatives,
+                     const std::int64_t& leadingDimension, const std::int64_t& callMode) {
   const std::int64_t n = pointCount;
   // The points are used only when both of the host's tables hold all n of them (their size
   // entries say how many they hold) and the knot arrays have room: a larger count is never read

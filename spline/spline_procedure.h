@@ -34,16 +34,16 @@ struct SplineState {
 // callMode 1: fits. When 5n exceeds workLength, or else when n > 20, status is 4 and the
 // workspace or the point-limit message goes to `messages` (kind 0). When n < 2, or n exceeds a
 // table's size entry, no fit exists: status 4, no message. Otherwise the first seven bytes of
-// method select the fit ("Harwell" not-a-knot, "Hermite" shape-preserving, anything else natural), KMTH_SPLINE writes
-// the table into work and status is 1. yEval and the derivative matrix are not written.
+// method select the fit ("Harwell" not-a-knot, "Hermite" shape-preserving, anything else natural),
+// KMTH_SPLINE writes the table into work and status is 1. yEval and the derivative matrix are not
+// written.
 //
 // Any other callMode: status 4 and nothing else is written.
 void SplineProcedure(SplineState& state, MessageState& messages, const std::int64_t& pointCount,
                      const double* ordinates, const std::int64_t& ordinateCount,
-                     const double* abscissas,
-                     const std::int64_t& abscissaCount, const double& xEval, const char* method,
-                     double& yEval, std::int64_t& status, double* work,
-                     const std::int64_t& workLength, double* derivatives,
+                     const double* abscissas, const std::int64_t& abscissaCount,
+                     const double& xEval, const char* method, double& yEval, std::int64_t& status,
+                     double* work, const std::int64_t& workLength, double* derivatives,
                      const std::int64_t& leadingDimension, const std::int64_t& callMode);
 
 }  // namespace jq

@@ -288,7 +288,8 @@ TEST_F(SuPrintTest, PaddedTextLengthBoundsTheFormat) {
   // A format longer than 1023 characters after trimming is cut to 1023.
   std::string longText(2000, 'x');
   handler_.Clear();
-  SuPrintPadded(messages_, &kind, longText.data(), nullptr, nullptr, nullptr, nullptr, nullptr, 2000);
+  SuPrintPadded(messages_, &kind, longText.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                2000);
   std::string joined;
   for (const std::string& line : handler_.lines) joined += line;
   EXPECT_EQ(joined, std::string(1023, 'x'));
