@@ -14,7 +14,7 @@ install(TARGETS JqProc kumath EXPORT JqProcTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-if(TARGET jqhost)
+if(JQ_BUILD_HOST)
   install(TARGETS jqhost RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/interface/JqProc.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
@@ -27,9 +27,7 @@ else()
   set(jq_doc_dir ${CMAKE_INSTALL_DOCDIR})
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${jq_doc_dir})
-if(EXISTS ${PROJECT_SOURCE_DIR}/docs/procedures.md)
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/procedures.md DESTINATION ${jq_doc_dir}/docs)
-endif()
+install(FILES ${PROJECT_SOURCE_DIR}/docs/procedures.md DESTINATION ${jq_doc_dir}/docs)
 
 set(jq_config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/JqProc)
 install(EXPORT JqProcTargets NAMESPACE JqProc:: DESTINATION ${jq_config_dir})
