@@ -9,7 +9,8 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-# kumath is installed beside JqProc, which imports it at load time (JqProcConfig.cmake says so).
+# JqProc imports kumath at load time (through the spline layer), so the exported JqProc::JqProc
+# records it and a host project's $<TARGET_RUNTIME_DLLS> holds kumath.dll too.
 install(TARGETS JqProc kumath EXPORT JqProcTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}

@@ -11,7 +11,7 @@
 
 #include "interface/JqProc.h"
 #include "kumath/kumath.h"
-#include "interface/spline_slots.h"
+#include "spline/spline_procedure.h"
 #include "tests/recording_handlers.h"
 
 namespace jq {
@@ -56,9 +56,9 @@ struct SplineCall {
 
   void Run(std::int64_t callMode) {
     derivatives.assign(static_cast<std::size_t>((s1 + s2 + 3) * leadingDimension + 2), kUnwritten);
-    SplineSlots(remembered != nullptr ? *remembered : ownState, messages, pointCount, y.data(), s1,
-                x.data(), s2, xEval, method, yEval, status, work.data(), workLength,
-                derivatives.data(), leadingDimension, callMode);
+    SplineProcedure(remembered != nullptr ? *remembered : ownState, messages, pointCount, y.data(),
+                    s1, x.data(), s2, xEval, method, yEval, status, work.data(), workLength,
+                    derivatives.data(), leadingDimension, callMode);
   }
 
   bool DerivativesUntouched() const {
