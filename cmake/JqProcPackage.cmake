@@ -9,13 +9,12 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-# JqProc imports kumath at load time (through the spline layer), so the exported JqProc::JqProc
-# records it and a host project's $<TARGET_RUNTIME_DLLS> holds kumath.dll too.
+# kumath is installed beside JqProc, which imports it at load time (JqProcConfig.cmake says so).
 install(TARGETS JqProc kumath EXPORT JqProcTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-if(JQ_BUILD_HOST)
+if(TARGET jqhost)
   install(TARGETS jqhost RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/interface/JqProc.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
@@ -28,7 +27,9 @@ else()
   set(jq_doc_dir ${CMAKE_INSTALL_DOCDIR})
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${jq_doc_dir})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/procedures.md DESTINATION ${jq_doc_dir}/docs)
+if(EXISTS ${PROJECT_SOURCE_DIR}/docs/procedures.md)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/procedures.md DESTINATION ${jq_doc_dir}/docs)
+endif()
 
 set(jq_config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/JqProc)
 install(EXPORT JqProcTargets NAMESPACE JqProc:: DESTINATION ${jq_config_dir})
