@@ -424,5 +424,40 @@ TEST_F(SuPrintTest, FreshBufferRefusesResultsLongerThanItsCapacity) {
   EXPECT_EQ(messages_.conversion.Capacity(), 60);
 }
 
+// One message of an engine whose conversion buffer has never grown: it holds the width value +
+// 20 characters, so a result wider than that is refused unless the conversion widens the buffer.
+struct FreshCase {
+  const char* name;
+  const char* format;
+  const void* argument;
+  std::string line;
+};
+
+void PrintTo(const FreshCase& c, std::ostream* os) { *os << c.name; }
+
+const double k1e22 = 1e22;
+const std::u16string kWide100 = std::u16string(100, u'w');
+
+class FreshBufferTest : public SuPrintTest, public ::testing::WithParamInterface<FreshCase> {};
+
+TEST_P(FreshBufferTest, PrintsTheLine) {
+  const FreshCase& c = GetParam();
+  SuPrint(messages_, 0, c.format, c.argument, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(handler_.lines, std::vector<std::string>{c.line});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FreshBufferTest,
+    ::testing::Values(
+        // Width 1 gives a buffer of 21: the 23 digits of "%.25g" do not fit, while a precision
+        // lowered to the buffer's 21 would print "1e+22".
+        FreshCase{"GeneralPrecisionBeyondTheBuffer", "%1.25g", &k1e22, kCheck + "%1.25g"},
+        FreshCase{"CapitalGeneralPrecisionBeyondTheBuffer", "%1.25G", &k1e22, kCheck + "%1.25G"},
+        // Wide text widens the buffer for its units, beyond the 60 of a fresh one.
+        FreshCase{"WideTextLongerThanTheBuffer", "%ls", kWide100.c_str(), std::string(100, 'w')},
+        FreshCase{"WideTextPrecisionBeyondTheBuffer", "%.70ls", kWide100.c_str(),
+                  std::string(70, 'w')}),
+    [](const ::testing::TestParamInfo<FreshCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace jq

@@ -7,7 +7,16 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+// windows.h first: psapi.h needs its types.
+#include <psapi.h>
+#else
+#include <sys/resource.h>
+#endif
+
 #include "interface/JqProc.h"
+#include "messages/fault_texts.h"
 #include "messages/su_print.h"
 #include "tests/allocation/counting_allocator.h"
 #include "tests/capture_stdout.h"
@@ -91,6 +100,65 @@ TEST(SuPrintAllocation, FailedGrowthIsReportedAndKeepsTheBufferConsistent) {
                                           "<Exception in SuPrint()%s>%d", "<" + text + ">"};
   EXPECT_EQ(handler.lines, expected);
   EXPECT_EQ(handler.kinds, std::vector<std::int32_t>(4, 0)) << "EndMessage after every message";
+}
+
+// A fresh engine's allocations for the message are, in order: the conversion buffer for the
+// width, the wide text's units, the conversion buffer again for the converted text.
+TEST(SuPrintAllocation, FailedGrowthForTheConvertedWideTextIsReported) {
+  RecordingPrintHandler handler;
+  MessageState messages;
+  messages.printHandler = &handler;
+  const std::u16string wide(100, u'w');
+  jqtest::CapturedStdout captured;
+  {
+    jqtest::FailingAllocations failing(1, 2);
+    SuPrint(messages, 0, "<%ls>", wide.c_str(), nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(failing.Failed(), 1u);
+  }
+  EXPECT_EQ(captured.Finish(), kExceptionLine);
+  EXPECT_EQ(handler.lines, std::vector<std::string>{"<Exception in SuPrint()%ls>"});
+}
+
+// The largest resident size the process has reached, in bytes.
+std::uint64_t PeakResidentBytes() {
+#if defined(_WIN32)
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+  return counters.PeakWorkingSetSize;
+#else
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;  // kilobytes on Linux
+#endif
+}
+
+// A precision far beyond the conversion buffer is refused without ever reaching the C library's
+// print, which would take working storage as large as the precision (a third of a gigabyte of
+// digits here) before finding that the result does not fit. The text alone cannot tell: it is
+// the check-format fault either way, so the peak resident size of a fresh process bounds the call
+// (a process that ran other tests may have reached a higher peak already, hiding the growth).
+bool HugePrecisionTakesNoWorkingStorage() {
+  RecordingPrintHandler handler;
+  MessageState messages;
+  messages.printHandler = &handler;
+  const double pi = 3.14159;
+  const std::uint64_t before = PeakResidentBytes();
+  SuPrint(messages, 0, "%.333330000f|", &pi, nullptr, nullptr, nullptr, nullptr);
+  const std::uint64_t grown = PeakResidentBytes() - before;
+  constexpr std::uint64_t kBound = 64u << 20;  // the fault's text needs a few kilobytes
+  if (grown >= kBound) {
+    std::fprintf(stderr, "peak resident size grew by %llu bytes\n",
+                 static_cast<unsigned long long>(grown));
+  }
+  const std::string faultLine = std::string(fault::kCheckFormat) + "%.333330000f|";
+  return grown < kBound && handler.lines == std::vector<std::string>{faultLine};
+}
+
+TEST(SuPrintAllocationDeathTest, HugePrecisionIsRefusedWithoutWorkingStorage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(HugePrecisionTakesNoWorkingStorage() ? 0 : 1),
+              ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
