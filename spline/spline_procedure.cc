@@ -24,6 +24,8 @@ constexpr std::int64_t kTablePerPiece = 4;
 constexpr std::int32_t kMessageLength = 255;
 constexpr std::int32_t kOrdinaryMessage = 0;
 constexpr std::int64_t kNoArgument = 0;
+constexpr std::int64_t kDone = 1;
+constexpr std::int64_t kRefused = 4;
 
 // The refusal messages, in the pieces that are joined into messageText. A backslash followed by
 // the letter n ends a line for the message engine.
@@ -98,10 +100,8 @@ void JoinMessage(std::span<const char* const> pieces, MessageText& messageText) 
   }
 }
 
-// a + b and a * b in two's complement, wrapping instead of overflowing.
-std::int64_t WrappingSum(std::int64_t a, std::int64_t b) {
-  return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
-}
+// a * b in two's complement, wrapping instead of overflowing: a host's huge point count gives
+// the work length it would need modulo 2^64, compared as a signed number.
 std::int64_t WrappingProduct(std::int64_t a, std::int64_t b) {
   return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b));
 }
@@ -114,83 +114,64 @@ std::int64_t MethodCode(const char* method) {
   return KMTH_NATURAL;
 }
 
-void Fit(MessageState& messages, const std::int64_t& pointCount, const Knots* knots, double* work,
-         const std::int64_t& workLength, const char* method, std::int64_t& status) {
-  const std::int64_t n = pointCount;
-  const std::int64_t required = WrappingProduct(kWorkPerPoint, n);
-  MessageText messageText;
-  if (required > workLength) {
-    status = 4;
-    JoinMessage(kWorkspaceMessage, messageText);
-    SuPrintPadded(messages, &kOrdinaryMessage, messageText.data(), &workLength, &required,
-                  &kNoArgument, &kNoArgument, &kNoArgument, kMessageLength);
-    return;
-  }
-  if (n > kPointLimit) {
-    status = 4;
-    JoinMessage(kPointLimitMessage, messageText);
-    SuPrintPadded(messages, &kOrdinaryMessage, messageText.data(), &kNoArgument, &kNoArgument,
-                  &kNoArgument, &kNoArgument, &kNoArgument, kMessageLength);
-    return;
-  }
-  // Fewer than two points have no piece to fit, and points the host's tables do not hold were
-  // not copied: refused rather than reported as a fit.
-  if (n < 2 || knots == nullptr) {
-    status = 4;
-    return;
-  }
-  const std::int64_t methodCode = MethodCode(method);
-  KMTH_SPLINE(&pointCount, knots->y.data(), knots->x.data(), work, &methodCode);
-  status = 1;
+// The points are used only when both of the host's tables hold all n of them and the knot
+// arrays have room: a larger count is never read past the end of the tables, and the call is
+// refused like one with too few points.
+bool Stored(const SplinePoints& points) {
+  const std::int64_t n = points.count;
+  return n <= kKnotCapacity && n <= static_cast<std::int64_t>(points.ordinates.size()) &&
+         n <= static_cast<std::int64_t>(points.abscissas.size());
 }
-
-// Row 1 of the derivative matrix over columns 1 .. s1 + s2 + 3: the slope in the column of
-// xEval (s1 + s2 + 2), 0 in all others.
-void WriteDerivativeRow(double* derivatives, std::int64_t leadingDimension, std::int64_t s1,
-                        std::int64_t s2, double slope) {
-  const std::int64_t xEvalColumn = WrappingSum(WrappingSum(s1, s2), 2);
-  const std::int64_t columns = WrappingSum(xEvalColumn, 1);
-  double* element = derivatives;
-  for (std::int64_t c = 1; c <= columns; ++c, element += leadingDimension) {
-    *element = c == xEvalColumn ? slope : 0.0;
-  }
-}
-
-bool IsEvaluation(std::int64_t callMode) { return callMode == 0 || callMode == 3 || callMode == 4; }
 
 }  // namespace
 
-void SplineProcedure(SplineState& state, MessageState& messages, const std::int64_t& pointCount,
-                     const double* ordinates, const std::int64_t& ordinateCount,
-                     const double* abscissas, const std::int64_t& abscissaCount,
-                     const double& xEval, const char* method, double& yEval, std::int64_t& status,
-                     double* work, const std::int64_t& workLength, double* derivatives,
-                     const std::int64_t& leadingDimension, const std::int64_t& callMode) {
-  const std::int64_t n = pointCount;
-  // The points are used only when both of the host's tables hold all n of them (their size
-  // entries say how many they hold) and the knot arrays have room: a larger count is never read
-  // past the end of the host's arrays, and the call is refused like one with too few points.
-  const bool stored = n <= kKnotCapacity && n <= ordinateCount && n <= abscissaCount;
-  // An evaluation needs a stored piece and the whole table of its n-1 pieces.
-  const bool evaluates =
-      IsEvaluation(callMode) && stored && n >= 2 && workLength >= kTablePerPiece * (n - 1);
-  // An evaluation whose abscissas already ascend (no pair descends) reads them where the host
-  // keeps them: sorting would leave them as they are. Every other call sorts its own copy; the
-  // fit hands that copy to KMTH_SPLINE.
-  const AbscissaOrder order = evaluates ? OrderOf(n, abscissas) : AbscissaOrder::kDescends;
-  const bool inPlace = order != AbscissaOrder::kDescends;
+std::int64_t SplineFit(MessageState& messages, const SplinePoints& points, const char* method,
+                       double* work, std::int64_t workLength) {
+  const std::int64_t n = points.count;
+  const bool stored = Stored(points);
   Knots sorted;
-  if (stored && n > 0 && !inPlace) StoreSortedKnots(n, abscissas, ordinates, sorted);
+  if (stored && n > 0)
+    StoreSortedKnots(n, points.abscissas.data(), points.ordinates.data(), sorted);
+  const std::int64_t required = WrappingProduct(kWorkPerPoint, n);
+  MessageText messageText;
+  if (required > workLength) {
+    JoinMessage(kWorkspaceMessage, messageText);
+    SuPrintPadded(messages, &kOrdinaryMessage, messageText.data(), &workLength, &required,
+                  &kNoArgument, &kNoArgument, &kNoArgument, kMessageLength);
+    return kRefused;
+  }
+  if (n > kPointLimit) {
+    JoinMessage(kPointLimitMessage, messageText);
+    SuPrintPadded(messages, &kOrdinaryMessage, messageText.data(), &kNoArgument, &kNoArgument,
+                  &kNoArgument, &kNoArgument, &kNoArgument, kMessageLength);
+    return kRefused;
+  }
+  // Fewer than two points have no piece to fit, and points the host's tables do not hold were
+  // not copied: refused rather than reported as a fit.
+  if (n < 2 || !stored) return kRefused;
+  const std::int64_t methodCode = MethodCode(method);
+  KMTH_SPLINE(&n, sorted.y.data(), sorted.x.data(), work, &methodCode);
+  return kDone;
+}
 
-  if (callMode == 1) {
-    Fit(messages, pointCount, stored ? &sorted : nullptr, work, workLength, method, status);
-    return;
+SplineValue SplineEvaluate(SplineState& state, const SplinePoints& points, double xEval,
+                           std::span<const double> table, bool withSlope) {
+  const std::int64_t n = points.count;
+  // An evaluation needs stored points and the whole table of their n-1 pieces.
+  if (!Stored(points) || n < 2 ||
+      static_cast<std::int64_t>(table.size()) < kTablePerPiece * (n - 1)) {
+    return {0.0, 0.0, kRefused};
   }
-  if (!evaluates) {
-    status = 4;
-    return;
+  // Abscissas that already ascend (no pair descends) are read where the host keeps them: sorting
+  // would leave them as they are. Otherwise the call sorts its own copy.
+  const double* const abscissas = points.abscissas.data();
+  const AbscissaOrder order = OrderOf(n, abscissas);
+  Knots sorted;
+  const double* knots = abscissas;
+  if (order == AbscissaOrder::kDescends) {
+    StoreSortedKnots(n, abscissas, points.ordinates.data(), sorted);
+    knots = sorted.x.data();
   }
-  const double* const knots = inPlace ? abscissas : sorted.x.data();
   // Abscissas that ascend without NaN let the search start at the last call's piece: a host
   // steps xEval through the table in small moves, so that piece usually holds it again. The
   // guess is checked, so the piece is always the one the search from the first finds.
@@ -201,15 +182,9 @@ void SplineProcedure(SplineState& state, MessageState& messages, const std::int6
   } else {
     piece = FindPiece(n, knots, xEval);
   }
-  // Both are formed before anything is written, so no output can change what they read. Only
-  // callMode 3 and 4 report the slope.
-  const double value = PieceValue(knots, work, piece.index, xEval);
-  const double slope = callMode != 0 ? PieceSlope(knots, work, piece.index, xEval) : 0.0;
-  yEval = value;
-  if (callMode != 0) {
-    WriteDerivativeRow(derivatives, leadingDimension, ordinateCount, abscissaCount, slope);
-  }
-  status = piece.resultCode;
+  const double value = PieceValue(knots, table.data(), piece.index, xEval);
+  const double slope = withSlope ? PieceSlope(knots, table.data(), piece.index, xEval) : 0.0;
+  return {value, slope, piece.resultCode};
 }
 
 }  // namespace jq

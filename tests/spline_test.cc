@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "interface/JqProc.h"
+#include "interface/spline_slots.h"
 #include "kumath/kumath.h"
-#include "spline/spline_procedure.h"
 #include "tests/recording_handlers.h"
 #include "tests/sentinels.h"
 
@@ -62,9 +62,9 @@ struct SplineCall {
     derivatives.assign(static_cast<std::size_t>((s1 + s2 + 3) * leadingDimension + 2), kUnwritten);
     const jqtest::FencedTable fencedY(y);
     const jqtest::FencedTable fencedX(x, -kInf, kInf);
-    SplineProcedure(remembered != nullptr ? *remembered : ownState, messages, pointCount,
-                    fencedY.data(), s1, fencedX.data(), s2, xEval, method, yEval, status,
-                    work.data(), workLength, derivatives.data(), leadingDimension, callMode);
+    SplineSlots(remembered != nullptr ? *remembered : ownState, messages, pointCount,
+                fencedY.data(), s1, fencedX.data(), s2, xEval, method, yEval, status, work.data(),
+                workLength, derivatives.data(), leadingDimension, callMode);
   }
 
   bool DerivativesUntouched() const {
