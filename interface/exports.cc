@@ -6,7 +6,7 @@
 #include "interface/host_initialisation.h"
 #include "interface/library_state.h"
 #include "interface/procedure_frame.h"
-#include "interface/spline_slots.h"
+#include "interface/spline_body.h"
 #include "thermal/area_procedure.h"
 #include "thermal/mean_temperature_difference.h"
 
@@ -18,15 +18,15 @@ namespace {
 constinit LibraryState library;
 
 // The spline body with the library's state: the remembered piece and the message engine.
-void LibrarySplineSlots(const JqInteger& pointCount, const double* ordinates,
-                        const JqInteger& ordinateCount, const double* abscissas,
-                        const JqInteger& abscissaCount, const double& xEval, const char* method,
-                        double& yEval, JqInteger& status, double* work, const JqInteger& workLength,
-                        double* derivatives, const JqInteger& leadingDimension,
-                        const JqInteger& callMode) {
-  SplineSlots(library.spline, library.messages, pointCount, ordinates, ordinateCount, abscissas,
-              abscissaCount, xEval, method, yEval, status, work, workLength, derivatives,
-              leadingDimension, callMode);
+void LibrarySplineBody(const JqInteger& pointCount, const double* ordinates,
+                       const JqInteger& ordinateCount, const double* abscissas,
+                       const JqInteger& abscissaCount, const double& xEval, const char* method,
+                       double& yEval, JqInteger& status, double* work, const JqInteger& workLength,
+                       double* derivatives, const JqInteger& leadingDimension,
+                       const JqInteger& callMode) {
+  SplineBody(library.spline, library.messages, pointCount, ordinates, ordinateCount, abscissas,
+             abscissaCount, xEval, method, yEval, status, work, workLength, derivatives,
+             leadingDimension, callMode);
 }
 
 using MeanTemperatureDifferenceFrame =
@@ -48,7 +48,7 @@ using AreaFrame =
                 2, Workspace::kUnused>;
 
 using SplineFrame =
-    Su55ifFrame<&LibrarySplineSlots,
+    Su55ifFrame<&LibrarySplineBody,
                 Slots<slot::Integer, slot::RealArray, slot::RealArray, slot::Real, slot::Text>, 1,
                 Workspace::kUsed>;
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "interface/JqProc.h"
-#include "interface/spline_slots.h"
+#include "interface/spline_body.h"
 #include "kumath/kumath.h"
 #include "tests/recording_handlers.h"
 #include "tests/sentinels.h"
@@ -62,7 +62,7 @@ struct SplineCall {
     derivatives.assign(static_cast<std::size_t>((s1 + s2 + 3) * leadingDimension + 2), kUnwritten);
     const jqtest::FencedTable fencedY(y);
     const jqtest::FencedTable fencedX(x, -kInf, kInf);
-    SplineSlots(remembered != nullptr ? *remembered : ownState, messages, pointCount,
+    SplineBody(remembered != nullptr ? *remembered : ownState, messages, pointCount,
                 fencedY.data(), s1, fencedX.data(), s2, xEval, method, yEval, status, work.data(),
                 workLength, derivatives.data(), leadingDimension, callMode);
   }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "interface/spline_slots.h"
+#include "interface/spline_body.h"
 #include "tests/allocation/counting_allocator.h"
 
 namespace jq {
@@ -22,11 +22,11 @@ TEST(SteadyState, SplineFitAndEvaluationAllocateNothing) {
   MessageState messages;
   const auto callAll = [&] {
     for (const char* method : {"Harwell ", "Hermite ", "Natural "}) {
-      SplineSlots(spline, messages, n, y, size, x, size, 0.0, method, yEval, status, work,
-                  workLength, derivatives, leadingDimension, 1);
+      SplineBody(spline, messages, n, y, size, x, size, 0.0, method, yEval, status, work,
+                 workLength, derivatives, leadingDimension, 1);
       for (double xEval : {-1.0, 0.5, 3.0, 7.0}) {
-        SplineSlots(spline, messages, n, y, size, x, size, xEval, method, yEval, status, work,
-                    workLength, derivatives, leadingDimension, 3);
+        SplineBody(spline, messages, n, y, size, x, size, xEval, method, yEval, status, work,
+                   workLength, derivatives, leadingDimension, 3);
       }
     }
   };

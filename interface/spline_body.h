@@ -1,7 +1,7 @@
-// The spline's host slots: what SU55IF_SPSPLINE's frame hands over, turned into the spline's
-// own calls. Inline, so the frame makes the one call into the spline itself.
-#ifndef JQPROC_INTERFACE_SPLINE_SLOTS_H_
-#define JQPROC_INTERFACE_SPLINE_SLOTS_H_
+// The body SU55IF_SPSPLINE's frame binds: host slots in, SplineFit or SplineEvaluate, host slots
+// out. Inline, so the frame makes one call into the spline itself.
+#ifndef JQPROC_INTERFACE_SPLINE_BODY_H_
+#define JQPROC_INTERFACE_SPLINE_BODY_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +13,7 @@
 
 namespace jq {
 
-namespace spline_slots_detail {
+namespace spline_body_detail {
 
 // a + b in two's complement, wrapping instead of overflowing: the host's size entries are not
 // checked, and any pair of them names some column.
@@ -42,7 +42,7 @@ inline bool IsEvaluation(JqInteger callMode) {
   return callMode == 0 || callMode == 3 || callMode == 4;
 }
 
-}  // namespace spline_slots_detail
+}  // namespace spline_body_detail
 
 // The body of SU55IF_SPSPLINE, with the library's spline and message state. callMode 1 fits the
 // points into the work vector (status 1, or 4 with a message); 0, 3 and 4 evaluate yEval at
@@ -50,13 +50,13 @@ inline bool IsEvaluation(JqInteger callMode) {
 // (column stride leadingDimension) over columns 1 .. ordinateCount + abscissaCount + 3: the
 // slope in the column of xEval, ordinateCount + abscissaCount + 2, and 0 in every other. A
 // refused evaluation and any other callMode write status 4 and nothing else.
-inline void SplineSlots(SplineState& state, MessageState& messages, const JqInteger& pointCount,
-                        const double* ordinates, const JqInteger& ordinateCount,
-                        const double* abscissas, const JqInteger& abscissaCount,
-                        const double& xEval, const char* method, double& yEval, JqInteger& status,
-                        double* work, const JqInteger& workLength, double* derivatives,
-                        const JqInteger& leadingDimension, const JqInteger& callMode) {
-  using namespace spline_slots_detail;
+inline void SplineBody(SplineState& state, MessageState& messages, const JqInteger& pointCount,
+                       const double* ordinates, const JqInteger& ordinateCount,
+                       const double* abscissas, const JqInteger& abscissaCount, const double& xEval,
+                       const char* method, double& yEval, JqInteger& status, double* work,
+                       const JqInteger& workLength, double* derivatives,
+                       const JqInteger& leadingDimension, const JqInteger& callMode) {
+  using namespace spline_body_detail;
   const SplinePoints points{pointCount, Table(ordinates, ordinateCount),
                             Table(abscissas, abscissaCount)};
   if (callMode == 1) {
@@ -84,4 +84,4 @@ inline void SplineSlots(SplineState& state, MessageState& messages, const JqInte
 
 }  // namespace jq
 
-#endif  // JQPROC_INTERFACE_SPLINE_SLOTS_H_
+#endif  // JQPROC_INTERFACE_SPLINE_BODY_H_
