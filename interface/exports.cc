@@ -1,14 +1,14 @@
 // The export layer: the one instance of the library's lasting state, the export table (each
 // exported procedure is the frame of its body, declared by its slot layout) and the three
 // host-interface entries.
-#include "cost/capital_cost.h"
 #include "interface/JqProc.h"
+#include "interface/area_body.h"
+#include "interface/capital_cost_body.h"
 #include "interface/host_initialisation.h"
 #include "interface/library_state.h"
+#include "interface/mean_temperature_difference_body.h"
 #include "interface/procedure_frame.h"
 #include "interface/spline_body.h"
-#include "thermal/area_procedure.h"
-#include "thermal/mean_temperature_difference.h"
 
 namespace jq {
 namespace {
@@ -17,7 +17,31 @@ namespace {
 // that outlives a call.
 constinit LibraryState library;
 
-// The spline body with the library's state: the remembered piece and the message engine.
+// The bodies that keep state between calls, given the library's.
+void LibraryAreaBody(const double* hotEnthalpy, const JqInteger& hotEnthalpyCount,
+                     const double* hotTemperature, const JqInteger& hotTemperatureCount,
+                     const double* hotCoefficient, const JqInteger& hotCoefficientCount,
+                     const double* hotBandTemperature, const JqInteger& hotBandTemperatureCount,
+                     const double* coldEnthalpy, const JqInteger& coldEnthalpyCount,
+                     const double* coldTemperature, const JqInteger& coldTemperatureCount,
+                     const double* coldCoefficient, const JqInteger& coldCoefficientCount,
+                     const double* coldBandTemperature, const JqInteger& coldBandTemperatureCount,
+                     const double& maxShellArea, const double& minCorrectionFactor,
+                     const JqInteger& coefficientSource, const double& heatDuty,
+                     const double& hotInletTemperature, const double& hotOutletTemperature,
+                     const double& coldInletTemperature, const double& coldOutletTemperature,
+                     const double& hotFlow, const double& coldFlow,
+                     const double& overallCoefficient, double& exchangerArea, double& totalShells,
+                     JqInteger& status, const JqInteger& callMode) noexcept {
+  AreaBody(library.zones, hotEnthalpy, hotEnthalpyCount, hotTemperature, hotTemperatureCount,
+           hotCoefficient, hotCoefficientCount, hotBandTemperature, hotBandTemperatureCount,
+           coldEnthalpy, coldEnthalpyCount, coldTemperature, coldTemperatureCount, coldCoefficient,
+           coldCoefficientCount, coldBandTemperature, coldBandTemperatureCount, maxShellArea,
+           minCorrectionFactor, coefficientSource, heatDuty, hotInletTemperature,
+           hotOutletTemperature, coldInletTemperature, coldOutletTemperature, hotFlow, coldFlow,
+           overallCoefficient, exchangerArea, totalShells, status, callMode);
+}
+
 void LibrarySplineBody(const JqInteger& pointCount, const double* ordinates,
                        const JqInteger& ordinateCount, const double* abscissas,
                        const JqInteger& abscissaCount, const double& xEval, const char* method,
@@ -30,17 +54,17 @@ void LibrarySplineBody(const JqInteger& pointCount, const double* ordinates,
 }
 
 using MeanTemperatureDifferenceFrame =
-    Vrk13Frame<&MeanTemperatureDifference, Slots<slot::Real, slot::Real>, 1>;
+    Vrk13Frame<&MeanTemperatureDifferenceBody, Slots<slot::Real, slot::Real>, 1>;
 
 using CapitalCostFrame =
-    Vrk13Frame<&CapitalCost,
+    Vrk13Frame<&CapitalCostBody,
                Slots<slot::Integer, slot::Integer, slot::Real, slot::Real, slot::Real, slot::Real,
                      slot::Real, slot::Real, slot::Real, slot::Real>,
                2>;
 
 // Slots 1-8 are the curve and band arrays, slot 11 the coefficient source; the rest are reals.
 using AreaFrame =
-    Su55ifFrame<&AreaProcedure,
+    Su55ifFrame<&LibraryAreaBody,
                 Slots<slot::RealArray, slot::RealArray, slot::RealArray, slot::RealArray,
                       slot::RealArray, slot::RealArray, slot::RealArray, slot::RealArray,
                       slot::Real, slot::Real, slot::Integer, slot::Real, slot::Real, slot::Real,

@@ -6,6 +6,7 @@
 #include "interface/host_initialisation.h"
 #include "messages/su_print.h"
 #include "spline/spline_procedure.h"
+#include "thermal/exchanger_sizing.h"
 
 namespace jq {
 
@@ -15,6 +16,9 @@ struct LibraryState {
   HostInitialisation host;
   MessageState messages;
   SplineState spline;
+  // The zone analysis' working storage and the zone coefficients that carry over from one area
+  // call to the next.
+  ZoneWorkspace zones;
 };
 
 }  // namespace jq
