@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 
 namespace jq {
 namespace {
@@ -24,11 +25,42 @@ constexpr std::size_t kNoSegment = static_cast<std::size_t>(-1);
 // Index (0-based) of the last segment holding a, or kNoSegment. Scanning from the last segment
 // down and stopping at the first hit yields the same segment as a full forward scan where the last
 // holding segment wins.
-std::size_t LastHoldingSegment(bool ascending, std::span<const double> s, std::size_t n, double a) {
+std::size_t ScanForLastHoldingSegment(bool ascending, std::span<const double> s, std::size_t n,
+                                      double a) {
   for (std::size_t i = n - 1; i-- > 0;) {
     if (SegmentHolds(ascending, a, s[i], s[i + 1])) return i;
   }
   return kNoSegment;
+}
+
+// The same segment in a strictly monotone table, without testing the segments far from a.
+// Ascending, a segment i that holds a has s(i) < a + ε: its first test passes only where
+// |a − s(i)| < ε or a > s(i), since rounding keeps the order and ε is a double. So s(i) <=
+// fl(a + ε), and the entries that pass are a leading run, found by bisection. Its second test
+// passes only where s(i+1) > a, as fl(s(i+1) − ε) <= s(i+1): below the first segment that fails
+// that, no segment holds a. Descending mirrors this: s(i) >= fl(a − ε) and s(i+1) < a. The
+// segments between are tested as the scan tests them, from the last.
+std::size_t BisectForLastHoldingSegment(bool ascending, std::span<const double> s, std::size_t n,
+                                        double a) {
+  if (n < 2 || std::isnan(a)) return kNoSegment;
+  const double* const first = s.data();
+  const double* const end = first + n;
+  const std::size_t starts =
+      ascending ? static_cast<std::size_t>(std::upper_bound(first, end, a + kEps) - first)
+                : static_cast<std::size_t>(
+                      std::upper_bound(first, end, a - kEps, std::greater<double>()) - first);
+  if (starts == 0) return kNoSegment;
+  for (std::size_t i = std::min(starts - 1, n - 2) + 1; i-- > 0;) {
+    if (ascending ? !(s[i + 1] > a) : !(s[i + 1] < a)) return kNoSegment;
+    if (SegmentHolds(ascending, a, s[i], s[i + 1])) return i;
+  }
+  return kNoSegment;
+}
+
+std::size_t LastHoldingSegment(const LookupTable& table, std::size_t n, double a) {
+  const bool ascending = table.direction == Direction::kAscending;
+  return table.strictlyMonotone ? BisectForLastHoldingSegment(ascending, table.searched, n, a)
+                                : ScanForLastHoldingSegment(ascending, table.searched, n, a);
 }
 
 // Which end segment the end rule of the interpolations extrapolates.
@@ -51,13 +83,24 @@ std::size_t Entries(std::span<const double> searched, std::span<const double> re
 
 }  // namespace
 
-double InterpolateCurve(Direction direction, std::span<const double> searched,
-                        std::span<const double> result, double a, double otherwise) {
+LookupTable PrepareLookup(Direction direction, std::span<const double> searched,
+                          std::span<const double> result) {
   const std::size_t n = Entries(searched, result);
-  if (n < 2) return otherwise;
   const bool ascending = direction == Direction::kAscending;
-  const std::span<const double> r = result;
-  const std::span<const double> s = searched;
+  bool monotone = true;
+  for (std::size_t i = 0; i + 1 < n && monotone; ++i) {
+    monotone = ascending ? searched[i] < searched[i + 1] : searched[i] > searched[i + 1];
+  }
+  return {.direction = direction, .searched = searched, .result = result,
+          .strictlyMonotone = monotone};
+}
+
+double InterpolateCurve(const LookupTable& table, double a, double otherwise) {
+  const std::size_t n = Entries(table.searched, table.result);
+  if (n < 2) return otherwise;
+  const bool ascending = table.direction == Direction::kAscending;
+  const std::span<const double> r = table.result;
+  const std::span<const double> s = table.searched;
   switch (InterpolationEnd(ascending, s, n, a)) {
     case EndSegment::kLast: {
       const std::size_t m = n - 1;
@@ -70,19 +113,18 @@ double InterpolateCurve(Direction direction, std::span<const double> searched,
     case EndSegment::kNone:
       break;
   }
-  const std::size_t i = LastHoldingSegment(ascending, s, n, a);
+  const std::size_t i = LastHoldingSegment(table, n, a);
   if (i == kNoSegment) return otherwise;
   // value = r(i) + (a − s(i)) × ((r(i+1) − r(i)) / (s(i+1) − s(i)))
   return r[i] + (a - s[i]) * ((r[i + 1] - r[i]) / (s[i + 1] - s[i]));
 }
 
-double InvertCurve(Direction direction, std::span<const double> searched,
-                   std::span<const double> result, double a, double otherwise) {
-  const std::size_t n = Entries(searched, result);
+double InvertCurve(const LookupTable& table, double a, double otherwise) {
+  const std::size_t n = Entries(table.searched, table.result);
   if (n < 2) return otherwise;
-  const bool ascending = direction == Direction::kAscending;
-  const std::span<const double> r = result;
-  const std::span<const double> s = searched;
+  const bool ascending = table.direction == Direction::kAscending;
+  const std::span<const double> r = table.result;
+  const std::span<const double> s = table.searched;
   // Divided by the inverse slope, not multiplied by the slope: the two forms agree only to
   // rounding, and every transferred breakpoint temperature carries this form's last bits.
   switch (InterpolationEnd(ascending, s, n, a)) {
@@ -97,26 +139,40 @@ double InvertCurve(Direction direction, std::span<const double> searched,
     case EndSegment::kNone:
       break;
   }
-  const std::size_t i = LastHoldingSegment(ascending, s, n, a);
+  const std::size_t i = LastHoldingSegment(table, n, a);
   if (i == kNoSegment) return otherwise;
   // value = r(i) + (a − s(i)) / ((s(i+1) − s(i)) / (r(i+1) − r(i)))
   return r[i] + (a - s[i]) / ((s[i + 1] - s[i]) / (r[i + 1] - r[i]));
 }
 
-double StepLookup(Direction direction, std::span<const double> searched,
-                  std::span<const double> result, double a, double otherwise) {
-  const std::size_t n = Entries(searched, result);
+double StepLookup(const LookupTable& table, double a, double otherwise) {
+  const std::size_t n = Entries(table.searched, table.result);
   if (n < 1) return otherwise;
-  const bool ascending = direction == Direction::kAscending;
-  const std::span<const double> r = result;
-  const std::span<const double> s = searched;
+  const bool ascending = table.direction == Direction::kAscending;
+  const std::span<const double> r = table.result;
+  const std::span<const double> s = table.searched;
   const std::size_t m = n - 1;
   // The second end test overrides the first, and both override the segments.
   if (ascending ? a > s[m] - kEps : a < s[m] + kEps) return r[m];
   if (ascending ? a < s[0] - kEps : a > s[0] + kEps) return r[0];
-  const std::size_t i = LastHoldingSegment(ascending, s, n, a);
+  const std::size_t i = LastHoldingSegment(table, n, a);
   if (i == kNoSegment) return otherwise;
   return r[i];
+}
+
+double InterpolateCurve(Direction direction, std::span<const double> searched,
+                        std::span<const double> result, double a, double otherwise) {
+  return InterpolateCurve(PrepareLookup(direction, searched, result), a, otherwise);
+}
+
+double InvertCurve(Direction direction, std::span<const double> searched,
+                   std::span<const double> result, double a, double otherwise) {
+  return InvertCurve(PrepareLookup(direction, searched, result), a, otherwise);
+}
+
+double StepLookup(Direction direction, std::span<const double> searched,
+                  std::span<const double> result, double a, double otherwise) {
+  return StepLookup(PrepareLookup(direction, searched, result), a, otherwise);
 }
 
 }  // namespace jq

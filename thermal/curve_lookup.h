@@ -28,6 +28,22 @@ static_assert(kLookupTolerance == 1.0000000116860974e-07);
 // Which way the searched array runs: hot curves and hot bands descend, cold ones ascend.
 enum class Direction { kAscending, kDescending };
 
+// A table with what its lookups need to know about it: whether its first n searched entries run
+// strictly in its direction (s(i) < s(i+1) ascending, s(i) > s(i+1) descending, so no NaN
+// among them). A lookup in such a table finds its segment by bisection, in a number of steps
+// that grows with log n; in any other table it tests the segments one by one from the last. Both
+// find the same segment. Prepare a table once for the lookups of a call: PrepareLookup reads
+// every entry.
+struct LookupTable {
+  Direction direction = Direction::kAscending;
+  std::span<const double> searched;
+  std::span<const double> result;
+  bool strictlyMonotone = false;
+};
+
+LookupTable PrepareLookup(Direction direction, std::span<const double> searched,
+                          std::span<const double> result);
+
 // Linear interpolation of r at a, written with the slope of the segment:
 //   value = r(i) + (a − s(i)) × ((r(i+1) − r(i)) / (s(i+1) − s(i))).
 // End rules: ascending, a > s(n) − ε extrapolates the last segment, else a < s(1) − ε the first;
@@ -47,6 +63,11 @@ double InvertCurve(Direction direction, std::span<const double> searched,
 // r(n); descending, a > s(1) + ε gives r(1), then a < s(n) + ε gives r(n).
 double StepLookup(Direction direction, std::span<const double> searched,
                   std::span<const double> result, double a, double otherwise);
+
+// The same three lookups in a prepared table.
+double InterpolateCurve(const LookupTable& table, double a, double otherwise);
+double InvertCurve(const LookupTable& table, double a, double otherwise);
+double StepLookup(const LookupTable& table, double a, double otherwise);
 
 }  // namespace jq
 

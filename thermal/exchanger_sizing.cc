@@ -74,13 +74,24 @@ void SortByDuty(std::span<BreakpointPosition> list) {
   }
 }
 
-// A point no curve rule covers (a NaN end temperature) gets NaN, never a stale value.
-double EnthalpyAt(Direction direction, const StreamCurve& curve, double temperature) {
-  return InterpolateCurve(direction, curve.temperatures, curve.enthalpies, temperature, kNaN);
+// One stream curve prepared for the lookups of a sizing: temperature to enthalpy, and back.
+struct CurveLookups {
+  LookupTable enthalpy;
+  LookupTable temperature;
+};
+
+CurveLookups PrepareCurve(Direction direction, const StreamCurve& curve) {
+  return {PrepareLookup(direction, curve.temperatures, curve.enthalpies),
+          PrepareLookup(direction, curve.enthalpies, curve.temperatures)};
 }
 
-double TemperatureAt(Direction direction, const StreamCurve& curve, double enthalpy) {
-  return InvertCurve(direction, curve.enthalpies, curve.temperatures, enthalpy, kNaN);
+// A point no curve rule covers (a NaN end temperature) gets NaN, never a stale value.
+double EnthalpyAt(const CurveLookups& curve, double temperature) {
+  return InterpolateCurve(curve.enthalpy, temperature, kNaN);
+}
+
+double TemperatureAt(const CurveLookups& curve, double enthalpy) {
+  return InvertCurve(curve.temperature, enthalpy, kNaN);
 }
 
 }  // namespace
@@ -118,9 +129,11 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
   }
   sizing.hotBreakpoints = J;
   sizing.coldBreakpoints = P;
+  const CurveLookups hotLookups = PrepareCurve(kHot, hot);
+  const CurveLookups coldLookups = PrepareCurve(kCold, cold);
 
-  const double hotIn = EnthalpyAt(kHot, hot, thi);
-  const double hotOut = EnthalpyAt(kHot, hot, tho);
+  const double hotIn = EnthalpyAt(hotLookups, thi);
+  const double hotOut = EnthalpyAt(hotLookups, tho);
 
   // Hot breakpoints, with their duty coordinate
   //   q = (1 − (Hh_in − Hh(v)) / max(Hh_in − Hh_out, 1e-07)) × heatDuty.
@@ -130,13 +143,13 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
   for (std::size_t i = 0; i < nh; ++i) {
     const double v = hot.temperatures[i];
     if (!IsHotBreakpoint(v, thi, tho)) continue;
-    const double h = EnthalpyAt(kHot, hot, v);
+    const double h = EnthalpyAt(hotLookups, v);
     hotList[j] = {.duty = (1.0 - (hotIn - h) / hotSpan) * duty, .temperature = v};
     ++j;
   }
 
-  const double coldIn = EnthalpyAt(kCold, cold, tci);
-  const double coldOut = EnthalpyAt(kCold, cold, tco);
+  const double coldIn = EnthalpyAt(coldLookups, tci);
+  const double coldOut = EnthalpyAt(coldLookups, tco);
 
   // Cold breakpoints: q = ((Hc(v) − Hc_in) × heatDuty) / max(Hc_out − Hc_in, 1e-07), multiplied
   // before dividing, unlike the hot side.
@@ -146,7 +159,7 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
   for (std::size_t i = 0; i < nc; ++i) {
     const double v = cold.temperatures[i];
     if (!IsColdBreakpoint(v, tci, tco)) continue;
-    const double h = EnthalpyAt(kCold, cold, v);
+    const double h = EnthalpyAt(coldLookups, v);
     coldList[k] = {.duty = ((h - coldIn) * duty) / coldSpan, .temperature = v};
     ++k;
   }
@@ -159,13 +172,13 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
     for (std::size_t c = 0; c < P; ++c) {
       const double q = coldList[c].duty;
       const double a = hotIn - ((duty - q) * kEnthalpyScale) / input.hotFlow;
-      hotList[J + c] = {.duty = q, .temperature = TemperatureAt(kHot, hot, a)};
+      hotList[J + c] = {.duty = q, .temperature = TemperatureAt(hotLookups, a)};
     }
     // Each hot breakpoint placed on the cold curve: Hc = (1000 × q) / coldFlow + Hc_in.
     for (std::size_t b = 0; b < J; ++b) {
       const double q = hotList[b].duty;
       const double a = (kEnthalpyScale * q) / input.coldFlow + coldIn;
-      coldList[P + b] = {.duty = q, .temperature = TemperatureAt(kCold, cold, a)};
+      coldList[P + b] = {.duty = q, .temperature = TemperatureAt(coldLookups, a)};
     }
     SortByDuty(std::span(hotList).first(pairs));
     SortByDuty(std::span(coldList).first(pairs));
@@ -202,14 +215,15 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
 
   // A band lookup that no rule covers keeps the zone's coefficient as it was.
   if (input.coefficientSource == kCoefficientsFromBands) {
-    const BandTable& hotBands = input.hotBands;
-    const BandTable& coldBands = input.coldBands;
+    const LookupTable hotBands =
+        PrepareLookup(kHot, input.hotBands.temperatures, input.hotBands.coefficients);
+    const LookupTable coldBands =
+        PrepareLookup(kCold, input.coldBands.temperatures, input.coldBands.coefficients);
     for (Zone& zone : zones) {
       zone.coldCoefficient =
-          StepLookup(kCold, coldBands.temperatures, coldBands.coefficients,
-                     (zone.coldStart + zone.coldEnd) * 0.5, zone.coldCoefficient);
-      zone.hotCoefficient = StepLookup(kHot, hotBands.temperatures, hotBands.coefficients,
-                                       (zone.hotEnd + zone.hotStart) * 0.5, zone.hotCoefficient);
+          StepLookup(coldBands, (zone.coldStart + zone.coldEnd) * 0.5, zone.coldCoefficient);
+      zone.hotCoefficient =
+          StepLookup(hotBands, (zone.hotEnd + zone.hotStart) * 0.5, zone.hotCoefficient);
     }
   }
 
