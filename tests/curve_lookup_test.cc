@@ -181,30 +181,42 @@ TEST(CurveLookup, TheShorterArraySetsTheLength) {
   EXPECT_DOUBLE_EQ(StepLookup(kUp, s, r, 15, kNoValue), 200.0);
 }
 
-// Only a table whose entries run strictly in its direction is searched by bisection.
-TEST(CurveLookup, OnlyStrictlyMonotoneTablesAreBisected) {
+// Only a table of kBisectionMinimum entries or more that run strictly in its direction is searched
+// by bisection.
+TEST(CurveLookup, OnlyLongStrictlyMonotoneTablesAreBisected) {
   struct Case {
     const char* what;
     Direction direction;
     std::vector<double> searched;
     std::size_t resultLength;
-    bool strictlyMonotone;
+    bool bisect;
   };
+  const std::vector<double> up{0, 1, 2.5, 4, 5, 7, 8, 9.5};
+  const std::vector<double> down(up.rbegin(), up.rend());
+  const auto with = [](std::vector<double> values, std::size_t k, double value) {
+    values[k] = value;
+    return values;
+  };
+  const auto then = [](std::vector<double> values, double value) {
+    values.push_back(value);
+    return values;
+  };
+  static_assert(kBisectionMinimum == 8);
   const Case cases[] = {
-      {"ascending", kUp, {0, 1, 2.5, 4}, 4, true},
-      {"descending", kDown, {4, 2.5, 1, 0}, 4, true},
-      {"two entries", kDown, {3, 2}, 2, true},
-      {"ascending with a plateau", kUp, {0, 1, 1, 4}, 4, false},
-      {"descending with a plateau", kDown, {4, 1, 1, 0}, 4, false},
-      {"ascending entries in a descending table", kDown, {0, 1, 2.5, 4}, 4, false},
-      {"a step back", kUp, {0, 2, 1, 4}, 4, false},
-      {"a NaN entry", kUp, {0, 1, kNaN, 4}, 4, false},
-      {"a step back beyond the shorter result array", kUp, {0, 1, 2, -5}, 3, true},
+      {"ascending", kUp, up, 8, true},
+      {"descending", kDown, down, 8, true},
+      {"too short", kUp, {0, 1, 2.5, 4, 5, 7, 8}, 7, false},
+      {"ascending with a plateau", kUp, with(up, 5, 5), 8, false},
+      {"descending with a plateau", kDown, with(down, 7, 1), 8, false},
+      {"ascending entries in a descending table", kDown, up, 8, false},
+      {"a step back", kUp, with(up, 2, 0.5), 8, false},
+      {"a NaN entry", kUp, with(up, 6, kNaN), 8, false},
+      {"a step back beyond the shorter result array", kUp, then(up, -5), 8, true},
+      {"long enough only with entries beyond the shorter result array", kUp, up, 7, false},
   };
   for (const Case& c : cases) {
     const std::vector<double> result(c.resultLength, 1.0);
-    EXPECT_EQ(PrepareLookup(c.direction, c.searched, result).strictlyMonotone, c.strictlyMonotone)
-        << c.what;
+    EXPECT_EQ(PrepareLookup(c.direction, c.searched, result).bisect, c.bisect) << c.what;
   }
 }
 
@@ -235,12 +247,12 @@ TEST(CurveLookup, BisectionFindsTheSegmentTheScanFinds) {
       for (std::size_t k = 0; k < searched.size(); ++k) result.push_back(7.0 * k * k - 3.0 * k + 1);
       const jqtest::FencedTable fencedSearched(searched, kNaN, kNaN);
       const jqtest::FencedTable fencedResult(result, kNaN, kNaN);
-      const LookupTable bisected = PrepareLookup(
+      LookupTable scanned = PrepareLookup(
           direction, std::span<const double>(fencedSearched.data(), searched.size()),
           std::span<const double>(fencedResult.data(), result.size()));
-      ASSERT_TRUE(bisected.strictlyMonotone) << table.what;
-      LookupTable scanned = bisected;
-      scanned.strictlyMonotone = false;
+      scanned.bisect = false;
+      LookupTable bisected = scanned;
+      bisected.bisect = true;
 
       std::vector<double> points = {kNaN, kInf, -kInf, searched.front() - 1, searched.back() + 1};
       for (std::size_t k = 0; k < searched.size(); ++k) {

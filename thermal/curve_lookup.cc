@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <functional>
 
 namespace jq {
 namespace {
@@ -33,6 +32,22 @@ std::size_t ScanForLastHoldingSegment(bool ascending, std::span<const double> s,
   return kNoSegment;
 }
 
+// The number of leading entries of s(1..n) that pass `inRun`, where those that pass form a leading
+// run. Bisection whose steps depend only on n, the entry tested choosing the next half without a
+// branch: a mispredicted branch per step would cost more than the steps on a short table.
+template <class InRun>
+std::size_t LeadingRun(const double* s, std::size_t n, InRun inRun) {
+  if (n == 0) return 0;
+  const double* base = s;
+  std::size_t length = n;
+  while (length > 1) {
+    const std::size_t half = length / 2;
+    base += inRun(base[half]) ? half : 0;
+    length -= half;
+  }
+  return static_cast<std::size_t>(base - s) + (inRun(*base) ? 1 : 0);
+}
+
 // The same segment in a strictly monotone table, without testing the segments far from a.
 // Ascending, a segment i that holds a has s(i) < a + ε: its first test passes only where
 // |a − s(i)| < ε or a > s(i), since rounding keeps the order and ε is a double. So s(i) <=
@@ -43,12 +58,10 @@ std::size_t ScanForLastHoldingSegment(bool ascending, std::span<const double> s,
 std::size_t BisectForLastHoldingSegment(bool ascending, std::span<const double> s, std::size_t n,
                                         double a) {
   if (n < 2 || std::isnan(a)) return kNoSegment;
-  const double* const first = s.data();
-  const double* const end = first + n;
-  const std::size_t starts =
-      ascending ? static_cast<std::size_t>(std::upper_bound(first, end, a + kEps) - first)
-                : static_cast<std::size_t>(
-                      std::upper_bound(first, end, a - kEps, std::greater<double>()) - first);
+  const double bound = ascending ? a + kEps : a - kEps;
+  const std::size_t starts = LeadingRun(s.data(), n, [ascending, bound](double entry) {
+    return ascending ? entry <= bound : entry >= bound;
+  });
   if (starts == 0) return kNoSegment;
   for (std::size_t i = std::min(starts - 1, n - 2) + 1; i-- > 0;) {
     if (ascending ? !(s[i + 1] > a) : !(s[i + 1] < a)) return kNoSegment;
@@ -59,8 +72,8 @@ std::size_t BisectForLastHoldingSegment(bool ascending, std::span<const double> 
 
 std::size_t LastHoldingSegment(const LookupTable& table, std::size_t n, double a) {
   const bool ascending = table.direction == Direction::kAscending;
-  return table.strictlyMonotone ? BisectForLastHoldingSegment(ascending, table.searched, n, a)
-                                : ScanForLastHoldingSegment(ascending, table.searched, n, a);
+  return table.bisect ? BisectForLastHoldingSegment(ascending, table.searched, n, a)
+                      : ScanForLastHoldingSegment(ascending, table.searched, n, a);
 }
 
 // Which end segment the end rule of the interpolations extrapolates.
@@ -87,12 +100,11 @@ LookupTable PrepareLookup(Direction direction, std::span<const double> searched,
                           std::span<const double> result) {
   const std::size_t n = Entries(searched, result);
   const bool ascending = direction == Direction::kAscending;
-  bool monotone = true;
-  for (std::size_t i = 0; i + 1 < n && monotone; ++i) {
-    monotone = ascending ? searched[i] < searched[i + 1] : searched[i] > searched[i + 1];
+  bool bisect = n >= kBisectionMinimum;
+  for (std::size_t i = 0; i + 1 < n && bisect; ++i) {
+    bisect = ascending ? searched[i] < searched[i + 1] : searched[i] > searched[i + 1];
   }
-  return {.direction = direction, .searched = searched, .result = result,
-          .strictlyMonotone = monotone};
+  return {.direction = direction, .searched = searched, .result = result, .bisect = bisect};
 }
 
 double InterpolateCurve(const LookupTable& table, double a, double otherwise) {

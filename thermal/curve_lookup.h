@@ -16,6 +16,7 @@
 #ifndef JQPROC_THERMAL_CURVE_LOOKUP_H_
 #define JQPROC_THERMAL_CURVE_LOOKUP_H_
 
+#include <cstddef>
 #include <span>
 
 namespace jq {
@@ -28,17 +29,19 @@ static_assert(kLookupTolerance == 1.0000000116860974e-07);
 // Which way the searched array runs: hot curves and hot bands descend, cold ones ascend.
 enum class Direction { kAscending, kDescending };
 
-// A table with what its lookups need to know about it: whether its first n searched entries run
-// strictly in its direction (s(i) < s(i+1) ascending, s(i) > s(i+1) descending, so no NaN
-// among them). A lookup in such a table finds its segment by bisection, in a number of steps
-// that grows with log n; in any other table it tests the segments one by one from the last. Both
-// find the same segment. Prepare a table once for the lookups of a call: PrepareLookup reads
-// every entry.
+// A table with the way its lookups search it. A table of at least kBisectionMinimum entries
+// whose first n searched entries run strictly in its direction (s(i) < s(i+1) ascending,
+// s(i) > s(i+1) descending, so no NaN among them) is searched by bisection, in a number of steps
+// that grows with log n; any other table is scanned segment by segment from the last, which
+// costs less on a few entries. Both find the same segment. Prepare a table once for the lookups
+// of a call: PrepareLookup reads every entry.
+inline constexpr std::size_t kBisectionMinimum = 8;
+
 struct LookupTable {
   Direction direction = Direction::kAscending;
   std::span<const double> searched;
   std::span<const double> result;
-  bool strictlyMonotone = false;
+  bool bisect = false;  // valid only for a strictly monotone table
 };
 
 LookupTable PrepareLookup(Direction direction, std::span<const double> searched,
