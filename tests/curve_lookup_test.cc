@@ -106,8 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"zero-width last segment extrapolated", kUp, {0, 10, 10}, {0, 1, 2}, 20, kInf},
         LookupCase{"NaN point, ascending", kUp, kUpS, kUpR, kNaN, kNoValue},
         LookupCase{"NaN point, descending", kDown, kDownS, kDownR, kNaN, kNoValue},
-        // Exactly ε below an inner point neither neighbouring segment holds.
-        LookupCase{"gap at s(2) − ε", kUp, kUpS, kUpR, 10.0 - kLookupTolerance, kNoValue}),
+        // Exactly ε below an inner point neither neighbouring segment holds: the point takes the
+        // segment it lies on, segment 1, like the points below it.
+        LookupCase{"gap at s(2) − ε", kUp, kUpS, kUpR, 10.0 - kLookupTolerance,
+                   100.0 + (10.0 - kLookupTolerance) * 10.0}),
     LookupCaseName);
 
 class StepLookupTest : public ::testing::TestWithParam<LookupCase> {};
@@ -148,11 +150,9 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"not monotone, both end tests", kUp, {10, 20, 5}, {1, 2, 3}, 7, 3},
         LookupCase{"one band, ascending", kUp, {5}, {7}, -100, 7},
         LookupCase{"one band, ascending", kUp, {5}, {7}, 5, 7},
-        LookupCase{
-            "one band, ascending, s(1) − ε", kUp, {5}, {7}, 5.0 - kLookupTolerance, kNoValue},
+        LookupCase{"one band, ascending, s(1) − ε", kUp, {5}, {7}, 5.0 - kLookupTolerance, 7},
         LookupCase{"one band, descending", kDown, {5}, {7}, 100, 7},
-        LookupCase{
-            "one band, descending, s(1) + ε", kDown, {5}, {7}, 5.0 + kLookupTolerance, kNoValue}),
+        LookupCase{"one band, descending, s(1) + ε", kDown, {5}, {7}, 5.0 + kLookupTolerance, 7}),
     LookupCaseName);
 
 // Too few entries for any rule: no value, and no element is read (a one-element table's

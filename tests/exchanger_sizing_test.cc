@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -123,7 +124,8 @@ TEST(ExchangerArea, BreakpointsAreTransferredAndSortedByDuty) {
     SCOPED_TRACE(coldEnthalpy[0]);
     Exchanger e;
     e.coldEnthalpy = coldEnthalpy;
-    ZoneWorkspace w;
+    const auto heap = std::make_unique<ZoneWorkspace>();
+    ZoneWorkspace& w = *heap;
     const Sizing s = e.Run(w);
     ASSERT_EQ(s.outcome, SizingOutcome::kSized);
     EXPECT_EQ(s.hotBreakpoints, 2u);   // 120 at duty 260, 60 at 40
@@ -141,7 +143,8 @@ TEST(ExchangerArea, BreakpointsAreTransferredAndSortedByDuty) {
 }
 
 TEST(ExchangerArea, ZonesRunBetweenConsecutiveDutiesFromTheEndTemperatures) {
-  ZoneWorkspace w;
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  ZoneWorkspace& w = *heap;
   const Sizing s = Exchanger().Run(w);
   ASSERT_EQ(s.zones.size(), 4u);
   ExpectList(Column(s.zones, &Zone::duty), {40, 185, 35, 40}, 1e-12, "zone duty");
@@ -161,7 +164,8 @@ TEST(ExchangerArea, ZonesRunBetweenConsecutiveDutiesFromTheEndTemperatures) {
 }
 
 TEST(ExchangerArea, SummedAreaWithTheGivenCoefficient) {
-  ZoneWorkspace w;
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  ZoneWorkspace& w = *heap;
   const Sizing s = Exchanger().Run(w);
   EXPECT_NEAR(s.summedArea, 4.40794, 5e-6);
   EXPECT_NEAR(s.exchangerArea, 5.54809, 5e-6);
@@ -175,7 +179,8 @@ TEST(ExchangerArea, SummedAreaWithTheGivenCoefficient) {
 TEST(ExchangerArea, SummedAreaWithBandCoefficients) {
   Exchanger e;
   e.coefficientSource = kCoefficientsFromBands;
-  ZoneWorkspace w;
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  ZoneWorkspace& w = *heap;
   const Sizing s = e.Run(w);
   ExpectList(Column(s.zones, &Zone::hotCoefficient), {800, 800, 1000, 1000}, 0, "hot coefficient");
   ExpectList(Column(s.zones, &Zone::coldCoefficient), {400, 400, 500, 600}, 0, "cold coefficient");
@@ -189,7 +194,8 @@ TEST(ExchangerArea, ZoneAreasAddUpToTheSummedAreaBitForBit) {
   for (std::int64_t source : {kCoefficientsFromBands, kGivenOverallCoefficient}) {
     Exchanger e;
     e.coefficientSource = source;
-    ZoneWorkspace w;
+    const auto heap = std::make_unique<ZoneWorkspace>();
+    ZoneWorkspace& w = *heap;
     const Sizing s = e.Run(w);
     double sum = 0.0;
     for (const Zone& zone : s.zones) {
@@ -220,7 +226,8 @@ Exchanger Irregular() {
 }
 
 TEST(ExchangerArea, AnIrregularExchangerToTheBit) {
-  ZoneWorkspace w;
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  ZoneWorkspace& w = *heap;
   const Sizing s = Irregular().Run(w);
   ASSERT_EQ(s.outcome, SizingOutcome::kSized);
   EXPECT_EQ(s.summedArea, 2.1413205839955114);
@@ -228,10 +235,11 @@ TEST(ExchangerArea, AnIrregularExchangerToTheBit) {
   EXPECT_EQ(s.totalShells, 2.9999999999791855);
 }
 
-// Under band tables, a zone whose mid-temperature no band rule covers keeps the coefficient an
-// earlier sizing left in the workspace.
-TEST(ExchangerArea, ABandLookupNoRuleCoversKeepsTheZoneCoefficient) {
-  ZoneWorkspace w;
+// Under band tables, a zone whose mid-temperature no band rule covers gets a NaN coefficient,
+// never the one an earlier sizing left in the workspace.
+TEST(ExchangerArea, ABandLookupNoRuleCoversGivesNaN) {
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  ZoneWorkspace& w = *heap;
   Exchanger tables;
   tables.coefficientSource = kCoefficientsFromBands;
   ASSERT_EQ(tables.Run(w).outcome, SizingOutcome::kSized);
@@ -241,14 +249,16 @@ TEST(ExchangerArea, ABandLookupNoRuleCoversKeepsTheZoneCoefficient) {
   undefinedColdBands.hotCoefficient = {2000, 1600, 1200};
   const Sizing s = undefinedColdBands.Run(w);
   ASSERT_EQ(s.outcome, SizingOutcome::kSized);
-  ExpectList(Column(s.zones, &Zone::coldCoefficient), {400, 400, 500, 600}, 0,
-             "cold coefficient kept");
+  for (const Zone& zone : s.zones) EXPECT_TRUE(std::isnan(zone.coldCoefficient));
   ExpectList(Column(s.zones, &Zone::hotCoefficient), {1600, 1600, 2000, 2000}, 0,
              "hot coefficient looked up");
+  EXPECT_TRUE(std::isnan(s.exchangerArea));
+  EXPECT_TRUE(std::isnan(s.totalShells));
 }
 
 TEST(ExchangerArea, OtherSourcesReuseTheLastLookedUpCoefficients) {
-  ZoneWorkspace w;
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  ZoneWorkspace& w = *heap;
   Exchanger tables;
   tables.coefficientSource = kCoefficientsFromBands;
   const Sizing looked = tables.Run(w);
@@ -276,7 +286,8 @@ TEST(ExchangerArea, OtherSourcesReuseTheLastLookedUpCoefficients) {
 TEST(ExchangerArea, ReusedCoefficientsAreZeroInAFreshWorkspace) {
   Exchanger e;
   e.coefficientSource = 3;
-  ZoneWorkspace w;
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  ZoneWorkspace& w = *heap;
   const Sizing s = e.Run(w);
   ASSERT_EQ(s.outcome, SizingOutcome::kSized);
   ASSERT_EQ(s.zones.size(), 4u);
@@ -289,7 +300,8 @@ TEST(ExchangerArea, ReusedCoefficientsAreZeroInAFreshWorkspace) {
 }
 
 TEST(ExchangerArea, StraightCurvesGiveOneZone) {
-  ZoneWorkspace w;
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  ZoneWorkspace& w = *heap;
   const Sizing s = Exchanger::Straight().Run(w);
   ASSERT_EQ(s.zones.size(), 1u);
   EXPECT_EQ(s.zones[0].duty, 100.0);
@@ -305,7 +317,8 @@ TEST(ExchangerArea, BreakpointsOnTheSameDutyGiveAZoneOfZeroDuty) {
   e.coldTemperature = {20, 70, 120};
   e.coldEnthalpy = {0, 100, 200};
   e.hotCount = e.coldCount = 3;
-  ZoneWorkspace w;
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  ZoneWorkspace& w = *heap;
   const Sizing s = e.Run(w);
   ASSERT_EQ(s.zones.size(), 3u);
   ExpectList(Column(s.zones, &Zone::duty), {50, 0, 50}, 1e-12, "zone duty");
@@ -336,7 +349,8 @@ TEST(ExchangerArea, OnlyPointsStrictlyInsideTheWindowAreBreakpoints) {
     e.coldTemperature = {0, c.coldPoint, 200};
     e.coldEnthalpy = {0, 100, 400};
     e.hotCount = e.coldCount = 3;
-    ZoneWorkspace w;
+    const auto heap = std::make_unique<ZoneWorkspace>();
+    ZoneWorkspace& w = *heap;
     const Sizing s = e.Run(w);
     ASSERT_EQ(s.outcome, SizingOutcome::kSized);
     EXPECT_EQ(s.hotBreakpoints, c.hotBreakpoints) << c.hotPoint;
@@ -349,7 +363,8 @@ TEST(ExchangerArea, ALastCurvePointInsideTheWindowIsABreakpoint) {
   Exchanger e;
   e.coldTemperature = {20, 60, 80};
   e.coldOutlet = 90;
-  ZoneWorkspace w;
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  ZoneWorkspace& w = *heap;
   const Sizing s = e.Run(w);
   ASSERT_EQ(s.outcome, SizingOutcome::kSized);
   EXPECT_EQ(s.coldBreakpoints, 2u);
@@ -376,32 +391,34 @@ Exchanger WithColdBreakpoints(std::size_t inner) {
   return e;
 }
 
-TEST(ExchangerArea, ThirtyOneBreakpointsFillTheWorkingStorage) {
-  ZoneWorkspace w;
+TEST(ExchangerArea, AThousandBreakpointsFillTheWorkingStorage) {
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  ZoneWorkspace& w = *heap;
   const Sizing s = WithColdBreakpoints(kMaxBreakpoints).Run(w);
   ASSERT_EQ(s.outcome, SizingOutcome::kSized);
   EXPECT_EQ(s.zones.size(), kMaxZones);
   // Linear curves with a constant difference: the zones add up to the single-zone area.
   EXPECT_NEAR(s.summedArea, 1.85185, 5e-6);
-  EXPECT_NEAR(s.zones[kMaxZones - 1].duty, 100.0 / 32.0, 1e-12);
+  EXPECT_NEAR(s.zones[kMaxZones - 1].duty, 100.0 / static_cast<double>(kMaxZones), 1e-12);
 }
 
-// A hot curve with 16 inner points and a cold one with 16: 32 breakpoints in all.
-Exchanger SixteenAndSixteenBreakpoints() {
-  Exchanger e = WithColdBreakpoints(16);
+// A hot curve with `hot` inner points and a cold one with `cold`.
+Exchanger WithBreakpoints(int hot, std::size_t cold) {
+  Exchanger e = WithColdBreakpoints(cold);
   e.hotTemperature = {150};
   e.hotEnthalpy = {300};
-  for (int i = 1; i <= 16; ++i) {
-    e.hotTemperature.push_back(150.0 - 100.0 * i / 17.0);
-    e.hotEnthalpy.push_back(300.0 - 200.0 * i / 17.0);
+  for (int i = 1; i <= hot; ++i) {
+    e.hotTemperature.push_back(150.0 - 100.0 * i / (hot + 1));
+    e.hotEnthalpy.push_back(300.0 - 200.0 * i / (hot + 1));
   }
   e.hotTemperature.push_back(50);
   e.hotEnthalpy.push_back(100);
-  e.hotCount = 18;
+  e.hotCount = e.hotTemperature.size();
   return e;
 }
 
-// Calls that cannot be sized write nothing: the workspace stays as the last sizing left it.
+// Calls that cannot be sized give NaN results and write nothing: the workspace stays as the last
+// sizing left it.
 TEST(ExchangerArea, RefusesWhatCannotBeSizedAndWritesNothing) {
   struct Refusal {
     const char* what;
@@ -417,28 +434,32 @@ TEST(ExchangerArea, RefusesWhatCannotBeSizedAndWritesNothing) {
       {"empty cold bands under tables",
        [](Exchanger& e) { e.coefficientSource = kCoefficientsFromBands, e.coldBandCount = 0; },
        SizingOutcome::kNoBands},
-      {"32 breakpoints", [](Exchanger& e) { e = WithColdBreakpoints(kMaxBreakpoints + 1); },
+      {"1001 breakpoints", [](Exchanger& e) { e = WithColdBreakpoints(kMaxBreakpoints + 1); },
        SizingOutcome::kTooManyBreakpoints},
-      {"16 + 16 breakpoints", [](Exchanger& e) { e = SixteenAndSixteenBreakpoints(); },
+      {"501 + 500 breakpoints", [](Exchanger& e) { e = WithBreakpoints(501, 500); },
        SizingOutcome::kTooManyBreakpoints},
   };
   for (const Refusal& r : refusals) {
-    ZoneWorkspace w;
+    const auto heap = std::make_unique<ZoneWorkspace>();
+    ZoneWorkspace& w = *heap;
     Exchanger previous;
     previous.coefficientSource = kCoefficientsFromBands;
     ASSERT_EQ(previous.Run(w).outcome, SizingOutcome::kSized);
-    const ZoneWorkspace before = w;
+    const auto before = std::make_unique<ZoneWorkspace>(w);
 
     Exchanger e;
     r.change(e);
-    EXPECT_EQ(e.Run(w).outcome, r.outcome) << r.what;
-    EXPECT_EQ(std::memcmp(&before, &w, sizeof before), 0) << r.what;
+    const Sizing s = e.Run(w);
+    EXPECT_EQ(s.outcome, r.outcome) << r.what;
+    EXPECT_TRUE(std::isnan(s.exchangerArea)) << r.what;
+    EXPECT_TRUE(std::isnan(s.totalShells)) << r.what;
+    EXPECT_EQ(std::memcmp(before.get(), &w, sizeof w), 0) << r.what;
   }
 }
 
-// The procedure answers a refusal with status 4 and leaves both output slots as they were; a
-// negative count is no array at all.
-TEST(ExchangerArea, TheProcedureRefusesWithStatusFourAndWritesNoOutput) {
+// The procedure answers a refusal with status 4 and NaN in both output slots, never the previous
+// call's values; a negative count is no array at all.
+TEST(ExchangerArea, TheProcedureRefusesWithStatusFourAndNaNOutputs) {
   struct Refusal {
     const char* what;
     void (*change)(Exchanger&, std::int64_t&, std::int64_t&);
@@ -451,7 +472,7 @@ TEST(ExchangerArea, TheProcedureRefusesWithStatusFourAndWritesNoOutput) {
        [](Exchanger& e, std::int64_t&, std::int64_t&) {
          e.coefficientSource = kCoefficientsFromBands, e.hotBandCount = 0;
        }},
-      {"32 breakpoints",
+      {"1001 breakpoints",
        [](Exchanger& e, std::int64_t& hot, std::int64_t& cold) {
          e = WithColdBreakpoints(kMaxBreakpoints + 1);
          hot = 2, cold = static_cast<std::int64_t>(e.coldCount);
@@ -473,8 +494,8 @@ TEST(ExchangerArea, TheProcedureRefusesWithStatusFourAndWritesNoOutput) {
              e.hotOutlet, e.coldInlet, e.coldOutlet, e.hotFlow, e.coldFlow, e.overallCoefficient,
              exchangerArea, totalShells, status, 0);
     EXPECT_EQ(status, 4) << r.what;
-    EXPECT_EQ(exchangerArea, kUntouched) << r.what;
-    EXPECT_EQ(totalShells, kUntouched) << r.what;
+    EXPECT_TRUE(std::isnan(exchangerArea)) << r.what;
+    EXPECT_TRUE(std::isnan(totalShells)) << r.what;
   }
 }
 
@@ -483,7 +504,8 @@ TEST(ExchangerArea, BandTablesAreNotNeededUnlessLookedUp) {
     Exchanger e;
     e.coefficientSource = source;
     e.hotBandCount = e.coldBandCount = 0;
-    ZoneWorkspace w;
+    const auto heap = std::make_unique<ZoneWorkspace>();
+    ZoneWorkspace& w = *heap;
     EXPECT_EQ(e.Run(w).outcome, SizingOutcome::kSized) << source;
   }
 }
@@ -493,7 +515,8 @@ TEST(ExchangerArea, ANaNEndTemperatureGivesNaNOutputs) {
     Exchanger e;
     double* ends[] = {&e.hotInlet, &e.hotOutlet, &e.coldInlet, &e.coldOutlet};
     *ends[which] = kNaN;
-    ZoneWorkspace w;
+    const auto heap = std::make_unique<ZoneWorkspace>();
+    ZoneWorkspace& w = *heap;
     const Sizing s = e.Run(w);
     ASSERT_EQ(s.outcome, SizingOutcome::kSized) << which;
     EXPECT_TRUE(std::isnan(s.exchangerArea)) << which;
@@ -504,7 +527,8 @@ TEST(ExchangerArea, ANaNEndTemperatureGivesNaNOutputs) {
 TEST(ExchangerArea, ANaNEndTemperatureLeavesNoStaleTransferPoint) {
   // With the hot inlet undefined the hot end enthalpy is NaN, so the cold breakpoint's place on
   // the hot curve is NaN rather than whatever the working storage held.
-  ZoneWorkspace w;
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  ZoneWorkspace& w = *heap;
   ASSERT_EQ(Exchanger().Run(w).outcome, SizingOutcome::kSized);
   Exchanger e;
   e.hotInlet = kNaN;
@@ -517,7 +541,8 @@ TEST(ExchangerArea, ANaNEndTemperatureLeavesNoStaleTransferPoint) {
 }
 
 TEST(ExchangerArea, ZeroFlowsPlaceTransferPointsAtInfinityWithoutTrapping) {
-  ZoneWorkspace w;
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  ZoneWorkspace& w = *heap;
   Exchanger noHotFlow;
   noHotFlow.hotFlow = 0;
   const Sizing hot = noHotFlow.Run(w);

@@ -248,12 +248,15 @@ TEST(CorrectionFraction, CubicOfTheDesignFactor) {
   for (const RoundCase& c : cases) EXPECT_NEAR(CorrectionFraction(c.x), c.expected, 5e-6) << c.x;
 }
 
-TEST(TruncateThroughInteger, TruncatesAndMapsTheUnrepresentableToTheLowestInteger) {
+// A value no 64-bit integer holds is already integral (or not a number) and is kept: a count
+// never wraps to -2^63.
+TEST(TruncateThroughInteger, TruncatesAndKeepsWhatNoIntegerHolds) {
   const double lowest = -9223372036854775808.0;
-  const RoundCase cases[] = {{2.9, 2},       {-3.7, -3},      {0, 0},         {1e18, 1e18},
-                             {1e19, lowest}, {-1e19, lowest}, {kInf, lowest}, {-kInf, lowest},
-                             {kNaN, lowest}, {lowest, lowest}};
+  const RoundCase cases[] = {{2.9, 2},     {-3.7, -3},    {0, 0},          {1e18, 1e18},
+                             {1e19, 1e19}, {-1e19, -1e19}, {kInf, kInf},   {-kInf, -kInf},
+                             {lowest, lowest}, {-lowest, -lowest}};
   for (const RoundCase& c : cases) EXPECT_EQ(TruncateThroughInteger(c.x), c.expected) << c.x;
+  EXPECT_TRUE(std::isnan(TruncateThroughInteger(kNaN)));
 }
 
 }  // namespace

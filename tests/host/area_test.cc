@@ -122,7 +122,7 @@ TEST(SU55IF_SPHXAREA, BandTablesGiveTheZoneCoefficients) {
   EXPECT_NEAR(call.Output(1), 7.69656 / 0.794498, 5e-5);
 }
 
-// What cannot be sized is refused: status 4, both outputs as they were.
+// What cannot be sized is refused: status 4 and both outputs NaN, never the host's old values.
 TEST(SU55IF_SPHXAREA, RefusesWhatCannotBeSized) {
   struct Refusal {
     const char* what;
@@ -144,15 +144,16 @@ TEST(SU55IF_SPHXAREA, RefusesWhatCannotBeSized) {
       call.SetSize(r.sizeEntry, r.size);
       call.Call(Area(), callMode);
       EXPECT_EQ(call.Status(), 4) << r.what << ", callMode " << callMode;
-      EXPECT_TRUE(call.OutputUntouched(1)) << r.what;
-      EXPECT_TRUE(call.OutputUntouched(2)) << r.what;
+      EXPECT_TRUE(std::isnan(call.Output(1)) && !call.OutputUntouched(1)) << r.what;
+      EXPECT_TRUE(std::isnan(call.Output(2)) && !call.OutputUntouched(2)) << r.what;
       ExpectNothingElseWritten(call);
     }
   }
 }
 
-TEST(SU55IF_SPHXAREA, RefusesMoreThanThirtyOneBreakpoints) {
-  for (int inner : {31, 32}) {
+// Room for 1000 breakpoints: one more is refused with NaN outputs.
+TEST(SU55IF_SPHXAREA, RefusesMoreThanAThousandBreakpoints) {
+  for (int inner : {1000, 1001}) {
     AreaInputs inputs;
     inputs.coldTemperature = {20};
     inputs.coldEnthalpy = {0};
@@ -168,13 +169,13 @@ TEST(SU55IF_SPHXAREA, RefusesMoreThanThirtyOneBreakpoints) {
     inputs.hotEnthalpy = {400, 100};
     HostCall call = inputs.Lay();
     call.Call(Area(), 0);
-    if (inner == 31) {
+    if (inner == 1000) {
       EXPECT_EQ(call.Status(), 1);
       EXPECT_TRUE(std::isfinite(call.Output(1)));
     } else {
       EXPECT_EQ(call.Status(), 4);
-      EXPECT_TRUE(call.OutputUntouched(1));
-      EXPECT_TRUE(call.OutputUntouched(2));
+      EXPECT_TRUE(std::isnan(call.Output(1)) && !call.OutputUntouched(1));
+      EXPECT_TRUE(std::isnan(call.Output(2)) && !call.OutputUntouched(2));
     }
   }
 }
