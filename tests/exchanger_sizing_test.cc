@@ -12,9 +12,12 @@
 #include <limits>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "interface/area_body.h"
+#include "thermal/curve_lookup.h"
+#include "thermal/mean_temperature_difference.h"
 #include "tests/sentinels.h"
 
 namespace jq {
@@ -560,6 +563,163 @@ TEST(ExchangerArea, ZeroFlowsPlaceTransferPointsAtInfinityWithoutTrapping) {
   ExpectList(Column(w.coldList, &BreakpointPosition::temperature), {kInf, 60.0, kInf}, 0,
              "cold temperature");
   EXPECT_FALSE(std::isnan(cold.exchangerArea));
+}
+
+// --- Large curves against the zone analysis on ample storage -----------------------------------
+
+// Bubble sort by duty that swaps only a strictly greater first duty: the order the sizing keeps.
+void BubbleSortByDuty(std::vector<BreakpointPosition>& list) {
+  for (std::size_t p = 1; p < list.size(); ++p) {
+    bool swapped = false;
+    for (std::size_t i = 0; i + p < list.size(); ++i) {
+      if (list[i].duty > list[i + 1].duty) {
+        std::swap(list[i], list[i + 1]);
+        swapped = true;
+      }
+    }
+    if (!swapped) return;
+  }
+}
+
+TEST(SortByDuty, GivesTheBubbleSortsOrder) {
+  // Ties (several positions per duty, ±0 among them) show any instability; NaN duties stay put.
+  const double duties[] = {3, 1, 2, 2, 0.0, -0.0, 5, 1, 4, 2, kNaN, -1, 7, 7, 3};
+  std::uint64_t state = 12345;
+  const auto next = [&state] { return (state = state * 6364136223846793005u + 1442695040888963407u) >> 33; };
+  for (std::size_t n : {0u, 1u, 2u, 5u, 31u, 36u, 300u, 1000u}) {
+    for (int round = 0; round < 20; ++round) {
+      std::vector<BreakpointPosition> list;
+      for (std::size_t i = 0; i < n; ++i) {
+        // Every fourth round draws NaN among the duties too.
+        const double d = duties[next() % (round % 4 == 3 ? 15 : 10)];
+        list.push_back({.duty = round % 2 == 0 ? d : d + static_cast<double>(next() % 7),
+                        .temperature = static_cast<double>(i)});
+      }
+      // Half the rounds: one falling and one rising run, as the breakpoint lists hold.
+      if (round % 4 == 2) {
+        std::sort(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(n / 2),
+                  [](const auto& a, const auto& b) { return a.duty > b.duty; });
+        std::sort(list.begin() + static_cast<std::ptrdiff_t>(n / 2), list.end(),
+                  [](const auto& a, const auto& b) { return a.duty < b.duty; });
+      }
+      std::vector<BreakpointPosition> expected = list;
+      BubbleSortByDuty(expected);
+      std::vector<BreakpointPosition> scratch(n);
+      SortByDuty(list, scratch);
+      for (std::size_t i = 0; i < n; ++i) {
+        ASSERT_TRUE(SameBits(list[i].duty, expected[i].duty)) << n << ", round " << round << ", " << i;
+        ASSERT_EQ(list[i].temperature, expected[i].temperature) << n << ", round " << round << ", " << i;
+      }
+    }
+  }
+}
+
+// The zone analysis in plain vectors with the bubble sort, for a given overall coefficient:
+// what the sizing computes, on storage with room for any number of breakpoints.
+struct AmpleSizing {
+  std::vector<Zone> zones;
+  ShellCount shells;
+};
+
+AmpleSizing AmpleZoneAnalysis(const Exchanger& e) {
+  const std::span<const double> ht(e.hotTemperature), hh(e.hotEnthalpy), ct(e.coldTemperature),
+      ch(e.coldEnthalpy);
+  const double hotIn = InterpolateCurve(Direction::kDescending, ht, hh, e.hotInlet, kNaN);
+  const double hotOut = InterpolateCurve(Direction::kDescending, ht, hh, e.hotOutlet, kNaN);
+  const double coldIn = InterpolateCurve(Direction::kAscending, ct, ch, e.coldInlet, kNaN);
+  const double coldOut = InterpolateCurve(Direction::kAscending, ct, ch, e.coldOutlet, kNaN);
+  std::vector<BreakpointPosition> hot, cold;
+  for (std::size_t i = 0; i < ht.size(); ++i) {
+    if (ht[i] - e.hotInlet < -double{1e-5f} && ht[i] - e.hotOutlet > double{1e-5f}) {
+      hot.push_back({(1.0 - (hotIn - hh[i]) / std::max(hotIn - hotOut, 1e-7)) * e.heatDuty, ht[i]});
+    }
+  }
+  for (std::size_t i = 0; i < ct.size(); ++i) {
+    if (ct[i] - e.coldInlet > double{1e-5f} && ct[i] - e.coldOutlet < -double{1e-5f}) {
+      cold.push_back({((ch[i] - coldIn) * e.heatDuty) / std::max(coldOut - coldIn, 1e-7), ct[i]});
+    }
+  }
+  const std::size_t J = hot.size(), P = cold.size();
+  for (std::size_t c = 0; c < P; ++c) {
+    const double a = hotIn - ((e.heatDuty - cold[c].duty) * 1000.0) / e.hotFlow;
+    hot.push_back({cold[c].duty, InvertCurve(Direction::kDescending, hh, ht, a, kNaN)});
+  }
+  for (std::size_t b = 0; b < J; ++b) {
+    const double a = (1000.0 * hot[b].duty) / e.coldFlow + coldIn;
+    cold.push_back({hot[b].duty, InvertCurve(Direction::kAscending, ch, ct, a, kNaN)});
+  }
+  BubbleSortByDuty(hot);
+  BubbleSortByDuty(cold);
+  AmpleSizing out;
+  double area = 0.0;
+  const std::size_t Z = J + P + 1;
+  for (std::size_t z = 0; z < Z; ++z) {
+    Zone zone{};
+    if (Z == 1) {
+      zone.duty = e.heatDuty;
+    } else if (z == 0) {
+      zone.duty = cold[0].duty;
+    } else {
+      zone.duty = (z == Z - 1 ? e.heatDuty : cold[z].duty) - cold[z - 1].duty;
+    }
+    zone.coldStart = z == 0 ? e.coldInlet : cold[z - 1].temperature;
+    zone.hotStart = z == 0 ? e.hotOutlet : hot[z - 1].temperature;
+    zone.coldEnd = z == Z - 1 ? e.coldOutlet : cold[z].temperature;
+    zone.hotEnd = z == Z - 1 ? e.hotInlet : hot[z].temperature;
+    zone.meanDifference = std::max(
+        MeanTemperatureDifference(zone.hotStart - zone.coldStart, zone.hotEnd - zone.coldEnd), 1e-5);
+    zone.area = (zone.duty * 1e6) / ((e.overallCoefficient * 3600.0) * zone.meanDifference);
+    area += zone.area;
+    out.zones.push_back(zone);
+  }
+  out.shells = ComputeShellCount(std::max(area, 1e-5), {e.hotInlet, e.hotOutlet, e.coldInlet, e.coldOutlet},
+                                 e.minCorrectionFactor, e.maxShellArea, e.integerShells);
+  return out;
+}
+
+// Curved, unevenly tabulated curves with `hot` and `cold` points strictly inside the ends.
+Exchanger CurvedWithBreakpoints(std::size_t hot, std::size_t cold) {
+  Exchanger e = Irregular();
+  e.hotTemperature.clear(), e.hotEnthalpy.clear(), e.coldTemperature.clear(), e.coldEnthalpy.clear();
+  for (std::size_t i = 0; i <= hot + 1; ++i) {
+    const double f = std::pow(static_cast<double>(i) / static_cast<double>(hot + 1), 1.3);
+    const double t = 174.9 - 109.9 * f;
+    e.hotTemperature.push_back(t);
+    e.hotEnthalpy.push_back(100.0 + 3.1 * t + 0.004 * t * t);
+  }
+  for (std::size_t i = 0; i <= cold + 1; ++i) {
+    const double f = std::pow(static_cast<double>(i) / static_cast<double>(cold + 1), 0.8);
+    const double t = 23.4 + 113.5 * f;
+    e.coldTemperature.push_back(t);
+    e.coldEnthalpy.push_back(2.4 * t + 0.006 * t * t);
+  }
+  e.hotCount = e.hotTemperature.size();
+  e.coldCount = e.coldTemperature.size();
+  return e;
+}
+
+TEST(ExchangerArea, LargeCurvesAgreeWithTheZoneAnalysisOnAmpleStorage) {
+  struct Size {
+    std::size_t hot, cold;
+  };
+  // 36 breakpoints (two simulator curves of 20 points), 300, and the full storage.
+  for (const Size& n : {Size{18, 18}, Size{170, 130}, Size{7, 29}, Size{500, 500}}) {
+    const Exchanger e = CurvedWithBreakpoints(n.hot, n.cold);
+    const auto heap = std::make_unique<ZoneWorkspace>();
+    const Sizing s = e.Run(*heap);
+    ASSERT_EQ(s.outcome, SizingOutcome::kSized) << n.hot + n.cold;
+    const AmpleSizing ample = AmpleZoneAnalysis(e);
+    ASSERT_EQ(s.zones.size(), ample.zones.size());
+    for (std::size_t z = 0; z < ample.zones.size(); ++z) {
+      for (double Zone::*member : {&Zone::duty, &Zone::coldStart, &Zone::hotStart, &Zone::coldEnd,
+                                   &Zone::hotEnd, &Zone::meanDifference, &Zone::area}) {
+        ASSERT_TRUE(SameBits(s.zones[z].*member, ample.zones[z].*member))
+            << n.hot + n.cold << " breakpoints, zone " << z;
+      }
+    }
+    EXPECT_TRUE(SameBits(s.exchangerArea, ample.shells.exchangerArea)) << n.hot + n.cold;
+    EXPECT_TRUE(SameBits(s.totalShells, ample.shells.totalShells)) << n.hot + n.cold;
+  }
 }
 
 }  // namespace
