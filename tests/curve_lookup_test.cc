@@ -215,11 +215,13 @@ TEST(CurveLookup, EveryFinitePointAroundATablePointHasAContinuousValue) {
           for (Routine routine : {Routine::kInterpolate, Routine::kInvert}) {
             const double v = Lookup(routine, t.direction, t.s, t.r, a);
             EXPECT_NE(v, kNoValue) << point << " + " << a - point;
-            EXPECT_LT(std::fabs(v - at), 1e-4 * std::fabs(at) + 1e-4) << point << " + " << a - point;
+            EXPECT_LT(std::fabs(v - at), 1e-4 * std::fabs(at) + 1e-4)
+                << point << " + " << a - point;
           }
           const double band = Lookup(Routine::kStep, t.direction, t.s, t.r, a);
           const double before = t.r[k == 0 ? 0 : k - 1];
-          EXPECT_TRUE(band == t.r[k] || band == before) << point << " + " << a - point << ": " << band;
+          EXPECT_TRUE(band == t.r[k] || band == before)
+              << point << " + " << a - point << ": " << band;
         }
       }
     }

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "interface/area_body.h"
+#include "tests/sentinels.h"
 #include "thermal/curve_lookup.h"
 #include "thermal/mean_temperature_difference.h"
-#include "tests/sentinels.h"
 
 namespace jq {
 namespace {
@@ -585,7 +585,9 @@ TEST(SortByDuty, GivesTheBubbleSortsOrder) {
   // Ties (several positions per duty, ±0 among them) show any instability; NaN duties stay put.
   const double duties[] = {3, 1, 2, 2, 0.0, -0.0, 5, 1, 4, 2, kNaN, -1, 7, 7, 3};
   std::uint64_t state = 12345;
-  const auto next = [&state] { return (state = state * 6364136223846793005u + 1442695040888963407u) >> 33; };
+  const auto next = [&state] {
+    return (state = state * 6364136223846793005u + 1442695040888963407u) >> 33;
+  };
   for (std::size_t n : {0u, 1u, 2u, 5u, 31u, 36u, 300u, 1000u}) {
     for (int round = 0; round < 20; ++round) {
       std::vector<BreakpointPosition> list;
@@ -607,8 +609,10 @@ TEST(SortByDuty, GivesTheBubbleSortsOrder) {
       std::vector<BreakpointPosition> scratch(n);
       SortByDuty(list, scratch);
       for (std::size_t i = 0; i < n; ++i) {
-        ASSERT_TRUE(SameBits(list[i].duty, expected[i].duty)) << n << ", round " << round << ", " << i;
-        ASSERT_EQ(list[i].temperature, expected[i].temperature) << n << ", round " << round << ", " << i;
+        ASSERT_TRUE(SameBits(list[i].duty, expected[i].duty))
+            << n << ", round " << round << ", " << i;
+        ASSERT_EQ(list[i].temperature, expected[i].temperature)
+            << n << ", round " << round << ", " << i;
       }
     }
   }
@@ -667,20 +671,23 @@ AmpleSizing AmpleZoneAnalysis(const Exchanger& e) {
     zone.coldEnd = z == Z - 1 ? e.coldOutlet : cold[z].temperature;
     zone.hotEnd = z == Z - 1 ? e.hotInlet : hot[z].temperature;
     zone.meanDifference = std::max(
-        MeanTemperatureDifference(zone.hotStart - zone.coldStart, zone.hotEnd - zone.coldEnd), 1e-5);
+        MeanTemperatureDifference(zone.hotStart - zone.coldStart, zone.hotEnd - zone.coldEnd),
+        1e-5);
     zone.area = (zone.duty * 1e6) / ((e.overallCoefficient * 3600.0) * zone.meanDifference);
     area += zone.area;
     out.zones.push_back(zone);
   }
-  out.shells = ComputeShellCount(std::max(area, 1e-5), {e.hotInlet, e.hotOutlet, e.coldInlet, e.coldOutlet},
-                                 e.minCorrectionFactor, e.maxShellArea, e.integerShells);
+  out.shells =
+      ComputeShellCount(std::max(area, 1e-5), {e.hotInlet, e.hotOutlet, e.coldInlet, e.coldOutlet},
+                        e.minCorrectionFactor, e.maxShellArea, e.integerShells);
   return out;
 }
 
 // Curved, unevenly tabulated curves with `hot` and `cold` points strictly inside the ends.
 Exchanger CurvedWithBreakpoints(std::size_t hot, std::size_t cold) {
   Exchanger e = Irregular();
-  e.hotTemperature.clear(), e.hotEnthalpy.clear(), e.coldTemperature.clear(), e.coldEnthalpy.clear();
+  e.hotTemperature.clear(), e.hotEnthalpy.clear(), e.coldTemperature.clear(),
+      e.coldEnthalpy.clear();
   for (std::size_t i = 0; i <= hot + 1; ++i) {
     const double f = std::pow(static_cast<double>(i) / static_cast<double>(hot + 1), 1.3);
     const double t = 174.9 - 109.9 * f;

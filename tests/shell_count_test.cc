@@ -278,8 +278,8 @@ TEST(CorrectionFraction, CubicOfTheDesignFactor) {
 // never wraps to -2^63.
 TEST(TruncateThroughInteger, TruncatesAndKeepsWhatNoIntegerHolds) {
   const double lowest = -9223372036854775808.0;
-  const RoundCase cases[] = {{2.9, 2},     {-3.7, -3},    {0, 0},          {1e18, 1e18},
-                             {1e19, 1e19}, {-1e19, -1e19}, {kInf, kInf},   {-kInf, -kInf},
+  const RoundCase cases[] = {{2.9, 2},         {-3.7, -3},        {0, 0},       {1e18, 1e18},
+                             {1e19, 1e19},     {-1e19, -1e19},    {kInf, kInf}, {-kInf, -kInf},
                              {lowest, lowest}, {-lowest, -lowest}};
   for (const RoundCase& c : cases) EXPECT_EQ(TruncateThroughInteger(c.x), c.expected) << c.x;
   EXPECT_TRUE(std::isnan(TruncateThroughInteger(kNaN)));
