@@ -14,9 +14,9 @@
 //
 // Each routine gives its rule's value for every point but NaN (and those the position rule would
 // place on a segment with a NaN end), and `otherwise` for these, so the caller decides what an
-// undefined point means. With too few entries for any rule
-// (n < 2 for the interpolations, n < 1 for the step lookup) no rule applies and no element is
-// read. Nothing is checked and nothing is kept between calls.
+// undefined point means. With too few entries for any rule (n < 2 for the interpolations, n < 1
+// for the step lookup) no rule applies and no element is read. Nothing is checked and nothing is
+// kept between calls.
 #ifndef JQPROC_THERMAL_CURVE_LOOKUP_H_
 #define JQPROC_THERMAL_CURVE_LOOKUP_H_
 
