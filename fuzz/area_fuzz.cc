@@ -33,7 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const double area = call.Output(1);
   const double shells = call.Output(2);
   if (call.Status() == 4) {
-    if (!std::isnan(area) || !std::isnan(shells)) jqfuzz::Finding("a refusal left an output that is not NaN");
+    // Written, not left as the host had them: a host that reads outputs without the status must
+    // not take an earlier call's values for this one's.
+    if (!call.OutputWritten(1) || !call.OutputWritten(2) || !std::isnan(area) || !std::isnan(shells)) {
+      jqfuzz::Finding("a refusal did not write NaN to both outputs");
+    }
     return 0;
   }
   if (!(std::isnan(shells) || shells >= 1.0)) jqfuzz::Finding("totalShells below 1");

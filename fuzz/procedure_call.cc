@@ -151,6 +151,11 @@ double FuzzedCall::Output(std::size_t slot) const {
   return first_.outputs[static_cast<std::size_t>(first_.outputOffsets[slot - 1]) - 1];
 }
 
+bool FuzzedCall::OutputWritten(std::size_t slot) const {
+  const std::size_t element = static_cast<std::size_t>(first_.outputOffsets[slot - 1]) - 1;
+  return Bits(first_.outputs[element]) != Sentinel(element);
+}
+
 void FuzzedCall::Call(Vrk13Procedure* procedure, std::initializer_list<JqInteger> statuses) {
   Run([procedure](Vectors& v) {
         void* const u = kUnused;

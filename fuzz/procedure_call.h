@@ -65,6 +65,7 @@ class FuzzedCall {
   double RealInput(std::size_t slot, std::size_t element = 0) const;
   JqInteger IntegerInput(std::size_t slot) const;
   double Output(std::size_t slot) const;
+  bool OutputWritten(std::size_t slot) const;  // no longer its sentinel
 
  private:
   enum class Kind { kReal, kInteger, kText };
