@@ -56,37 +56,38 @@ std::size_t CountBreakpoints(std::span<const double> temperature, std::size_t co
   return found;
 }
 
+// Without an early exit: the whole span is read anyway, and a loop without branches is faster.
 bool AnyNaN(std::span<const double> values) {
-  for (double v : values) {
-    if (std::isnan(v)) return true;
-  }
-  return false;
+  bool any = false;
+  for (double v : values) any |= std::isnan(v);
+  return any;
 }
 
 // Whether an input the sizing reads is NaN: a failed property call upstream, which the host must
 // see as NaN rather than as a small finite area.
 bool HasUndefinedInput(const SizingInput& input, std::size_t nh, std::size_t nc) {
   const EndTemperatures& e = input.ends;
-  for (double v : {input.heatDuty, input.hotFlow, input.coldFlow, e.hotInlet, e.hotOutlet,
-                   e.coldInlet, e.coldOutlet, input.minCorrectionFactor, input.maxShellArea}) {
-    if (std::isnan(v)) return true;
-  }
-  if (AnyNaN(input.hot.temperatures.first(nh)) || AnyNaN(input.hot.enthalpies.first(nh)) ||
-      AnyNaN(input.cold.temperatures.first(nc)) || AnyNaN(input.cold.enthalpies.first(nc))) {
-    return true;
-  }
+  const double scalars[] = {
+      input.heatDuty,    input.hotFlow, input.coldFlow, e.hotInlet,
+      e.hotOutlet,       e.coldInlet,   e.coldOutlet,   input.minCorrectionFactor,
+      input.maxShellArea};
+  // Each span scanned whole and the answers or-ed, without a branch per test.
+  bool any = AnyNaN(scalars);
+  any |= AnyNaN(input.hot.temperatures.first(nh));
+  any |= AnyNaN(input.hot.enthalpies.first(nh));
+  any |= AnyNaN(input.cold.temperatures.first(nc));
+  any |= AnyNaN(input.cold.enthalpies.first(nc));
   if (input.coefficientSource == kGivenOverallCoefficient) {
-    return std::isnan(input.overallCoefficient);
-  }
-  if (input.coefficientSource == kCoefficientsFromBands) {
+    any |= std::isnan(input.overallCoefficient);
+  } else if (input.coefficientSource == kCoefficientsFromBands) {
     const std::size_t hb = Bands(input.hotBands);
     const std::size_t cb = Bands(input.coldBands);
-    return AnyNaN(input.hotBands.temperatures.first(hb)) ||
-           AnyNaN(input.hotBands.coefficients.first(hb)) ||
-           AnyNaN(input.coldBands.temperatures.first(cb)) ||
-           AnyNaN(input.coldBands.coefficients.first(cb));
+    any |= AnyNaN(input.hotBands.temperatures.first(hb));
+    any |= AnyNaN(input.hotBands.coefficients.first(hb));
+    any |= AnyNaN(input.coldBands.temperatures.first(cb));
+    any |= AnyNaN(input.coldBands.coefficients.first(cb));
   }
-  return false;
+  return any;
 }
 
 // Whether the positions at i and i+1 are in order for the merges: not strictly greater.
