@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
+#include "host/procedure_call.h"
 #include "interface/JqProc.h"
 
 namespace jqfuzz {
@@ -73,16 +74,7 @@ class FuzzedCall {
     Kind kind;
     std::size_t length;
   };
-  struct Vectors {
-    std::vector<std::uint64_t> inputs;
-    std::vector<JqInteger> inputOffsets;
-    std::vector<JqInteger> sizes;
-    std::vector<double> outputs;
-    std::vector<JqInteger> outputOffsets;
-    std::vector<double> work;
-    std::vector<double> derivatives;
-    JqInteger callMode = 0, workLength = 0, leadingDimension = 1, status = -99;
-  };
+  using Vectors = jq::host::ProcedureVectors;
 
   void AddSlot(Kind kind, std::size_t length) { slots_.push_back({kind, length}); }
   void Lay();
@@ -100,7 +92,7 @@ class FuzzedCall {
   JqInteger leadingDimension_ = 1;
   Vectors given_;
   Vectors first_;  // the vectors after the first call
-  JqInteger status_ = -99;
+  JqInteger status_ = jq::host::kStatusUnwritten;
 };
 
 }  // namespace jqfuzz

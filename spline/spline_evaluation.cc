@@ -2,6 +2,8 @@
 
 namespace jq {
 
+// ">=": a knot belongs to the piece it ends, so an inner knot is evaluated at t = 1 of the piece
+// on its left; a NaN xEval satisfies no comparison and gets the last piece with the warning.
 SplinePiece FindPiece(std::int64_t n, const double* knotX, double xEval) {
   for (std::int64_t k = 0; k < n - 1; ++k) {
     if (knotX[k + 1] >= xEval) return {k, 1};
