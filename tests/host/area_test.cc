@@ -297,7 +297,7 @@ TEST(AreaOnProcessData, APlateauIsAZoneAtConstantTemperature) {
       EXPECT_LT(Relative(r.shells, limit.shells), 1e-5) << c.what << ", glide " << glide;
     }
   }
-  // The boiling case of the report: the plateau lost its latent zone and gave 7.36 m².
+  // Boiling water: with the latent zone lost, the plateau gave 7.36 m².
   EXPECT_NEAR(Size(BoilingWater(0)).area, 10.34, 0.005);
 }
 
