@@ -53,6 +53,12 @@ constexpr const char* kRefusalCase = R"({"procedure": "SU55IF_SPSPLINE",
              "xEval": 2.5, "method": "Harwell"},
   "callMode": 1, "workLength": 10})";
 
+struct Piece {
+  Case c;
+  void* procedure;
+  CaseRun run;
+};
+
 // Six significant digits for the readable report.
 std::string Short(double value) {
   char text[32];
@@ -65,10 +71,11 @@ std::string Output(const CallRecord& record, std::size_t slot, const char* unit 
   return value ? Short(*value) + unit : std::string("not written");
 }
 
-std::string Status(const CallRecord& record) {
+std::string Status(const Piece& piece, const CallRecord& record) {
   const auto& status = record.result.status;
   if (!status) return "status not written";
-  return "status " + std::to_string(*status) + ": " + std::string(StatusMeaning(*status));
+  return "status " + std::to_string(*status) + ": " +
+         StatusMeaning(*piece.c.procedure, record.result.callMode, *status);
 }
 
 // The slope the spline wrote into the derivative matrix, in the column of xEval.
@@ -81,12 +88,6 @@ std::string Slope(const CallRecord& record) {
   }
   return "not written";
 }
-
-struct Piece {
-  Case c;
-  void* procedure;
-  CaseRun run;
-};
 
 }  // namespace
 
@@ -103,8 +104,14 @@ void RunBuiltinExample(const JqProcLibrary& library, HostPrintHandler& printer,
   Piece& given = pieces[0];
   Piece& tables = pieces[1];
   Piece& cost = pieces[2];
+  Piece& mean = pieces[3];
+  Piece& spline = pieces[4];
+  Piece& refused = pieces[5];
 
-  for (Piece& piece : pieces) {
+  // Each piece runs once what the report says about it is written, so that a message of the
+  // library (on the error stream) appears where its call stands.
+  auto run = [&](Piece& piece) -> const std::vector<CallRecord>& {
+    out.flush();
     if (&piece == &cost) {
       // The cost of the exchanger sized with the given coefficient: its area and shells.
       const auto& outputs = given.run.calls[0].result.outputs;
@@ -115,13 +122,18 @@ void RunBuiltinExample(const JqProcLibrary& library, HostPrintHandler& printer,
       }
     }
     piece.run = RunCase(piece.c, piece.procedure, printer);
-  }
+    return piece.run.calls;
+  };
   std::vector<CaseSensitivities> sensitivities;
-  if (options.sensitivities) {
-    sensitivities.push_back({1, AreaSensitivities(given.c, given.c.calls[0], given.procedure)});
-  }
+  auto takeSensitivities = [&] {
+    if (options.sensitivities) {
+      sensitivities.push_back({1, AreaSensitivities(given.c, given.c.calls[0], given.procedure)});
+    }
+  };
 
   if (options.json) {
+    for (Piece& piece : pieces) run(piece);
+    takeSensitivities();
     nlohmann::ordered_json report{{"example", kSource}, {"cases", nlohmann::ordered_json::array()}};
     for (Piece& piece : pieces) {
       report["cases"].push_back(JsonReport(
@@ -131,46 +143,47 @@ void RunBuiltinExample(const JqProcLibrary& library, HostPrintHandler& printer,
     return;
   }
 
-  const CallRecord& a = given.run.calls[0];
-  const CallRecord& b = tables.run.calls[0];
-  const CallRecord& priced = cost.run.calls[0];
-  const CallRecord& mean = pieces[3].run.calls[0];
-  const std::vector<CallRecord>& spline = pieces[4].run.calls;
-  const CallRecord& refused = pieces[5].run.calls[0];
-
   out << "jqhost built-in example, library " << library.Path() << "\n\n"
       << "Units of the exchanger: duty MJ/h, flows kg/h, enthalpies kJ/kg, temperatures degC,\n"
       << "heat-transfer coefficients W/(m2 K); areas then come out in m2.\n\n"
       << "1. Exchanger area, SU55IF_SPHXAREA\n"
-      << "   hot stream  1000 kg/h, 150 -> 50 degC, curve T (150, 120, 60, 50) H (400, 360, 140, "
-         "100)\n"
-      << "   cold stream 1500 kg/h,  20 -> 120 degC, curve T (20, 60, 120) H (0, 150, 200)\n"
-      << "   duty 300 MJ/h, design correction factor 0.8, no shell area limit\n"
-      << "   a) overall coefficient 500 W/(m2 K):  area " << Output(a, 0, " m2") << ", "
-      << Output(a, 1) << " shells  (" << Status(a) << ")\n"
-      << "   b) coefficients from the band tables:  area " << Output(b, 0, " m2") << ", "
-      << Output(b, 1) << " shells  (" << Status(b) << ")\n"
-      << "      hot bands (200, 100, 0) degC: 1000, 800, 600; cold bands (0, 50, 100) degC: 400, "
-         "500, 600\n\n"
+      << "   hot stream  1000 kg/h, 150 -> 50 degC, curve T (150, 120, 60, 50) degC\n"
+      << "               H (400, 360, 140, 100) kJ/kg\n"
+      << "   cold stream 1500 kg/h,  20 -> 120 degC, curve T (20, 60, 120) degC H (0, 150, 200) "
+         "kJ/kg\n"
+      << "   duty 300 MJ/h, design correction factor 0.8, no shell area limit\n";
+  const CallRecord& a = run(given)[0];
+  out << "   a) overall coefficient 500 W/(m2 K):  area " << Output(a, 0, " m2") << ", "
+      << Output(a, 1) << " shells  (" << Status(given, a) << ")\n";
+  const CallRecord& b = run(tables)[0];
+  out << "   b) coefficients from the band tables:  area " << Output(b, 0, " m2") << ", "
+      << Output(b, 1) << " shells  (" << Status(tables, b) << ")\n"
+      << "      hot bands from (200, 100, 0) degC: 1000, 800, 600 W/(m2 K);\n"
+      << "      cold bands from (0, 50, 100) degC: 400, 500, 600 W/(m2 K)\n\n"
       << "2. Capital cost of exchanger a), VRK13_SPHXCAPITAL, area law, total basis,\n"
-      << "   coefficient 1000, exponent 0.6:  cost " << Output(priced, 0) << ", costed area "
-      << Output(priced, 1, " m2") << "  (" << Status(priced) << ")\n\n"
-      << "3. Mean temperature difference, VRK13_TLV_LMTD, of end differences 100 K and 10 K:\n"
-      << "   " << Output(mean, 0, " K") << "  (" << Status(mean) << ")\n\n"
-      << "4. Spline, SU55IF_SPSPLINE, not-a-knot (Harwell) through y = x^3 at x = 0, 1, 2, 3, 4\n"
-      << "   fit (callMode 1): " << Status(spline[0]) << "\n"
-      << "   y(2.5) = " << Output(spline[1], 0) << ", slope " << Slope(spline[1]) << "  ("
-      << Status(spline[1]) << ")\n"
-      << "   y(5)   = " << Output(spline[2], 0) << ", the last piece extended  ("
-      << Status(spline[2]) << ")\n\n"
-      << "5. A refused fit: the same table with a work vector of 10 elements (25 needed)\n"
-      << "   " << Status(refused) << "; the library's message (as it reached the print handler):\n";
-  for (const Message& message : refused.messages) {
-    for (const std::string& line : message.lines) out << "   | " << line << '\n';
-  }
+      << "   coefficient 1000, exponent 0.6 (the area law prices in units of 100000):\n";
+  const CallRecord& priced = run(cost)[0];
+  out << "   cost " << Output(priced, 0) << ", costed area " << Output(priced, 1, " m2") << "  ("
+      << Status(cost, priced) << ")\n\n"
+      << "3. Mean temperature difference, VRK13_TLV_LMTD, of end differences 100 K and 10 K:\n";
+  const CallRecord& difference = run(mean)[0];
+  out << "   " << Output(difference, 0, " K") << "  (" << Status(mean, difference) << ")\n\n"
+      << "4. Spline, SU55IF_SPSPLINE, not-a-knot (Harwell) through y = x^3 at x = 0, 1, 2, 3, 4\n";
+  const std::vector<CallRecord>& fitted = run(spline);
+  out << "   fit (callMode 1): " << Status(spline, fitted[0]) << "\n"
+      << "   y(2.5) = " << Output(fitted[1], 0) << ", slope " << Slope(fitted[1]) << "  ("
+      << Status(spline, fitted[1]) << ")\n"
+      << "   y(5)   = " << Output(fitted[2], 0) << ", the last piece extended  ("
+      << Status(spline, fitted[2]) << ")\n\n"
+      << "5. A refused fit: the same table with a work vector of 10 elements (25 needed);\n"
+      << "   the library's message goes to the print handler (standard error, \"" << kMessagePrefix
+      << "\"):\n";
+  const CallRecord& refusal = run(refused)[0];
+  out << "   " << Status(refused, refusal) << '\n';
+  takeSensitivities();
   if (!sensitivities.empty()) {
     out << "\nFinite-difference sensitivities of exchanger a)"
-        << " (h = |x|*9.999999974752427e-07 when |x| > 1, else 9.999999974752427e-07):\n";
+        << " (h = |x| * 1e-6 in single precision when |x| > 1, else that step itself):\n";
     WriteSensitivityTable(out, given.c, sensitivities[0].columns);
   }
 }

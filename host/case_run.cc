@@ -2,11 +2,13 @@
 
 namespace jq::host {
 
-CaseRun RunCase(const Case& c, void* procedure, HostPrintHandler& printer) {
+CaseRun RunCase(const Case& c, void* procedure, HostPrintHandler& printer, const CallHooks& hooks) {
   CaseRun run;
   std::vector<double> work = WorkVector(c.workLength);
   printer.TakeMessages();  // anything before the case is not the case's
   for (const CaseCall& call : c.calls) {
+    const std::size_t index = run.calls.size();
+    if (hooks.before) hooks.before(index);
     HostVectors vectors(*c.procedure, call, c.leadingDimension);
     CallRecord record;
     record.result = vectors.Call(procedure, work, c.workLength);
@@ -15,6 +17,7 @@ CaseRun RunCase(const Case& c, void* procedure, HostPrintHandler& printer) {
       record.positionNames.push_back(vectors.PositionName(p));
     }
     run.calls.push_back(std::move(record));
+    if (hooks.after) hooks.after(index, run.calls.back());
   }
   return run;
 }

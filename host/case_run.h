@@ -3,6 +3,7 @@
 #ifndef JQPROC_HOST_CASE_RUN_H_
 #define JQPROC_HOST_CASE_RUN_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,17 @@ struct CaseRun {
   std::vector<CallRecord> calls;
 };
 
+// What a report does around each call as the case runs (calls numbered from 0), so that what it
+// writes about a call and the library's messages of that call come out in order.
+struct CallHooks {
+  std::function<void(std::size_t call)> before;
+  std::function<void(std::size_t call, const CallRecord& record)> after;
+};
+
 // Calls the case's procedure once per call, in order. The procedure's address must come from
 // library.Procedure(*c.procedure), resolved before (so a missing export stops before any call).
-CaseRun RunCase(const Case& c, void* procedure, HostPrintHandler& printer);
+CaseRun RunCase(const Case& c, void* procedure, HostPrintHandler& printer,
+                const CallHooks& hooks = {});
 
 }  // namespace jq::host
 

@@ -12,7 +12,7 @@ struct Options {
   bool json = false;
   bool sensitivities = false;
   std::string library;   // empty: the library next to jqhost
-  std::string casePath;  // empty: the built-in example
+  std::string casePath;  // empty: the built-in example; "-": standard input
 };
 
 // Reads the arguments after the program name. Throws InputError (file "command line") for an

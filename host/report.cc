@@ -33,10 +33,15 @@ std::string ColumnName(const CallRecord& record, std::size_t column) {
   return "column " + std::to_string(column);
 }
 
-std::string StatusText(const CallResult& result) {
+std::string StatusText(const Case& c, const CallResult& result) {
   if (!result.status) return "status not written";
   return "status " + std::to_string(*result.status) + ": " +
-         std::string(StatusMeaning(*result.status));
+         StatusMeaning(*c.procedure, result.callMode, *result.status);
+}
+
+// " m2" after a value, nothing for a pure number or a unit of the user's.
+std::string UnitSuffix(std::string_view unit) {
+  return unit.empty() || unit == "1" ? std::string() : " " + std::string(unit);
 }
 
 std::size_t WidestOutputName(const Case& c) {
@@ -82,54 +87,70 @@ void WriteSensitivityTable(std::ostream& out, const Case& c,
   }
 }
 
-void WriteTextReport(std::ostream& out, const Case& c, const CaseRun& run,
-                     const std::vector<CaseSensitivities>& sensitivities) {
-  const ProcedureTable& table = *c.procedure;
-  out << table.exportName << ": " << table.summary << '\n';
+void WriteCaseHeading(std::ostream& out, const Case& c) {
+  out << c.procedure->exportName << ": " << c.procedure->summary << '\n';
   out << "case " << c.source;
   if (!c.description.empty()) out << ": " << c.description;
   out << '\n';
+}
+
+void WriteCallHeading(std::ostream& out, const Case& c, std::size_t call) {
+  const std::int64_t callMode = c.calls[call].callMode;
+  out << "call " << call + 1 << ": callMode " << callMode << " ("
+      << CallModeMeaning(*c.procedure, callMode) << ")" << std::endl;
+}
+
+void WriteCallResult(std::ostream& out, const Case& c, const CallRecord& record) {
+  const ProcedureTable& table = *c.procedure;
+  const CallResult& result = record.result;
   const std::size_t width = WidestOutputName(c);
-  for (std::size_t i = 0; i < run.calls.size(); ++i) {
-    const CallRecord& record = run.calls[i];
-    const CallResult& result = record.result;
-    out << "call " << i + 1 << ": callMode " << result.callMode << " ("
-        << CallModeMeaning(result.callMode) << ")\n";
-    for (std::size_t k = 0; k < result.outputs.size(); ++k) {
-      out << "  " << std::left << std::setw(static_cast<int>(width)) << table.outputs[k]
-          << std::right << " = "
-          << (result.outputs[k] ? FormatNumber(*result.outputs[k]) : std::string("not written"))
-          << '\n';
-    }
-    out << "  " << StatusText(result) << '\n';
-    if (!result.derivatives.empty()) {
-      out << "  derivative matrix, " << result.derivatives.size() << " elements written:\n";
-      std::size_t zeros = 0;
-      for (const DerivativeEntry& entry : result.derivatives) {
-        if (entry.value == 0) {
-          ++zeros;
-          continue;
-        }
-        out << "    d " << OutputName(c, entry.row) << " / d " << ColumnName(record, entry.column)
-            << " = " << FormatNumber(entry.value) << '\n';
-      }
-      if (zeros > 0) out << "    (" << zeros << " other elements written as 0)\n";
-    }
-    for (const Message& message : record.messages) {
-      out << "  message";
-      if (message.kind) {
-        out << " of kind " << *message.kind << " (" << KindWord(*message.kind) << ")";
-      } else {
-        out << " (not ended by the library)";
-      }
-      out << ", " << message.lines.size() << " lines on standard error\n";
+  for (std::size_t k = 0; k < result.outputs.size(); ++k) {
+    out << "  " << std::left << std::setw(static_cast<int>(width)) << table.outputs[k] << std::right
+        << " = ";
+    if (result.outputs[k]) {
+      out << FormatNumber(*result.outputs[k]) << UnitSuffix(OutputUnit(table, k + 1)) << '\n';
+    } else {
+      out << "not written\n";
     }
   }
+  out << "  " << StatusText(c, result) << '\n';
+  if (!result.derivatives.empty()) {
+    out << "  derivative matrix, " << result.derivatives.size() << " elements written:\n";
+    std::size_t zeros = 0;
+    for (const DerivativeEntry& entry : result.derivatives) {
+      if (entry.value == 0) {
+        ++zeros;
+        continue;
+      }
+      out << "    d " << OutputName(c, entry.row) << " / d " << ColumnName(record, entry.column)
+          << " = " << FormatNumber(entry.value) << '\n';
+    }
+    if (zeros > 0) out << "    (" << zeros << " other elements written as 0)\n";
+  }
+  for (const Message& message : record.messages) {
+    out << "  message";
+    if (message.kind) {
+      out << " of kind " << *message.kind << " (" << KindWord(*message.kind) << ")";
+    } else {
+      out << " (not ended by the library)";
+    }
+    out << ", " << message.lines.size() << " lines on standard error\n";
+  }
+  out.flush();
+}
+
+void WriteSensitivities(std::ostream& out, const Case& c,
+                        const std::vector<CaseSensitivities>& sensitivities) {
   for (const CaseSensitivities& table : sensitivities) {
     out << "finite-difference sensitivities at call " << table.call
-        << " (h = |x|*9.999999974752427e-07 when |x| > 1, else 9.999999974752427e-07):\n";
+        << " (h = |x| * 1e-6 in single precision when |x| > 1, else that step itself):\n";
     WriteSensitivityTable(out, c, table.columns);
   }
+}
+
+CallHooks TextReportHooks(std::ostream& out, const Case& c) {
+  return {[&out, &c](std::size_t call) { WriteCallHeading(out, c, call); },
+          [&out, &c](std::size_t, const CallRecord& record) { WriteCallResult(out, c, record); }};
 }
 
 Json JsonReport(const Case& c, const CaseRun& run,
@@ -139,14 +160,21 @@ Json JsonReport(const Case& c, const CaseRun& run,
   report["case"] = c.source;
   if (!c.description.empty()) report["description"] = c.description;
   report["procedure"] = table.exportName;
+  report["units"] = Json::object();
+  for (std::size_t k = 1; k <= table.outputs.size(); ++k) {
+    if (!OutputUnit(table, k).empty()) {
+      report["units"][std::string(table.outputs[k - 1])] = OutputUnit(table, k);
+    }
+  }
   report["calls"] = Json::array();
   for (const CallRecord& record : run.calls) {
     const CallResult& result = record.result;
     Json call;
     call["callMode"] = result.callMode;
+    call["request"] = CallModeMeaning(table, result.callMode);
     call["status"] = result.status ? Json(*result.status) : Json(nullptr);
     call["statusMeaning"] =
-        result.status ? std::string(StatusMeaning(*result.status)) : "not written";
+        result.status ? StatusMeaning(table, result.callMode, *result.status) : "not written";
     call["outputs"] = Json::object();
     for (std::size_t k = 0; k < result.outputs.size(); ++k) {
       call["outputs"][std::string(table.outputs[k])] = JsonOptional(result.outputs[k]);
