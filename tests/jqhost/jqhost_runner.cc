@@ -16,14 +16,6 @@
 #include "host/jqhost.h"
 #include "host/loaded_library.h"
 
-#if defined(_WIN32)
-#include <process.h>
-#define ProcessId _getpid
-#else
-#include <unistd.h>
-#define ProcessId getpid
-#endif
-
 namespace jqtest {
 namespace {
 
@@ -107,31 +99,6 @@ std::string WriteTempFile(const std::string& name, const std::string& text) {
   const std::string path = ScratchFolder() + name;
   std::ofstream(path, std::ios::binary) << text;
   return path;
-}
-
-ScratchDirectory::ScratchDirectory() {
-  // Named after the test and the process, so suites running side by side never share one.
-  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = test != nullptr ? std::string(test->test_suite_name()) + "." + test->name()
-                                     : std::string("scratch");
-  for (char& c : name) {
-    if (c == '/') c = '_';
-  }
-  static int count = 0;
-  path_ = (std::filesystem::path(testing::TempDir()) /
-           ("jqhost_" + name + "_" + std::to_string(ProcessId()) + "_" + std::to_string(++count)))
-              .string();
-  std::filesystem::remove_all(path_);
-  std::filesystem::create_directories(path_);
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string ScratchDirectory::File(const std::string& name) const {
-  return (std::filesystem::path(path_) / name).string();
 }
 
 std::string BinaryPath(const std::string& file) { return jq::host::ExecutableFolder() + file; }

@@ -39,22 +39,6 @@ std::string ScratchFolder();
 // Writes `text` to a fresh file in the test's scratch folder and returns its path.
 std::string WriteTempFile(const std::string& name, const std::string& text);
 
-// A directory of the test's own under the system's temporary folder, removed with everything in
-// it when the object goes away.
-class ScratchDirectory {
- public:
-  ScratchDirectory();
-  ~ScratchDirectory();
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-  // The path of `name` in the directory.
-  std::string File(const std::string& name) const;
-
- private:
-  std::string path_;
-};
-
 // A file next to the test executable (the library, jqhost, the fixtures).
 std::string BinaryPath(const std::string& file);
 

@@ -95,8 +95,8 @@ class RenderedDiagram : public testing::Test {
  protected:
   // Writes the SVG text, checks it with xmllint and renders it.
   Image Render(const std::string& svg) {
-    const std::string svgPath = directory_.File("diagram.svg");
-    const std::string pngPath = directory_.File("diagram.png");
+    const std::string svgPath = ScratchFolder() + "diagram.svg";
+    const std::string pngPath = ScratchFolder() + "diagram.png";
     std::ofstream(svgPath, std::ios::binary) << svg;
     EXPECT_EQ(Shell(std::string(JQ_XMLLINT) + " --noout '" + svgPath + "'"), 0)
         << "xmllint rejects\n"
@@ -104,8 +104,6 @@ class RenderedDiagram : public testing::Test {
     EXPECT_EQ(Shell(std::string(JQ_RSVG_CONVERT) + " -o '" + pngPath + "' '" + svgPath + "'"), 0);
     return Image(pngPath);
   }
-
-  ScratchDirectory directory_;
 };
 
 TEST_F(RenderedDiagram, CurvesInTheirColoursAtTheirPointsOnTheBackground) {
