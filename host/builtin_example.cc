@@ -7,13 +7,18 @@
 
 #include "host/case_file.h"
 #include "host/case_run.h"
+#include "host/number_text.h"
 #include "host/report.h"
 #include "host/sensitivities.h"
+#include "host/tq_diagram.h"
+#include "host/zone_report.h"
 
 namespace jq::host {
 namespace {
 
 constexpr const char* kSource = "built-in example";
+constexpr const char* kPlotTitle =
+    "built-in example: hot 150 \u2192 50 \u00b0C, cold 20 \u2192 120 \u00b0C, 300 MJ/h, four zones";
 
 // The worked exchanger: hot stream 150 -> 50 with a bend at 120 and 60, cold stream 20 -> 120 with
 // a bend at 60, duty 300, flows 1000 and 1500. Units: duty MJ/h, flows kg/h, enthalpies kJ/kg,
@@ -59,16 +64,9 @@ struct Piece {
   CaseRun run;
 };
 
-// Six significant digits for the readable report.
-std::string Short(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6g", value);
-  return text;
-}
-
 std::string Output(const CallRecord& record, std::size_t slot, const char* unit = "") {
   const std::optional<double>& value = record.result.outputs[slot];
-  return value ? Short(*value) + unit : std::string("not written");
+  return value ? ShortNumber(*value) + unit : std::string("not written");
 }
 
 std::string Status(const Piece& piece, const CallRecord& record) {
@@ -83,7 +81,7 @@ std::string Slope(const CallRecord& record) {
   for (const DerivativeEntry& entry : record.result.derivatives) {
     if (entry.row == 1 && entry.column <= record.positionNames.size() &&
         record.positionNames[entry.column - 1] == "xEval") {
-      return Short(entry.value);
+      return ShortNumber(entry.value);
     }
   }
   return "not written";
@@ -92,7 +90,7 @@ std::string Slope(const CallRecord& record) {
 }  // namespace
 
 void RunBuiltinExample(const JqProcLibrary& library, HostPrintHandler& printer,
-                       const BuiltinOptions& options, std::ostream& out) {
+                       ZoneAnalyst& analyst, const BuiltinOptions& options, std::ostream& out) {
   std::vector<Piece> pieces;
   for (const std::string& text :
        {AreaCase(2), AreaCase(1), std::string(kCostCase), std::string(kLmtdCase),
@@ -121,8 +119,19 @@ void RunBuiltinExample(const JqProcLibrary& library, HostPrintHandler& printer,
         inputs[FindInput(*cost.c.procedure, "shells") - 1] = *outputs[1];
       }
     }
-    piece.run = RunCase(piece.c, piece.procedure, printer);
+    piece.run = RunCase(piece.c, piece.procedure, printer, {}, &analyst);
     return piece.run.calls;
+  };
+  // The zone view of one exchanger, when asked for, and its warnings.
+  auto zones = [&](const CallRecord& record) {
+    if (!record.zoneView) return;
+    if (options.zones) WriteZoneView(out, *record.zoneView);
+    WriteWarnings(out, record.zoneView->warnings);
+  };
+  auto plot = [&] {
+    if (options.plot != nullptr && given.run.calls[0].zoneView) {
+      *options.plot << DiagramSvg(DiagramOf(*given.run.calls[0].zoneView, kPlotTitle));
+    }
   };
   std::vector<CaseSensitivities> sensitivities;
   auto takeSensitivities = [&] {
@@ -134,10 +143,12 @@ void RunBuiltinExample(const JqProcLibrary& library, HostPrintHandler& printer,
   if (options.json) {
     for (Piece& piece : pieces) run(piece);
     takeSensitivities();
+    plot();
     nlohmann::ordered_json report{{"example", kSource}, {"cases", nlohmann::ordered_json::array()}};
     for (Piece& piece : pieces) {
       report["cases"].push_back(JsonReport(
-          piece.c, piece.run, &piece == &given ? sensitivities : std::vector<CaseSensitivities>{}));
+          piece.c, piece.run, &piece == &given ? sensitivities : std::vector<CaseSensitivities>{},
+          {options.zones}));
     }
     out << JsonText(report) << '\n';
     return;
@@ -155,11 +166,15 @@ void RunBuiltinExample(const JqProcLibrary& library, HostPrintHandler& printer,
   const CallRecord& a = run(given)[0];
   out << "   a) overall coefficient 500 W/(m2 K):  area " << Output(a, 0, " m2") << ", "
       << Output(a, 1) << " shells  (" << Status(given, a) << ")\n";
+  zones(a);
   const CallRecord& b = run(tables)[0];
   out << "   b) coefficients from the band tables:  area " << Output(b, 0, " m2") << ", "
       << Output(b, 1) << " shells  (" << Status(tables, b) << ")\n"
       << "      hot bands from (200, 100, 0) degC: 1000, 800, 600 W/(m2 K);\n"
-      << "      cold bands from (0, 50, 100) degC: 400, 500, 600 W/(m2 K)\n\n"
+      << "      cold bands from (0, 50, 100) degC: 400, 500, 600 W/(m2 K)\n";
+  zones(b);
+  plot();
+  out << "\n"
       << "2. Capital cost of exchanger a), VRK13_SPHXCAPITAL, area law, total basis,\n"
       << "   coefficient 1000, exponent 0.6 (the area law prices in units of 100000):\n";
   const CallRecord& priced = run(cost)[0];

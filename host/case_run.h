@@ -11,6 +11,7 @@
 #include "host/host_call.h"
 #include "host/jqproc_library.h"
 #include "host/print_handler.h"
+#include "host/zone_view.h"
 
 namespace jq::host {
 
@@ -18,6 +19,7 @@ struct CallRecord {
   CallResult result;
   std::vector<Message> messages;
   std::vector<std::string> positionNames;  // input position names, for derivative columns
+  std::optional<ZoneView> zoneView;        // an area call the library sized: its zone analysis
 };
 
 struct CaseRun {
@@ -33,8 +35,10 @@ struct CallHooks {
 
 // Calls the case's procedure once per call, in order. The procedure's address must come from
 // library.Procedure(*c.procedure), resolved before (so a missing export stops before any call).
+// With an analyst, each call of an area case also gets its zone view, sized in the analyst's
+// workspace as the library sizes it in its own.
 CaseRun RunCase(const Case& c, void* procedure, HostPrintHandler& printer,
-                const CallHooks& hooks = {});
+                const CallHooks& hooks = {}, ZoneAnalyst* analyst = nullptr);
 
 }  // namespace jq::host
 

@@ -11,6 +11,8 @@ struct Options {
   bool help = false;
   bool json = false;
   bool sensitivities = false;
+  bool zones = false;
+  std::string plotPath;  // empty: no T-Q diagram
   std::string library;   // empty: the library next to jqhost
   std::string casePath;  // empty: the built-in example; "-": standard input
 };

@@ -1,7 +1,10 @@
 #include "host/jqhost.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -14,6 +17,8 @@
 #include "host/print_handler.h"
 #include "host/report.h"
 #include "host/sensitivities.h"
+#include "host/tq_diagram.h"
+#include "host/zone_view.h"
 
 namespace jq::host {
 namespace {
@@ -35,6 +40,19 @@ void WriteError(std::ostream& err, const InputError& error, bool json) {
   err << document.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
 }
 
+// The T-Q diagram of the first call the library sized; without one, a diagram with no curve.
+void WritePlot(std::ostream& plot, const CaseRun& run, const std::string& title) {
+  ZoneView none;
+  const ZoneView* view = &none;
+  for (const CallRecord& record : run.calls) {
+    if (record.zoneView && record.zoneView->outcome == jq::SizingOutcome::kSized) {
+      view = &*record.zoneView;
+      break;
+    }
+  }
+  plot << DiagramSvg(DiagramOf(*view, title));
+}
+
 int Run(const Options& options, std::istream& in, std::ostream& out, std::ostream& err) {
   // The whole case is read and checked before the library is even opened.
   std::optional<Case> c;
@@ -43,21 +61,44 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
   } else if (!options.casePath.empty()) {
     c = ReadCaseFile(options.casePath);
   }
-  if (c && options.sensitivities && c->procedure->exportName != "SU55IF_SPHXAREA") {
-    throw InputError{c->source, "procedure",
-                     "--sensitivities needs an SU55IF_SPHXAREA case, not " +
-                         std::string(c->procedure->exportName)};
+  if (c && c->procedure->exportName != "SU55IF_SPHXAREA") {
+    for (const auto& [asked, option] :
+         {std::pair{options.sensitivities, "--sensitivities"}, std::pair{options.zones, "--zones"},
+          std::pair{!options.plotPath.empty(), "--plot"}}) {
+      if (asked) {
+        throw InputError{c->source, "procedure",
+                         std::string(option) + " needs an SU55IF_SPHXAREA case, not " +
+                             std::string(c->procedure->exportName)};
+      }
+    }
+  }
+  // The diagram's file is opened before anything is called, so a path that cannot be written is
+  // bad input like any other.
+  std::ofstream plot;
+  if (!options.plotPath.empty()) {
+    plot.open(options.plotPath, std::ios::binary | std::ios::trunc);
+    if (!plot) {
+      throw InputError{options.plotPath, "",
+                       std::string("cannot be written: ") + std::strerror(errno)};
+    }
   }
   HostPrintHandler printer(err);
   JqProcLibrary library(options.library.empty() ? DefaultLibraryPath() : options.library, printer);
+  ZoneAnalyst analyst;
   if (!c) {
-    RunBuiltinExample(library, printer, {options.json, options.sensitivities}, out);
+    RunBuiltinExample(
+        library, printer, analyst,
+        {options.json, options.sensitivities, options.zones, plot.is_open() ? &plot : nullptr},
+        out);
     return 0;
   }
   void* procedure = library.Procedure(*c->procedure);
+  const ReportOptions report{options.zones};
   if (!options.json) WriteCaseHeading(out, *c);
   const CaseRun run =
-      RunCase(*c, procedure, printer, options.json ? CallHooks{} : TextReportHooks(out, *c));
+      RunCase(*c, procedure, printer, options.json ? CallHooks{} : TextReportHooks(out, *c, report),
+              &analyst);
+  if (plot.is_open()) WritePlot(plot, run, c->description.empty() ? c->source : c->description);
   std::vector<CaseSensitivities> sensitivities;
   if (options.sensitivities) {
     for (std::size_t i = 0; i < c->calls.size(); ++i) {
@@ -65,7 +106,7 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
     }
   }
   if (options.json) {
-    out << JsonText(JsonReport(*c, run, sensitivities)) << '\n';
+    out << JsonText(JsonReport(*c, run, sensitivities, report)) << '\n';
   } else {
     WriteSensitivities(out, *c, sensitivities);
   }

@@ -5,17 +5,12 @@
 #include <iomanip>
 
 #include "host/print_handler.h"
+#include "host/zone_report.h"
 
 namespace jq::host {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// A number for JSON: finite values as numbers, the others as their text.
-Json JsonNumber(double value) {
-  if (std::isfinite(value)) return value;
-  return FormatNumber(value);
-}
 
 Json JsonOptional(const std::optional<double>& value) {
   return value ? JsonNumber(*value) : Json(nullptr);
@@ -52,6 +47,11 @@ std::size_t WidestOutputName(const Case& c) {
 
 }  // namespace
 
+Json JsonNumber(double value) {
+  if (std::isfinite(value)) return value;
+  return FormatNumber(value);
+}
+
 std::string FormatNumber(double value) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
@@ -73,13 +73,15 @@ void WriteSensitivityTable(std::ostream& out, const Case& c,
       text += cell + std::string(cell.size() < 24 ? 24 - cell.size() : 1, ' ');
     out << text.substr(0, text.find_last_not_of(' ') + 1) << '\n';
   };
-  std::vector<std::string> header{"input", "x", "h"};
+  // The entries are in the output's unit (m2, or a pure number) per unit of the input.
+  std::vector<std::string> header{"input (unit)", "x", "h"};
   for (std::string_view name : c.procedure->outputs)
     header.push_back("d " + std::string(name) + "/dx");
   line(header);
   for (const SensitivityColumn& column : columns) {
-    std::vector<std::string> cells{std::string(column.input), FormatNumber(column.x),
-                                   FormatNumber(column.h)};
+    const std::string_view unit = InputUnit(*c.procedure, FindInput(*c.procedure, column.input));
+    std::vector<std::string> cells{std::string(column.input) + " (" + std::string(unit) + ")",
+                                   FormatNumber(column.x), FormatNumber(column.h)};
     for (const std::optional<double>& entry : column.entries) {
       cells.push_back(entry ? FormatNumber(*entry) : std::string("not written"));
     }
@@ -100,7 +102,8 @@ void WriteCallHeading(std::ostream& out, const Case& c, std::size_t call) {
       << CallModeMeaning(*c.procedure, callMode) << ")" << std::endl;
 }
 
-void WriteCallResult(std::ostream& out, const Case& c, const CallRecord& record) {
+void WriteCallResult(std::ostream& out, const Case& c, const CallRecord& record,
+                     const ReportOptions& options) {
   const ProcedureTable& table = *c.procedure;
   const CallResult& result = record.result;
   const std::size_t width = WidestOutputName(c);
@@ -136,6 +139,10 @@ void WriteCallResult(std::ostream& out, const Case& c, const CallRecord& record)
     }
     out << ", " << message.lines.size() << " lines on standard error\n";
   }
+  if (record.zoneView) {
+    if (options.zones) WriteZoneView(out, *record.zoneView);
+    WriteWarnings(out, record.zoneView->warnings);
+  }
   out.flush();
 }
 
@@ -148,13 +155,15 @@ void WriteSensitivities(std::ostream& out, const Case& c,
   }
 }
 
-CallHooks TextReportHooks(std::ostream& out, const Case& c) {
+CallHooks TextReportHooks(std::ostream& out, const Case& c, const ReportOptions& options) {
   return {[&out, &c](std::size_t call) { WriteCallHeading(out, c, call); },
-          [&out, &c](std::size_t, const CallRecord& record) { WriteCallResult(out, c, record); }};
+          [&out, &c, options](std::size_t, const CallRecord& record) {
+            WriteCallResult(out, c, record, options);
+          }};
 }
 
 Json JsonReport(const Case& c, const CaseRun& run,
-                const std::vector<CaseSensitivities>& sensitivities) {
+                const std::vector<CaseSensitivities>& sensitivities, const ReportOptions& options) {
   const ProcedureTable& table = *c.procedure;
   Json report;
   report["case"] = c.source;
@@ -192,6 +201,10 @@ Json JsonReport(const Case& c, const CaseRun& run,
       call["messages"].push_back(
           {{"kind", message.kind ? Json(*message.kind) : Json(nullptr)}, {"lines", message.lines}});
     }
+    if (record.zoneView) {
+      if (options.zones) call["zones"] = JsonZoneView(*record.zoneView);
+      call["warnings"] = JsonWarnings(record.zoneView->warnings);
+    }
     report["calls"].push_back(std::move(call));
   }
   if (!sensitivities.empty()) {
@@ -199,8 +212,10 @@ Json JsonReport(const Case& c, const CaseRun& run,
     for (const CaseSensitivities& s : sensitivities) {
       Json columns = Json::array();
       for (const SensitivityColumn& column : s.columns) {
-        Json entry{
-            {"input", column.input}, {"x", JsonNumber(column.x)}, {"h", JsonNumber(column.h)}};
+        Json entry{{"input", column.input},
+                   {"unit", InputUnit(table, FindInput(table, column.input))},
+                   {"x", JsonNumber(column.x)},
+                   {"h", JsonNumber(column.h)}};
         for (std::size_t r = 0; r < column.entries.size(); ++r) {
           entry[std::string(table.outputs[r])] = JsonOptional(column.entries[r]);
         }

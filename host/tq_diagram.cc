@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "host/number_text.h"
+
 namespace jq::host {
 namespace {
 
@@ -57,12 +59,6 @@ std::string Escaped(const std::string& text) {
   return escaped;
 }
 
-std::string Number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4g", value);
-  return text;
-}
-
 class SvgWriter {
  public:
   explicit SvgWriter(const DiagramFrame& frame) : frame_(frame) {}
@@ -77,9 +73,9 @@ class SvgWriter {
   }
 
   void Text(double x, double y, const std::string& text, const char* anchor, double size = 13,
-            const char* extra = "") {
+            const char* colour = kInkColour, const std::string& extra = "") {
     text_ += "  <text x=\"" + Coordinate(x) + "\" y=\"" + Coordinate(y) + "\" font-size=\"" +
-             Coordinate(size) + "\" text-anchor=\"" + anchor + "\" fill=\"" + kInkColour + "\"" +
+             Coordinate(size) + "\" text-anchor=\"" + anchor + "\" fill=\"" + colour + "\"" +
              extra + ">" + Escaped(text) + "</text>\n";
   }
 
@@ -197,9 +193,8 @@ std::string DiagramSvg(const TqDiagram& diagram) {
            "duty transferred from the cold end (MJ/h)", "middle");
   const double middle = (frame.top + frame.bottom) / 2;
   svg.Text(
-      frame.left - 58, middle, "temperature (\u00b0C)", "middle", 13,
-      (" transform=\"rotate(-90 " + Coordinate(frame.left - 58) + " " + Coordinate(middle) + ")\"")
-          .c_str());
+      frame.left - 58, middle, "temperature (\u00b0C)", "middle", 13, kInkColour,
+      " transform=\"rotate(-90 " + Coordinate(frame.left - 58) + " " + Coordinate(middle) + ")\"");
 
   for (double duty : diagram.zoneBoundaries) {
     if (!std::isfinite(duty)) continue;
@@ -213,6 +208,11 @@ std::string DiagramSvg(const TqDiagram& diagram) {
     const Pixel hot = PixelOf(frame, diagram.pinch->duty, diagram.pinch->hotTemperature);
     const Pixel cold = PixelOf(frame, diagram.pinch->duty, diagram.pinch->coldTemperature);
     svg.Line(hot.x, hot.y, cold.x, cold.y, kPinchColour, 3);
+    // Its approach beside it, inside the plot area.
+    const bool right = hot.x < (frame.left + frame.right) / 2;
+    svg.Text(hot.x + (right ? 8 : -8), (hot.y + cold.y) / 2 + 4,
+             ShortNumber(diagram.pinch->hotTemperature - diagram.pinch->coldTemperature, 4) + " K",
+             right ? "start" : "end", 12, kPinchColour);
   }
   svg.Curve(diagram.hot, kHotColour);
   svg.Curve(diagram.cold, kColdColour);
@@ -232,8 +232,8 @@ std::string DiagramSvg(const TqDiagram& diagram) {
     entry(kPinchColour, 3, nullptr, "pinch");
     svg.Text(x + 36, y - 6, "smallest approach", "start", 12);
     svg.Text(x + 36, y + 10,
-             Number(diagram.pinch->hotTemperature - diagram.pinch->coldTemperature) + " K at " +
-                 Number(diagram.pinch->duty) + " MJ/h",
+             ShortNumber(diagram.pinch->hotTemperature - diagram.pinch->coldTemperature, 4) +
+                 " K at " + ShortNumber(diagram.pinch->duty, 4) + " MJ/h",
              "start", 12);
   }
   svg.Raw("</svg>\n");

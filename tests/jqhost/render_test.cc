@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/tq_diagram.h"
@@ -155,6 +157,46 @@ TEST_F(RenderedDiagram, CurvesInTheirColoursAtTheirPointsOnTheBackground) {
   EXPECT_FALSE(Near(image.At(boundary.x, boundary.y), background, 40) &&
                Near(image.At(boundary.x, boundary.y + 2), background, 40))
       << "one of two pixels 2 apart lies on a dash";
+}
+
+TEST_F(RenderedDiagram, PlotOfAnAreaCaseFromItsZoneAnalysis) {
+  const std::string svgPath = ScratchFolder() + "plot.svg";
+  const HostRun run = RunHost({"--plot", svgPath, ExamplePath("area_band_tables.json")});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  std::ifstream file(svgPath, std::ios::binary);
+  const std::string svg((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const Image image = Render(svg);
+  ASSERT_TRUE(image.Read());
+
+  // The worked exchanger's curves: its end temperatures, the hot breakpoints 60 and 120 at duties
+  // 40 and 260, the cold breakpoint 60 at 225, each placed on the other curve.
+  const TqDiagram expected = WorkedExchanger();
+  const jq::host::DiagramFrame frame = jq::host::FrameFor(expected);
+  for (const auto& [points, colour] : {std::pair{&expected.hot, jq::host::kHotColour},
+                                       std::pair{&expected.cold, jq::host::kColdColour}}) {
+    for (const DiagramPoint& point : *points) {
+      const jq::host::Pixel p = jq::host::PixelOf(frame, point.duty, point.temperature);
+      EXPECT_TRUE(Near(image.At(p.x, p.y), Parse(colour)))
+          << colour << " at (" << point.duty << ", " << point.temperature
+          << "): " << image.At(p.x, p.y);
+    }
+  }
+  const jq::host::Pixel empty = jq::host::PixelOf(frame, 280, 30);
+  EXPECT_TRUE(Near(image.At(empty.x, empty.y), Parse(jq::host::kBackgroundColour)));
+  EXPECT_NE(svg.find(">30 K at 0 MJ/h<"), std::string::npos) << "the pinch at the cold end";
+}
+
+TEST_F(RenderedDiagram, PlotOfTheBuiltInExchanger) {
+  const std::string svgPath = ScratchFolder() + "builtin.svg";
+  const HostRun run = RunHost({"--plot", svgPath});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  std::ifstream file(svgPath, std::ios::binary);
+  const std::string svg((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const Image image = Render(svg);
+  ASSERT_TRUE(image.Read());
+  const jq::host::DiagramFrame frame = jq::host::FrameFor(WorkedExchanger());
+  const jq::host::Pixel hotInlet = jq::host::PixelOf(frame, 300, 150);
+  EXPECT_TRUE(Near(image.At(hotInlet.x, hotInlet.y), Parse(jq::host::kHotColour)));
 }
 
 TEST_F(RenderedDiagram, PointsThatAreNotFiniteAreLeftOut) {
