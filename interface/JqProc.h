@@ -160,20 +160,6 @@ class VRKOptionsHandler {
   ~VRKOptionsHandler() = default;
 };
 
-// The library's one static proxy, published through its copy of the initialisation record after
-// RegisterDummyOptionsHandler. Its HandleOption asks previousHandler first and, when that one
-// declines (-1) or is null, answers with dummyHandler; with neither it answers -1. It never
-// consults itself.
-class ProxyOptionsHandler final : public VRKOptionsHandler {
- public:
-  constexpr ProxyOptionsHandler() = default;
-
-  int32_t HandleOption(int32_t code, intptr_t value1, intptr_t value2, intptr_t value3) override;
-
-  VRKOptionsHandler* dummyHandler = nullptr;     // asked second
-  VRKOptionsHandler* previousHandler = nullptr;  // asked first
-};
-
 #else
 
 // A host object as C lays it out: the address of its table of operations first (a C host puts
@@ -208,7 +194,6 @@ static_assert(offsetof(DLLInitializationData, optionsHandler) == 16);
 static_assert(offsetof(DLLInitializationData, extra) == 24);
 static_assert(sizeof(PrintHandler) == 8 && sizeof(VRKOptionsHandler) == 8,
               "a host-side class holds only its table pointer");
-static_assert(sizeof(ProxyOptionsHandler) == 24);
 #else
 // The same checks in C99, which has no static_assert: an array of negative size does not compile.
 typedef char JqPointersAre64Bits[sizeof(void*) == 8 ? 1 : -1];
@@ -231,8 +216,10 @@ JQ_EXPORT int32_t QZInitialize(const DLLInitializationData* record) JQ_NOEXCEPT;
 // the library is loaded.
 JQ_EXPORT DLLInitializationData* GetDLLInitializationData(void) JQ_NOEXCEPT;
 
-// Puts the proxy in front of the current options handler, with `handler` (may be null) asked
-// second, and publishes the proxy in the copy. Returns 1 if there was no current options handler
+// Puts the library's options-handler proxy in front of the current options handler, with
+// `handler` (may be null) asked second, and publishes the proxy in the copy. The proxy asks the
+// previous handler first and, when that one declines (-1) or is null, answers with `handler`;
+// with neither it answers -1. Returns 1 if there was no current options handler
 // before the call, otherwise 0.
 JQ_EXPORT int32_t RegisterDummyOptionsHandler(VRKOptionsHandler* handler) JQ_NOEXCEPT;
 
