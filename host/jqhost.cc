@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -53,6 +54,34 @@ void WritePlot(std::ostream& plot, const CaseRun& run, const std::string& title)
   plot << DiagramSvg(DiagramOf(*view, title));
 }
 
+// The diagram's file, opened before anything is called so that a path that cannot be written is
+// bad input like any other, and removed again when the run ends without writing it.
+class PlotFile {
+ public:
+  explicit PlotFile(const std::string& path) : path_(path) {
+    if (path.empty()) return;
+    stream_.open(path, std::ios::binary | std::ios::trunc);
+    if (!stream_)
+      throw InputError{path, "", std::string("cannot be written: ") + std::strerror(errno)};
+  }
+  ~PlotFile() {
+    if (!stream_.is_open() || written_) return;
+    stream_.close();
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
+  PlotFile(const PlotFile&) = delete;
+  PlotFile& operator=(const PlotFile&) = delete;
+
+  std::ostream* Stream() { return stream_.is_open() ? &stream_ : nullptr; }
+  void Written() { written_ = true; }
+
+ private:
+  std::string path_;
+  std::ofstream stream_;
+  bool written_ = false;
+};
+
 int Run(const Options& options, std::istream& in, std::ostream& out, std::ostream& err) {
   // The whole case is read and checked before the library is even opened.
   std::optional<Case> c;
@@ -72,24 +101,14 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
       }
     }
   }
-  // The diagram's file is opened before anything is called, so a path that cannot be written is
-  // bad input like any other.
-  std::ofstream plot;
-  if (!options.plotPath.empty()) {
-    plot.open(options.plotPath, std::ios::binary | std::ios::trunc);
-    if (!plot) {
-      throw InputError{options.plotPath, "",
-                       std::string("cannot be written: ") + std::strerror(errno)};
-    }
-  }
+  PlotFile plot(options.plotPath);
   HostPrintHandler printer(err);
   JqProcLibrary library(options.library.empty() ? DefaultLibraryPath() : options.library, printer);
   ZoneAnalyst analyst;
   if (!c) {
-    RunBuiltinExample(
-        library, printer, analyst,
-        {options.json, options.sensitivities, options.zones, plot.is_open() ? &plot : nullptr},
-        out);
+    RunBuiltinExample(library, printer, analyst,
+                      {options.json, options.sensitivities, options.zones, plot.Stream()}, out);
+    plot.Written();
     return 0;
   }
   void* procedure = library.Procedure(*c->procedure);
@@ -98,7 +117,10 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
   const CaseRun run =
       RunCase(*c, procedure, printer, options.json ? CallHooks{} : TextReportHooks(out, *c, report),
               &analyst);
-  if (plot.is_open()) WritePlot(plot, run, c->description.empty() ? c->source : c->description);
+  if (plot.Stream() != nullptr) {
+    WritePlot(*plot.Stream(), run, c->description.empty() ? c->source : c->description);
+    plot.Written();
+  }
   std::vector<CaseSensitivities> sensitivities;
   if (options.sensitivities) {
     for (std::size_t i = 0; i < c->calls.size(); ++i) {
