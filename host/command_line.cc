@@ -110,7 +110,7 @@ Case file (JSON)
 Units
   The constants of the area procedure imply one unit system: duty MJ/h, flows kg/h, enthalpies
   kJ/kg, temperatures degC (or K), heat-transfer coefficients W/(m2 K); areas then come out in
-  m2 and temperature differences in K. The slot list below gives each slot's unit.
+  m2 and temperature differences in K. The slot list below gives each slot's unit in brackets.
 
 Output
   Per call, written as the case runs: the request with its meaning for the procedure, every
@@ -151,13 +151,13 @@ std::string HelpText() {
       name.resize(std::max<std::size_t>(name.size() + 1, 26), ' ');
       const std::string_view unit = InputUnit(table, &slot - table.inputs.data() + 1);
       text += name + std::string(KindName(slot.kind)) + "; " + std::string(slot.meaning) +
-              (unit.empty() || unit == "1" ? "" : ", " + std::string(unit)) + "\n";
+              (unit.empty() || unit == "1" ? "" : " [" + std::string(unit) + "]") + "\n";
     }
     text += "    outputs:";
     for (std::size_t k = 1; k <= table.outputs.size(); ++k) {
       const std::string_view unit = OutputUnit(table, k);
       text += " " + std::string(table.outputs[k - 1]) +
-              (unit.empty() || unit == "1" ? "" : " (" + std::string(unit) + ")");
+              (unit.empty() || unit == "1" ? "" : " [" + std::string(unit) + "]");
     }
     text += "\n";
   }
