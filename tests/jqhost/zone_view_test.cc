@@ -265,6 +265,23 @@ TEST(ZoneView, TextTableWithUnitsAfterTheOutputs) {
   EXPECT_LT(run.out.find("  status 1: done\n"), run.out.find("  zone analysis"));
 }
 
+TEST(ZoneView, TheBuiltInExchangerWithBothCoefficientSources) {
+  const HostRun run = RunHost({"--zones"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const std::size_t given = run.out.find("  zone analysis, overallCoefficient for every zone");
+  const std::size_t tables =
+      run.out.find("  zone analysis, side coefficients from the band tables");
+  ASSERT_NE(given, std::string::npos) << run.out;
+  ASSERT_NE(tables, std::string::npos) << run.out;
+  EXPECT_LT(run.out.find("a) overall coefficient 500"), given);
+  EXPECT_LT(given, run.out.find("b) coefficients from the band tables"));
+  EXPECT_LT(run.out.find("b) coefficients from the band tables"), tables);
+  EXPECT_LT(tables, run.out.find("2. Capital cost"));
+  const Json report = RunHostJson({"--zones"});
+  EXPECT_EQ(report["cases"][0]["calls"][0]["zones"]["zones"].size(), 4u);
+  EXPECT_FALSE(report["cases"][2]["calls"][0].contains("zones")) << "the cost case has none";
+}
+
 TEST(ZoneView, RequestsTheLibrarySizesNothingOnHaveNoView) {
   Json c = ExampleCase(kGiven);
   c["callMode"] = 1;
