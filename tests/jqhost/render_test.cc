@@ -186,6 +186,28 @@ TEST_F(RenderedDiagram, PlotOfAnAreaCaseFromItsZoneAnalysis) {
   EXPECT_NE(svg.find(">30 K at 0 MJ/h<"), std::string::npos) << "the pinch at the cold end";
 }
 
+TEST_F(RenderedDiagram, EveryAreaExampleGetsItsZonesAndItsDiagram) {
+  std::size_t plotted = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(JQ_EXAMPLES_DIR)) {
+    if (ExampleCase(entry.path().filename().string())["procedure"] != "SU55IF_SPHXAREA") continue;
+    const std::string svgPath = ScratchFolder() + entry.path().stem().string() + ".svg";
+    const HostRun run = RunHost({"--zones", "--plot", svgPath, entry.path().string()});
+    ASSERT_EQ(run.exitStatus, 0) << entry.path() << run.err;
+    EXPECT_NE(run.out.find("  zone analysis, "), std::string::npos) << run.out;
+    EXPECT_EQ(Shell(std::string(JQ_XMLLINT) + " --noout '" + svgPath + "'"), 0) << svgPath;
+    std::ifstream file(svgPath, std::ios::binary);
+    const std::string svg((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::size_t curves = 0;
+    for (std::size_t at = svg.find("<polyline"); at != std::string::npos;
+         at = svg.find("<polyline", at + 1)) {
+      ++curves;
+    }
+    EXPECT_EQ(curves, 2u) << "the hot and the cold curve";
+    ++plotted;
+  }
+  EXPECT_GE(plotted, 3u);
+}
+
 TEST_F(RenderedDiagram, PlotOfTheBuiltInExchanger) {
   const std::string svgPath = ScratchFolder() + "builtin.svg";
   const HostRun run = RunHost({"--plot", svgPath});
