@@ -212,7 +212,7 @@ std::optional<ZoneView> ZoneAnalyst::Analyse(const CaseCall& call) {
   if ((call.callMode & ~std::int64_t{4}) != 0 && call.callMode != 3) return std::nullopt;
   const AreaInputs in(call);
   const SizingInput input = SizingInputOf(in);
-  const Sizing sizing = ExchangerArea(input, workspace_);
+  const Sizing sizing = ExchangerArea(input, *workspace_);
 
   ZoneView view;
   view.outcome = sizing.outcome;
@@ -227,7 +227,7 @@ std::optional<ZoneView> ZoneAnalyst::Analyse(const CaseCall& call) {
   // Zone k ends at position k of the sorted breakpoint lists (their duty is the cold list's);
   // the last zone at the hot end.
   for (std::size_t k = 0; k + 1 < view.zones.size(); ++k) {
-    view.boundaries.push_back(workspace_.coldList[k].duty);
+    view.boundaries.push_back(workspace_->coldList[k].duty);
   }
   view.boundaries.push_back(input.heatDuty);
   view.summedArea = sizing.summedArea;

@@ -7,6 +7,7 @@
 #define JQPROC_HOST_ZONE_VIEW_H_
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,12 +51,14 @@ struct ZoneView {
 // over from one sizing to the next (the zone coefficients) carries over here too.
 class ZoneAnalyst {
  public:
+  ZoneAnalyst() : workspace_(std::make_unique<jq::ZoneWorkspace>()) {}
+
   // The view of one call of an SU55IF_SPHXAREA case; none for a request on which the library
   // sizes nothing (any callMode but 0, 3 and 4).
   std::optional<ZoneView> Analyse(const CaseCall& call);
 
  private:
-  jq::ZoneWorkspace workspace_;
+  std::unique_ptr<jq::ZoneWorkspace> workspace_;  // some hundred kilobytes: not on the stack
 };
 
 // What a sizing that could not be made lacked, in words.
