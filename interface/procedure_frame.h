@@ -101,9 +101,9 @@ struct Vrk13Frame<body, Slots<Kinds...>, outputCount, x87> {
   static_assert((!frame_detail::kIsArray<Kinds> && ...),
                 "the 16-argument convention has no size vector for array inputs");
 
-  static void Enter(const JqInteger* callMode, const void* inputVector,
-                                     double* outputVector, const JqInteger* inputOffsets,
-                                     const JqInteger* outputOffsets, JqInteger* status) noexcept {
+  static void Enter(const JqInteger* callMode, const void* inputVector, double* outputVector,
+                    const JqInteger* inputOffsets, const JqInteger* outputOffsets,
+                    JqInteger* status) noexcept {
     const FloatingPointGuard<x87> guard;
     const JqInteger request = *callMode;
     std::apply(body, std::tuple_cat(
@@ -126,12 +126,10 @@ struct Su55ifFrame;
 
 template <auto body, class... Kinds, std::size_t outputCount, Workspace workspace, X87Use x87>
 struct Su55ifFrame<body, Slots<Kinds...>, outputCount, workspace, x87> {
-  static void Enter(const void* inputVector, const JqInteger* sizeVector,
-                                     double* outputVector, const JqInteger* inputOffsets,
-                                     const JqInteger* outputOffsets, JqInteger* status,
-                                     double* workVector, const JqInteger* workLength,
-                                     double* derivativeMatrix, const JqInteger* leadingDimension,
-                                     const JqInteger* callMode) noexcept {
+  static void Enter(const void* inputVector, const JqInteger* sizeVector, double* outputVector,
+                    const JqInteger* inputOffsets, const JqInteger* outputOffsets, JqInteger* status,
+                    double* workVector, const JqInteger* workLength, double* derivativeMatrix,
+                    const JqInteger* leadingDimension, const JqInteger* callMode) noexcept {
     const FloatingPointGuard<x87> guard;
     const JqInteger request = *callMode;
     auto slots = std::tuple_cat(

@@ -247,9 +247,9 @@ TEST(CurveLookup, BisectionFindsTheSegmentTheScanFinds) {
       for (std::size_t k = 0; k < searched.size(); ++k) result.push_back(7.0 * k * k - 3.0 * k + 1);
       const jqtest::FencedTable fencedSearched(searched, kNaN, kNaN);
       const jqtest::FencedTable fencedResult(result, kNaN, kNaN);
-      LookupTable scanned = PrepareLookup(
-          direction, std::span<const double>(fencedSearched.data(), searched.size()),
-          std::span<const double>(fencedResult.data(), result.size()));
+      LookupTable scanned =
+          PrepareLookup(direction, std::span<const double>(fencedSearched.data(), searched.size()),
+                        std::span<const double>(fencedResult.data(), result.size()));
       scanned.bisect = false;
       LookupTable bisected = scanned;
       bisected.bisect = true;
@@ -268,8 +268,9 @@ TEST(CurveLookup, BisectionFindsTheSegmentTheScanFinds) {
         const auto same = [&](double bisectedValue, double scannedValue, const char* routine) {
           EXPECT_EQ(std::bit_cast<std::uint64_t>(bisectedValue),
                     std::bit_cast<std::uint64_t>(scannedValue))
-              << routine << ", " << table.what << (direction == kUp ? ", ascending" : ", descending")
-              << ", at " << a << ": " << bisectedValue << " against " << scannedValue;
+              << routine << ", " << table.what
+              << (direction == kUp ? ", ascending" : ", descending") << ", at " << a << ": "
+              << bisectedValue << " against " << scannedValue;
         };
         same(InterpolateCurve(bisected, a, kNoValue), InterpolateCurve(scanned, a, kNoValue),
              "InterpolateCurve");

@@ -83,9 +83,8 @@ std::size_t PositionSegment(const LookupTable& table, std::size_t n, double a) {
   std::size_t found = 0;
   if (table.bisect) {
     // The entries on the near side of a are a leading run; the last of them from s(2) to s(n−1).
-    const std::size_t run = LeadingRun(s.data(), n, [ascending, a](double entry) {
-      return ascending ? entry <= a : entry >= a;
-    });
+    const std::size_t run = LeadingRun(
+        s.data(), n, [ascending, a](double entry) { return ascending ? entry <= a : entry >= a; });
     if (run >= 2) found = std::min(run - 1, n - 2);
   } else {
     for (std::size_t i = 1; i + 1 < n; ++i) {
@@ -100,9 +99,8 @@ std::size_t PositionSegment(const LookupTable& table, std::size_t n, double a) {
 // The segment of the segment rule, or the position rule's where the tolerances leave a gap.
 std::size_t HoldingSegment(const LookupTable& table, std::size_t n, double a) {
   const bool ascending = table.direction == Direction::kAscending;
-  const std::size_t i = table.bisect
-                            ? BisectForLastHoldingSegment(ascending, table.searched, n, a)
-                            : ScanForLastHoldingSegment(ascending, table.searched, n, a);
+  const std::size_t i = table.bisect ? BisectForLastHoldingSegment(ascending, table.searched, n, a)
+                                     : ScanForLastHoldingSegment(ascending, table.searched, n, a);
   return i != kNoSegment ? i : PositionSegment(table, n, a);
 }
 
