@@ -42,8 +42,8 @@ Arguments ExactCubeNeighbour(std::uint64_t k) {
   return One(RandomSign(random, StepUlps((y * y) * y, static_cast<std::int64_t>(k % 5) - 2)));
 }
 
-// The hardest arguments to round: x nearest to the cube of a midpoint between two doubles, and
-// x's neighbours, so that cbrt(x) lies within about an ulp's 2^-50 of the midpoint.
+// x nearest to the cube of a midpoint between two doubles, and x's neighbours: cbrt(x) within
+// about a third of an ulp of the midpoint.
 Arguments MidpointCube(std::uint64_t k) {
   thread_local struct Wide {
     mpfr_t m;
@@ -60,6 +60,31 @@ Arguments MidpointCube(std::uint64_t k) {
   mpfr_pow_ui(wide.m, wide.m, 3, MPFR_RNDN);
   const double cube = mpfr_get_d(wide.m, MPFR_RNDN);
   return One(RandomSign(random, StepUlps(cube, static_cast<std::int64_t>(k % 3) - 1)));
+}
+
+// The arguments the rounding test sends to the exact decision: cbrt(x) within 2^-10 ulp of a
+// midpoint between two doubles, found among random x in [1, 8) by a 120-bit cube root (one x in
+// about 500 qualifies), and scaled by a random power of eight.
+Arguments NearMidpoint(std::uint64_t k) {
+  thread_local struct Wide {
+    mpfr_t root, fraction;
+    Wide() { mpfr_inits2(120, root, fraction, static_cast<mpfr_ptr>(nullptr)); }
+    ~Wide() { mpfr_clears(root, fraction, static_cast<mpfr_ptr>(nullptr)); }
+  } wide;
+  Random random(k);
+  for (;;) {
+    const double t = random.Between(1.0, 8.0);
+    mpfr_set_d(wide.root, t, MPFR_RNDN);
+    mpfr_cbrt(wide.root, wide.root, MPFR_RNDN);
+    // root in [1, 2): its position in ulps is root · 2^52, the fraction of that the offset from
+    // the double below.
+    mpfr_mul_2si(wide.root, wide.root, 52, MPFR_RNDN);
+    mpfr_frac(wide.fraction, wide.root, MPFR_RNDN);
+    if (std::fabs(mpfr_get_d(wide.fraction, MPFR_RNDN) - 0.5) < 0x1p-10) {
+      const int e = 3 * (static_cast<int>(random.Next() % 680) - 340);
+      return One(RandomSign(random, std::ldexp(t, e)));
+    }
+  }
 }
 
 // One period of the reduction, densely: [1, 8).
@@ -88,6 +113,7 @@ int main(int argc, char** argv) {
       {"powers of two, -8 ... +8 ulps", 2098 * 34, PowerOfTwoNeighbour},
       {"exact cubes of 17-bit values and +-2 ulps", 1'500'000, ExactCubeNeighbour},
       {"nearest to cubes of midpoints, +-1 ulp", 1'500'000, MidpointCube},
+      {"cube root within 2^-10 ulp of a midpoint", 200'000, NearMidpoint},
       {"reduced range [1, 8)", 1'000'000, ReducedRange},
       {"temperature differences +-[1e-4, 1e4]", 1'000'000, TemperatureDifference},
       {"integers 1 ... 10^6", 1'000'000, SmallInteger},
