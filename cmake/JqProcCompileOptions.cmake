@@ -2,12 +2,18 @@
 #
 # The numerical results are fixed to the last bit, so the compiler may neither fuse a multiply and
 # an add (-ffp-contract=off) nor reorder floating-point arithmetic (no -ffast-math, ever).
+#
+# -fno-math-errno: std::sqrt becomes the one IEEE square-root instruction, correctly rounded
+# everywhere. With errno kept, the compiler adds a call into the C runtime's sqrt for a negative
+# argument only to set errno (mingw-w64's computes it on the x87 unit); nothing here reads errno,
+# and no result changes: the instruction already gives the default NaN the call would return.
 
 add_library(jq_options INTERFACE)
 target_compile_options(jq_options INTERFACE
   -Wall -Wextra -Wpedantic
   -ffp-contract=off
   -fno-fast-math
+  -fno-math-errno
   $<$<BOOL:${JQ_WERROR}>:-Werror>)
 
 # mingw-w64: C99 formatted output from its own stdio, not the system C runtime's, so a message

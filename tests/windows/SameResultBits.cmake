@@ -1,0 +1,41 @@
+# The result bits recorded through JqProc.dll must equal, byte for byte, those recorded through
+# JqProc.so by the native build; on a difference, the first differing lines are shown.
+#   cmake -DLINUX_FILE=build/default/result_bits.txt -DWINDOWS_FILE=build/windows/result_bits.txt
+#         -P SameResultBits.cmake
+cmake_minimum_required(VERSION 3.25)
+if(NOT EXISTS "${LINUX_FILE}")
+  message(FATAL_ERROR "The Linux result bits ${LINUX_FILE} are missing: the native test stage "
+                      "writes them (./dev test, which CI runs before ./dev windows). Run it first.")
+endif()
+if(NOT EXISTS "${WINDOWS_FILE}")
+  message(FATAL_ERROR "The Windows result bits ${WINDOWS_FILE} were not written")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${LINUX_FILE}" "${WINDOWS_FILE}"
+                RESULT_VARIABLE different)
+if(NOT different)
+  file(STRINGS "${WINDOWS_FILE}" lines)
+  list(LENGTH lines count)
+  message(STATUS "${count} calls give the same bits through JqProc.dll as through JqProc.so")
+  return()
+endif()
+# The differing calls by procedure, and the first differing lines as diff shows them.
+find_program(JQ_DIFF diff)
+if(JQ_DIFF)
+  execute_process(COMMAND ${JQ_DIFF} "${LINUX_FILE}" "${WINDOWS_FILE}" OUTPUT_VARIABLE differences)
+  string(REGEX MATCHALL "\n< [a-z]+" linux_lines "\n${differences}")
+  set(procedures "")
+  foreach(line IN LISTS linux_lines)
+    string(SUBSTRING "${line}" 3 -1 procedure)
+    if(NOT procedure IN_LIST procedures)
+      list(APPEND procedures ${procedure})
+      set(count_${procedure} 0)
+    endif()
+    math(EXPR count_${procedure} "${count_${procedure}} + 1")
+  endforeach()
+  foreach(procedure IN LISTS procedures)
+    message(STATUS "${procedure}: ${count_${procedure}} calls differ")
+  endforeach()
+  string(SUBSTRING "${differences}" 0 1500 shown)
+  message(STATUS "first differences (< Linux, > Windows):\n${shown}")
+endif()
+message(FATAL_ERROR "${WINDOWS_FILE} differs from ${LINUX_FILE}")
