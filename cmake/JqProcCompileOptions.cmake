@@ -5,8 +5,8 @@
 #
 # -fno-math-errno: std::sqrt becomes the one IEEE square-root instruction, correctly rounded
 # everywhere. With errno kept, the compiler adds a call into the C runtime's sqrt for a negative
-# argument only to set errno (mingw-w64's computes it on the x87 unit); nothing here reads errno,
-# and no result changes: the instruction already gives the default NaN the call would return.
+# argument only to set errno (mingw-w64's computes on the x87 unit). Nothing here reads errno, and
+# no result changes: every std::sqrt of the library takes a square plus a positive number.
 
 add_library(jq_options INTERFACE)
 target_compile_options(jq_options INTERFACE
