@@ -1,0 +1,76 @@
+// Log against MPFR's mpfr_log.
+#include <cmath>
+#include <limits>
+
+#include "math/elementary.h"
+#include "tests/math/mpfr_check.h"
+
+namespace jq::mathcheck {
+namespace {
+
+Arguments One(double x) { return {x, 0.0}; }
+
+Arguments AnyBitPattern(std::uint64_t k) { return One(Random(k).BitPattern()); }
+
+Arguments PositiveBitPattern(std::uint64_t k) {
+  return One(FromBits(Random(k).Next() & 0x7FFFFFFFFFFFFFFFULL));
+}
+
+Arguments Subnormal(std::uint64_t k) {
+  const std::uint64_t fraction = Random(k).Next() & 0x000FFFFFFFFFFFFFULL;
+  return One(FromBits(fraction == 0 ? 1 : fraction));
+}
+
+// Every power of two from 2^-1074 to 2^1023, each moved by -8 … +8 ulps.
+Arguments PowerOfTwoNeighbour(std::uint64_t k) {
+  const int exponent = static_cast<int>(k / 17) - 1074;
+  return One(StepUlps(std::ldexp(1.0, exponent), static_cast<std::int64_t>(k % 17) - 8));
+}
+
+// 1 ± a few thousand ulps, where log x ≈ x - 1 and its leading bits cancel.
+Arguments NearOneUlps(std::uint64_t k) {
+  const auto n = static_cast<std::int64_t>(k / 2 + 1);
+  return One(k % 2 == 0 ? 1.0 + static_cast<double>(n) * 0x1p-52
+                        : 1.0 - static_cast<double>(n) * 0x1p-53);
+}
+
+// Random x within 2^-10 of 1.
+Arguments NearOne(std::uint64_t k) { return One(Random(k).Between(1.0 - 0x1p-10, 1.0 + 0x1p-10)); }
+
+// The ratios whose logarithms the shell count takes, and more: 1e-6 to 1e6.
+Arguments ProcedureRange(std::uint64_t k) { return One(Random(k).LogUniform(1e-6, 1e6)); }
+
+// One octave around 1, densely.
+Arguments AroundOne(std::uint64_t k) { return One(Random(k).Between(0.5, 2.0)); }
+
+Arguments SmallInteger(std::uint64_t k) { return One(static_cast<double>(k + 1)); }
+
+}  // namespace
+}  // namespace jq::mathcheck
+
+int main(int argc, char** argv) {
+  using namespace jq::mathcheck;
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const Function log{.name = "Log", .unary = jq::math::Log, .mpfrUnary = mpfr_log};
+  const std::vector<Family> families = {
+      {"whole range: random bit patterns", 1'000'000, AnyBitPattern},
+      {"whole range: random positive bit patterns", 3'000'000, PositiveBitPattern},
+      {"subnormals", 500'000, Subnormal},
+      {"powers of two, -8 ... +8 ulps", 2098 * 17, PowerOfTwoNeighbour},
+      {"1 + n 2^-52 and 1 - n 2^-53, n = 1 ... 500,000", 1'000'000, NearOneUlps},
+      {"within 2^-10 of 1", 1'500'000, NearOne},
+      {"procedure range [1e-6, 1e6]", 2'000'000, ProcedureRange},
+      {"[0.5, 2)", 1'000'000, AroundOne},
+      {"integers 1 ... 10^6", 1'000'000, SmallInteger},
+  };
+  std::vector<Arguments> specials;
+  for (double x : {0.0, kInf, kNaN, 1.0, 2.0, 0.5, std::numeric_limits<double>::min(),
+                   std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max(),
+                   std::nextafter(1.0, 0.0), std::nextafter(1.0, 2.0)}) {
+    specials.push_back({x, 0.0});
+    specials.push_back({-x, 0.0});
+  }
+  specials.push_back({FromBits(0x7FF0000000000001ULL), 0.0});  // a signalling NaN
+  return RunCheck(argc, argv, log, families, specials);
+}

@@ -1,0 +1,82 @@
+// Tanh against MPFR's mpfr_tanh.
+#include <cmath>
+#include <limits>
+
+#include "math/elementary.h"
+#include "tests/math/mpfr_check.h"
+
+namespace jq::mathcheck {
+namespace {
+
+Arguments One(double x) { return {x, 0.0}; }
+
+double RandomSign(Random& random, double x) { return (random.Next() & 1) != 0 ? -x : x; }
+
+Arguments AnyBitPattern(std::uint64_t k) { return One(Random(k).BitPattern()); }
+
+Arguments Subnormal(std::uint64_t k) {
+  Random random(k);
+  const std::uint64_t fraction = random.Next() & 0x000FFFFFFFFFFFFFULL;
+  return One(RandomSign(random, FromBits(fraction == 0 ? 1 : fraction)));
+}
+
+// Every power of two from 2^-1074 to 2^1023, each moved by -8 … +8 ulps, both signs.
+Arguments PowerOfTwoNeighbour(std::uint64_t k) {
+  const int exponent = static_cast<int>(k / 34) - 1074;
+  const double x = StepUlps(std::ldexp(1.0, exponent), static_cast<std::int64_t>(k % 17) - 8);
+  return One((k / 17) % 2 != 0 ? -x : x);
+}
+
+// Small |x|, where tanh x = x - x^3/3 rounds to x or just below it.
+Arguments Small(std::uint64_t k) {
+  Random random(k);
+  return One(RandomSign(random, random.LogUniform(0x1p-32, 0x1p-16)));
+}
+
+// Where tanh turns to ±1: it rounds to 1 from about 19.06 on.
+Arguments TurnToOne(std::uint64_t k) {
+  Random random(k);
+  return One(RandomSign(random, random.Between(15.0, 23.0)));
+}
+
+// The neighbourhood of atanh(1 - 2^-54) ≈ 19.0615, ulp by ulp.
+Arguments EdgeOfOne(std::uint64_t k) {
+  const double x = StepUlps(19.061547465398498, static_cast<std::int64_t>(k / 2) - 50'000);
+  return One(k % 2 != 0 ? -x : x);
+}
+
+Arguments UnitRange(std::uint64_t k) { return One(Random(k).Between(-1.0, 1.0)); }
+
+Arguments Moderate(std::uint64_t k) { return One(Random(k).Between(-20.0, 20.0)); }
+
+// The arguments of the smoothed rounding up: ((x - 0.15) - floor x) / 0.05 lies in [-3, 17).
+Arguments SmoothRounding(std::uint64_t k) { return One(Random(k).Between(-3.0, 17.0)); }
+
+}  // namespace
+}  // namespace jq::mathcheck
+
+int main(int argc, char** argv) {
+  using namespace jq::mathcheck;
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const Function tanh{.name = "Tanh", .unary = jq::math::Tanh, .mpfrUnary = mpfr_tanh};
+  const std::vector<Family> families = {
+      {"whole range: random bit patterns", 3'000'000, AnyBitPattern},
+      {"subnormals", 500'000, Subnormal},
+      {"powers of two, -8 ... +8 ulps", 2098 * 34, PowerOfTwoNeighbour},
+      {"+-[2^-32, 2^-16]", 1'000'000, Small},
+      {"+-[15, 23]: where tanh turns to +-1", 1'500'000, TurnToOne},
+      {"+-atanh(1 - 2^-54), -50,000 ... +50,000 ulps", 200'000, EdgeOfOne},
+      {"[-1, 1]", 1'500'000, UnitRange},
+      {"[-20, 20]", 1'500'000, Moderate},
+      {"smoothed rounding up: [-3, 17]", 1'500'000, SmoothRounding},
+  };
+  std::vector<Arguments> specials;
+  for (double x : {0.0, kInf, kNaN, 1.0, 0.5, 19.0, 20.0, 710.0, std::numeric_limits<double>::min(),
+                   std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max()}) {
+    specials.push_back({x, 0.0});
+    specials.push_back({-x, 0.0});
+  }
+  specials.push_back({FromBits(0x7FF0000000000001ULL), 0.0});  // a signalling NaN
+  return RunCheck(argc, argv, tanh, families, specials);
+}
