@@ -43,6 +43,17 @@ Arguments ProcedureRange(std::uint64_t k) { return One(Random(k).LogUniform(1e-6
 // One octave around 1, densely.
 Arguments AroundOne(std::uint64_t k) { return One(Random(k).Between(0.5, 2.0)); }
 
+// Positive ratios below 10, as the procedures' temperature and pressure ratios give them.
+Arguments Ratio(std::uint64_t k) { return One(Random(k).Between(0.0, 10.0)); }
+
+// Around the fast path's table intervals: the ends of the 1024 intervals of the significand,
+// +-4 ulps, in the octaves below and above 1 (where the argument is halved or not).
+Arguments TableBoundary(std::uint64_t k) {
+  const double octave = (k / 9 / 1024) % 2 == 0 ? 1.0 : 0.5;
+  const double end = octave * (1.0 + static_cast<double>(k / 9 % 1024) / 1024.0);
+  return One(StepUlps(end, static_cast<std::int64_t>(k % 9) - 4));
+}
+
 Arguments SmallInteger(std::uint64_t k) { return One(static_cast<double>(k + 1)); }
 
 }  // namespace
@@ -63,6 +74,8 @@ int main(int argc, char** argv) {
       {"procedure range [1e-6, 1e6]", 2'000'000, ProcedureRange},
       {"[0.5, 2)", 1'000'000, AroundOne},
       {"integers 1 ... 10^6", 1'000'000, SmallInteger},
+      {"ratios in (0, 10)", 2'000'000, Ratio},
+      {"table interval ends in [0.5, 2), -4 ... +4 ulps", 9 * 2048, TableBoundary},
   };
   std::vector<Arguments> specials;
   for (double x : {0.0, kInf, kNaN, 1.0, 2.0, 0.5, std::numeric_limits<double>::min(),

@@ -66,6 +66,35 @@ Arguments ProcedureRange(std::uint64_t k) {
   return {x, 1.0 / random.Between(1.0, 100.0)};
 }
 
+// The procedures' ratios to moderate powers: bases in (0, 10), exponents in (0.01, 10).
+Arguments ModerateRange(std::uint64_t k) {
+  Random random(k);
+  const double x = random.Between(0.0, 10.0);
+  return {x, random.Between(0.01, 10.0)};
+}
+
+// Exact midpoints between two doubles and exact results of 54 or fewer bits, which no rounding
+// test on an approximation can settle: squares of 27-bit odd significands, z^3 as (z^2)^(3/2)
+// for z up to 2^18, z^3 as (z^4)^(3/4) for z up to 2^13, each scaled by a power of two.
+Arguments Midpoint(std::uint64_t k) {
+  Random random(k);
+  const double scale = FromBits(static_cast<std::uint64_t>(1023 + random.Next() % 41 - 20) << 52);
+  switch (k % 3) {
+    case 0: {
+      const double z = static_cast<double>((random.Next() % (1ULL << 26)) | (1ULL << 26) | 1);
+      return {z * scale, 2.0};
+    }
+    case 1: {
+      const double z = static_cast<double>((random.Next() % (1ULL << 18)) | 1);
+      return {z * z * scale * scale, 1.5};
+    }
+    default: {
+      const double z = static_cast<double>((random.Next() % (1ULL << 13)) | 1);
+      return {z * z * z * z, 0.75};
+    }
+  }
+}
+
 // Negative bases: integral exponents give a signed result, others NaN.
 Arguments NegativeBase(std::uint64_t k) {
   Random random(k);
@@ -91,6 +120,8 @@ int main(int argc, char** argv) {
       {"results near overflow and in the subnormals", 1'500'000, HugeOrTinyResult},
       {"procedure range: cost laws, shell count", 2'000'000, ProcedureRange},
       {"negative bases", 1'000'000, NegativeBase},
+      {"bases in (0, 10), exponents in (0.01, 10)", 2'000'000, ModerateRange},
+      {"exact midpoints and short exact results", 600'000, Midpoint},
   };
   // Every pair of the values C99 gives special rules for.
   const double values[] = {0.0, -0.0, 1.0, -1.0, kInf, -kInf, kNaN, 2.0, -2.0, 0.5, -0.5, 3.0,

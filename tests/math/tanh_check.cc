@@ -52,6 +52,14 @@ Arguments Moderate(std::uint64_t k) { return One(Random(k).Between(-20.0, 20.0))
 // The arguments of the smoothed rounding up: ((x - 0.15) - floor x) / 0.05 lies in [-3, 17).
 Arguments SmoothRounding(std::uint64_t k) { return One(Random(k).Between(-3.0, 17.0)); }
 
+// Where the fast path changes from the series of e^2x - 1 to the table-driven exponential
+// (2x = 0x1.62p-9).
+Arguments Switch(std::uint64_t k) {
+  Random random(k);
+  const double x = random.LogUniform(0x1p-12, 0x1p-8);
+  return One((k & 1) != 0 ? -x : x);
+}
+
 }  // namespace
 }  // namespace jq::mathcheck
 
@@ -68,6 +76,7 @@ int main(int argc, char** argv) {
       {"+-[15, 23]: where tanh turns to +-1", 1'500'000, TurnToOne},
       {"+-atanh(1 - 2^-54), -50,000 ... +50,000 ulps", 200'000, EdgeOfOne},
       {"[-1, 1]", 1'500'000, UnitRange},
+      {"+-[2^-12, 2^-8]: the fast path's two forms of e^2x - 1", 1'000'000, Switch},
       {"[-20, 20]", 1'500'000, Moderate},
       {"smoothed rounding up: [-3, 17]", 1'500'000, SmoothRounding},
   };

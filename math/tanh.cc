@@ -1,0 +1,99 @@
+#include <bit>
+#include <cstdint>
+
+#include "math/double_double.h"
+#include "math/elementary.h"
+#include "math/exp_core.h"
+#include "math/fixed_functions.h"
+#include "math/rounding.h"
+
+namespace jq::math {
+
+namespace {
+
+// tanh(a) = 1 - 2 / (e^2a + 1) in fixed point, for 2^-27 <= a < 19.1, within 2^15 ulps:
+// e^2a - 1 = 2^k (1 + ExpM1Small(r)) - 1 with 2a = k ln 2 + r carries 2^14 + 1.42 k ulps times
+// 2^k, at most 2^14.7 ulps relative to e^2a + 1 >= 0.7 2^k; the reciprocal of that sum (at most
+// 1/2) passes it on halved and adds 4 ulps; doubled: below 2^15 ulps. tanh(a) > 2^-28, so the
+// relative error stays below 2^-(64(N-1) - 43).
+template <int N>
+fixed::Fixed<N> TanhFixed(double a) {
+  const fixed::Fixed<N> t = fixed::FromDouble<N>(2.0 * a);
+  fixed::Fixed<N> r;
+  const std::int64_t k = fixed::ReduceByLn2(t, &r);
+  fixed::Fixed<N> sum;  // e^2a + 1
+  if (k == 0) {
+    sum = fixed::Add(fixed::ExpM1Small(t), fixed::FromInteger<N>(2));
+  } else {
+    const fixed::Fixed<N> exp = fixed::Add(fixed::FromInteger<N>(1), fixed::ExpM1Small(r));
+    sum = fixed::Add(fixed::ShiftLeft(exp, static_cast<int>(k)), fixed::FromInteger<N>(1));
+  }
+  const fixed::Fixed<N> reciprocal = fixed::Reciprocal(sum);
+  return fixed::Subtract(fixed::FromInteger<N>(1), fixed::ShiftLeft(reciprocal, 1));
+}
+
+double TanhHardCase(double a) {
+  double result;
+  if (fixed::RoundIfSafe(TanhFixed<5>(a), fixed::PowerOfTwoUlps<5>(16), 0, &result)) {
+    return result;
+  }
+  const fixed::Fixed<9> fine = TanhFixed<9>(a);
+  if (fixed::RoundIfSafe(fine, fixed::PowerOfTwoUlps<9>(16), 0, &result)) return result;
+  return fixed::RoundToDouble(fine, 0);
+}
+
+// e^s - 1 for |s| <= ln2/256, as ExpCore forms it for k = 0, with a relative error below
+// 2^-75: the terms after s and s^2/2 are rounded with errors of u s^3 at most.
+DoubleDouble ExpM1Small(double s) {
+  const double rh = High26(s);
+  const double rl = s - rh;
+  const double square_high = rh * rh;
+  const double square_low = rl * (s + rh);
+  const DoubleDouble p = FastTwoSum(s, 0.5 * square_high);
+  const double cubic =
+      ((square_high + square_low) * s) *
+      (0x1.5555555555555p-3 +
+       s * (0x1.5555555555555p-5 +
+            s * (0x1.1111111111111p-7 + s * (0x1.6c16c16c16c17p-10 + s * 0x1.a01a01a01a01ap-13))));
+  return FastTwoSum(p.hi, p.lo + (0.5 * square_low + cubic));
+}
+
+}  // namespace
+
+// tanh x = E / (E + 2) with E = e^2|x| - 1, the sign of x restored at the end.
+//   |x| < 2^-27: tanh x = x (1 - d) with 0 < d < x^2/3 < 2^-55.5, less than half the gap to the
+//     double below x (at least 2^-54 x): the result is x itself.
+//   |x| >= 19.1: 1 - tanh x = 2 / (e^2x + 1) < 2^-54, half the gap below 1: the result is +-1.
+//   Between: E within eps (1 + 1/E) relative, eps = 2^-75 below ln2/256 (ExpM1Small) and
+//     ExpCore's 2^-76 above, where subtracting 1 from e^2|x| = E + 1 magnifies it by
+//     (E + 1) / E; in E / (E + 2) that error shrinks by 2 / (E + 2); the sum E + 2 (2u^2) and
+//     the quotient (15u^2 + 56u^3) add under 2^-100.
+double Tanh(double x) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  const std::uint64_t magnitude_bits = bits & 0x7FFFFFFFFFFFFFFFULL;
+  if (magnitude_bits < 0x3E40000000000000ULL) return x;  // |x| < 2^-27, zeros included
+  if (magnitude_bits > 0x7FF0000000000000ULL) return x + x;  // NaN
+  const double sign = (bits >> 63) != 0 ? -1.0 : 1.0;
+  const double a = std::bit_cast<double>(magnitude_bits);
+  if (a >= 19.1) return sign;
+
+  const double s = 2.0 * a;
+  DoubleDouble e;
+  double eps;
+  if (s < 0x1.62p-9) {  // below ln2/256
+    e = ExpM1Small(s);
+    eps = 0x1p-75;
+  } else {
+    const detail::ScaledDoubleDouble exp = detail::ExpCore({s, 0.0});
+    const double scale = detail::PowerOfTwo(exp.exponent);
+    e = Add(DoubleDouble{exp.value.hi * scale, exp.value.lo * scale}, -1.0);
+    eps = detail::kExpCoreError;
+  }
+  const DoubleDouble tanh = Divide(e, Add(e, 2.0));
+  const double error = eps * (1.0 + 1.0 / e.hi) * (2.0 / (e.hi + 2.0)) * 1.001 + 0x1p-99;
+  double result;
+  if (detail::RoundedIfSafe(tanh, error, &result)) return sign * result;
+  return sign * TanhHardCase(a);
+}
+
+}  // namespace jq::math
