@@ -40,8 +40,25 @@ const std::vector<double>& LogArguments() {
   return values;
 }
 
+// Cost law powers: area per shell, cost exponent.
+const std::vector<double>& PowBases() {
+  static const std::vector<double> values = Arguments(1e-2, 1e4, 3);
+  return values;
+}
+const std::vector<double>& PowExponents() {
+  static const std::vector<double> values = Arguments(0.3, 1.2, 4);
+  return values;
+}
+// The smoothed rounding's argument ((x - 0.15) - floor x) / 0.05.
+const std::vector<double>& TanhArguments() {
+  static const std::vector<double> values = Arguments(-3.0, 17.0, 5);
+  return values;
+}
+
 double GlibcCbrt(double x) { return std::cbrt(x); }
 double GlibcLog(double x) { return std::log(x); }
+double GlibcTanh(double x) { return std::tanh(x); }
+double GlibcPow(double x, double y) { return std::pow(x, y); }
 
 // One call per iteration, cycling through the arguments.
 template <double (*Function)(double), const std::vector<double>& (*Values)()>
@@ -65,6 +82,31 @@ void BM_Dependent(benchmark::State& state) {
   }
 }
 
+template <double (*Function)(double, double)>
+void BM_PowIndependent(benchmark::State& state) {
+  const std::vector<double>& x = PowBases();
+  const std::vector<double>& e = PowExponents();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const std::size_t k = i++ % kArguments;
+    double y = Function(x[k], e[k]);
+    benchmark::DoNotOptimize(y);
+  }
+}
+
+template <double (*Function)(double, double)>
+void BM_PowDependent(benchmark::State& state) {
+  const std::vector<double>& x = PowBases();
+  const std::vector<double>& e = PowExponents();
+  std::size_t i = 0;
+  double y = 0.0;
+  for (auto _ : state) {
+    const std::size_t k = i++ % kArguments;
+    y = Function(x[k] + y * 0.0, e[k]);
+    benchmark::DoNotOptimize(y);
+  }
+}
+
 #define JQ_MATH_BENCHMARKS(label, ours, glibc, values)                                 \
   BENCHMARK(BM_Independent<ours, values>)->Name("BM_" #label "Independent");           \
   BENCHMARK(BM_Independent<glibc, values>)->Name("BM_Glibc" #label "Independent");     \
@@ -73,6 +115,11 @@ void BM_Dependent(benchmark::State& state) {
 
 JQ_MATH_BENCHMARKS(Cbrt, jq::math::Cbrt, GlibcCbrt, CubeRootArguments);
 JQ_MATH_BENCHMARKS(Log, jq::math::Log, GlibcLog, LogArguments);
+JQ_MATH_BENCHMARKS(Tanh, jq::math::Tanh, GlibcTanh, TanhArguments);
+BENCHMARK(BM_PowIndependent<jq::math::Pow>)->Name("BM_PowIndependent");
+BENCHMARK(BM_PowIndependent<GlibcPow>)->Name("BM_GlibcPowIndependent");
+BENCHMARK(BM_PowDependent<jq::math::Pow>)->Name("BM_PowDependent");
+BENCHMARK(BM_PowDependent<GlibcPow>)->Name("BM_GlibcPowDependent");
 
 // Targets: the cube root and tanh no slower than glibc's, the logarithm and power within 1.3×.
 bool DeclareMathRatios(const char* name, double target) {
@@ -83,7 +130,8 @@ bool DeclareMathRatios(const char* name, double target) {
                        "BM_Glibc" + n + "Dependent", target});
 }
 
-const bool kRatios = DeclareMathRatios("Cbrt", 1.0) && DeclareMathRatios("Log", 1.3);
+const bool kRatios = DeclareMathRatios("Cbrt", 1.0) && DeclareMathRatios("Log", 1.3) &&
+                     DeclareMathRatios("Pow", 1.3) && DeclareMathRatios("Tanh", 1.0);
 
 }  // namespace
 }  // namespace jqbench
