@@ -1,9 +1,11 @@
 // VRK13_TLV_LMTD through the loaded library, against the same arithmetic written inline (the
-// floor: two signed cube roots, their mean, its cube) and against the logarithmic mean that a
-// model builder would otherwise write into the model.
+// floor: two signed cube roots, their mean, its cube) with glibc's cube root and with the
+// library's own, and against the logarithmic mean that a model builder would otherwise write into
+// the model.
 #include <cmath>
 
 #include "bench/bench_support.h"
+#include "math/cbrt.h"
 
 namespace jqbench {
 namespace {
@@ -26,12 +28,16 @@ void BM_LmtdExport(benchmark::State& state) {
 }
 BENCHMARK(BM_LmtdExport)->MinTime(0.2);
 
+double GlibcCbrt(double x) { return std::cbrt(x); }
+
+template <double (*Cbrt)(double)>
 double SignedCubeRootInline(double x) {
-  if (x > 0) return std::cbrt(x);
+  if (x > 0) return Cbrt(x);
   if (x == 0) return 0.0;
-  return -std::cbrt(std::fabs(x));
+  return -Cbrt(std::fabs(x));
 }
 
+template <double (*Cbrt)(double)>
 void BM_LmtdInlineFloor(benchmark::State& state) {
   double first = kFirstDifference, second = kSecondDifference;
   for (auto _ : state) {
@@ -39,12 +45,13 @@ void BM_LmtdInlineFloor(benchmark::State& state) {
     benchmark::DoNotOptimize(first);
     benchmark::DoNotOptimize(second);
     // ((cbrt(d1) + cbrt(d2)) * 0.5)^3
-    const double s = (SignedCubeRootInline(first) + SignedCubeRootInline(second)) * 0.5;
+    const double s = (SignedCubeRootInline<Cbrt>(first) + SignedCubeRootInline<Cbrt>(second)) * 0.5;
     double mean = (s * s) * s;
     benchmark::DoNotOptimize(mean);
   }
 }
-BENCHMARK(BM_LmtdInlineFloor)->MinTime(0.2);
+BENCHMARK(BM_LmtdInlineFloor<GlibcCbrt>)->Name("BM_LmtdInlineFloor")->MinTime(0.2);
+BENCHMARK(BM_LmtdInlineFloor<jq::math::Cbrt>)->Name("BM_LmtdInlineFloorOwnCbrt")->MinTime(0.2);
 
 void BM_LmtdLogarithmicMean(benchmark::State& state) {
   double first = kFirstDifference, second = kSecondDifference;
@@ -58,8 +65,14 @@ void BM_LmtdLogarithmicMean(benchmark::State& state) {
 }
 BENCHMARK(BM_LmtdLogarithmicMean)->MinTime(0.2);
 
-const bool kRatios = DeclareRatio({"VRK13_TLV_LMTD", "BM_LmtdExport", "BM_LmtdInlineFloor", 1.5}) &&
-                     DeclareRatio({"VRK13_TLV_LMTD", "BM_LmtdExport", "BM_LmtdLogarithmicMean", 0});
+// The export, with the library's correctly rounded cube root, no slower than the floor written
+// with glibc's.
+const bool kRatios =
+    DeclareRatio({"VRK13_TLV_LMTD", "BM_LmtdExport", "BM_LmtdInlineFloor", 1.0}) &&
+    DeclareRatio({"VRK13_TLV_LMTD", "BM_LmtdExport", "BM_LmtdInlineFloorOwnCbrt", 0}) &&
+    DeclareRatio({"inline floor, own cube root against glibc's", "BM_LmtdInlineFloorOwnCbrt",
+                  "BM_LmtdInlineFloor", 0}) &&
+    DeclareRatio({"VRK13_TLV_LMTD", "BM_LmtdExport", "BM_LmtdLogarithmicMean", 0});
 
 }  // namespace
 }  // namespace jqbench
