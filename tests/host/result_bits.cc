@@ -243,7 +243,9 @@ void RecordSplines(ResultFile& out) {
       call.AddReal(xEval);
       call.AddText(method);
       call.SetWork(work, static_cast<JqInteger>(work));
-      call.SetDerivatives(static_cast<std::size_t>(2 * n + 2), 1);
+      // Row 1 has a column for every input position: pointCount, 2n ordinates and abscissas,
+      // xEval, method.
+      call.SetDerivatives(static_cast<std::size_t>(2 * n + 3), 1);
       return call;
     };
     InputHash points;

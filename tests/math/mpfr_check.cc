@@ -56,7 +56,11 @@ struct Scratch {
     mpfr_inits2(53, x, y, value, static_cast<mpfr_ptr>(nullptr));
     UseDoubleRange();
   }
-  ~Scratch() { mpfr_clears(x, y, value, static_cast<mpfr_ptr>(nullptr)); }
+  // MPFR keeps per-thread caches of constants (log 2, pi, ...): freed with the thread's scratch.
+  ~Scratch() {
+    mpfr_clears(x, y, value, static_cast<mpfr_ptr>(nullptr));
+    mpfr_free_cache();
+  }
 };
 
 Scratch& ThreadScratch() {
