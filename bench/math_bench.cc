@@ -121,13 +121,15 @@ BENCHMARK(BM_PowIndependent<GlibcPow>)->Name("BM_GlibcPowIndependent");
 BENCHMARK(BM_PowDependent<jq::math::Pow>)->Name("BM_PowDependent");
 BENCHMARK(BM_PowDependent<GlibcPow>)->Name("BM_GlibcPowDependent");
 
-// Targets: the cube root and tanh no slower than glibc's, the logarithm and power within 1.3×.
+// Targets (issue 14): the cube root and tanh no slower than glibc's, the logarithm and power
+// within 1.3×.
 bool DeclareMathRatios(const char* name, double target) {
   const std::string n = name;
+  const std::string source = "issue 14: the correctly rounded " + n + " against glibc's";
   return DeclareRatio({n + ", independent calls", "BM_" + n + "Independent",
-                       "BM_Glibc" + n + "Independent", target}) &&
+                       "BM_Glibc" + n + "Independent", target, source}) &&
          DeclareRatio({n + ", dependent calls", "BM_" + n + "Dependent",
-                       "BM_Glibc" + n + "Dependent", target});
+                       "BM_Glibc" + n + "Dependent", target, source});
 }
 
 const bool kRatios = DeclareMathRatios("Cbrt", 1.0) && DeclareMathRatios("Log", 1.3) &&
