@@ -107,10 +107,10 @@ void BM_PowDependent(benchmark::State& state) {
   }
 }
 
-#define JQ_MATH_BENCHMARKS(label, ours, glibc, values)                                 \
-  BENCHMARK(BM_Independent<ours, values>)->Name("BM_" #label "Independent");           \
-  BENCHMARK(BM_Independent<glibc, values>)->Name("BM_Glibc" #label "Independent");     \
-  BENCHMARK(BM_Dependent<ours, values>)->Name("BM_" #label "Dependent");               \
+#define JQ_MATH_BENCHMARKS(label, ours, glibc, values)                             \
+  BENCHMARK(BM_Independent<ours, values>)->Name("BM_" #label "Independent");       \
+  BENCHMARK(BM_Independent<glibc, values>)->Name("BM_Glibc" #label "Independent"); \
+  BENCHMARK(BM_Dependent<ours, values>)->Name("BM_" #label "Dependent");           \
   BENCHMARK(BM_Dependent<glibc, values>)->Name("BM_Glibc" #label "Dependent")
 
 JQ_MATH_BENCHMARKS(Cbrt, jq::math::Cbrt, GlibcCbrt, CubeRootArguments);

@@ -42,8 +42,8 @@ CostResult CapitalCost(const CostInput& input) {
     double perShell = result.costedArea / shellCount;
     if (!(perShell > kAreaFloor)) perShell = kAreaFloor;
     // Multiplied from left to right.
-    result.capitalCost =
-        math::Pow(perShell, input.costExponent) * input.costCoefficient * shellCount * kAreaLawScale;
+    result.capitalCost = math::Pow(perShell, input.costExponent) * input.costCoefficient *
+                         shellCount * kAreaLawScale;
   } else if (input.costLaw == kDutyLaw) {
     if (totalBasis) {
       const double scaledDuty = (input.duty * kDutyScale) / kSecondsPerHour;

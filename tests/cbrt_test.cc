@@ -21,8 +21,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   if (std::bit_cast<std::uint64_t>(expected) == std::bit_cast<std::uint64_t>(actual)) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure() << "expected " << std::hexfloat << expected << ", got "
-                                       << actual;
+  return ::testing::AssertionFailure()
+         << "expected " << std::hexfloat << expected << ", got " << actual;
 }
 
 struct CubeRootCase {
@@ -45,9 +45,10 @@ TEST(CbrtTest, SpecialValuesKeepThemselves) {
 }
 
 TEST(CbrtTest, ExactCubesGiveTheirRoots) {
-  const CubeRootCase cases[] = {{1.0, 1.0},       {8.0, 2.0},          {27.0, 3.0},
-                                {64.0, 4.0},      {0.125, 0.5},        {1000.0, 10.0},
-                                {0x1p-1074, 0x1p-358}, {0x1p1023, 0x1p341}, {3375.0, 15.0}};
+  const CubeRootCase cases[] = {
+      {1.0, 1.0},    {8.0, 2.0},     {27.0, 3.0},           {64.0, 4.0},
+      {0.125, 0.5},  {1000.0, 10.0}, {0x1p-1074, 0x1p-358}, {0x1p1023, 0x1p341},
+      {3375.0, 15.0}};
   ExpectRoots(std::begin(cases), std::end(cases));
 }
 

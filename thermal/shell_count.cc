@@ -165,7 +165,8 @@ ShellCount ComputeShellCount(double area, const EndTemperatures& ends, double mi
     // K = exchangerArea / (maxShellArea × N)
     const double K = s.exchangerArea / (maxShellArea * N);
     s.parallelUnits = K;
-    s.totalShells = integerShells ? N * TruncateThroughInteger(math::Ceil(K)) : N * SmoothRoundUp(K);
+    s.totalShells =
+        integerShells ? N * TruncateThroughInteger(math::Ceil(K)) : N * SmoothRoundUp(K);
   } else {
     s.totalShells = N;
   }

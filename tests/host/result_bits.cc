@@ -110,16 +110,17 @@ void RecordMeanDifferences(ResultFile& out) {
   }
 }
 
-// Both cost laws (1 area, 3 duty) on both bases (1 total, 2 incremental), areas from a small exchanger to a large one.
+// Both cost laws (1 area, 3 duty) on both bases (1 total, 2 incremental), areas from a small
+// exchanger to a large one.
 void RecordCapitalCosts(ResultFile& out) {
   Vrk13Procedure* capital = Export<Vrk13Procedure>("VRK13_SPHXCAPITAL");
   Random random(14002);
   for (int k = 0; k < kCapitalCalls; ++k) {
     const std::int64_t costLaw = random.Chance(50) ? 1 : 3;  // area law, duty law
     const std::int64_t areaBasis = random.Integer(1, 2);
-    const double values[] = {random.Between(0.0, 1e5),   random.Between(100.0, 5000.0),
-                             random.Between(0.5, 0.9),   random.Between(1.0, 4.0),
-                             random.Between(1.0, 10.0),  random.Between(10.0, 500.0),
+    const double values[] = {random.Between(0.0, 1e5),    random.Between(100.0, 5000.0),
+                             random.Between(0.5, 0.9),    random.Between(1.0, 4.0),
+                             random.Between(1.0, 10.0),   random.Between(10.0, 500.0),
                              random.Between(0.0, 5000.0), random.Between(10.0, 5000.0)};
     HostCall call(2);
     call.AddInteger(costLaw);
@@ -138,8 +139,8 @@ void RecordCapitalCosts(ResultFile& out) {
 
 // A stream curve from `start` to `end` temperature (n points, first at start), the enthalpy
 // changing by `span` along it with a random slope per segment.
-void MakeCurve(Random& random, int n, double start, double end, double startEnthalpy,
-               double span, std::vector<double>& temperature, std::vector<double>& enthalpy) {
+void MakeCurve(Random& random, int n, double start, double end, double startEnthalpy, double span,
+               std::vector<double>& temperature, std::vector<double>& enthalpy) {
   temperature.assign(n, 0.0);
   enthalpy.assign(n, 0.0);
   std::vector<double> weights(n, 0.0);

@@ -23,7 +23,8 @@ Arguments NearInteger(std::uint64_t k) {
 // Halves and quarters near 2^52, where doubles stop having a fraction, and beyond.
 Arguments AroundTwoToThe52(std::uint64_t k) {
   Random random(k);
-  const double x = 0x1p52 + static_cast<double>(static_cast<std::int64_t>(random.Next() % 64) - 32) * 0.25;
+  const double x =
+      0x1p52 + static_cast<double>(static_cast<std::int64_t>(random.Next() % 64) - 32) * 0.25;
   return One((random.Next() & 1) != 0 ? -x : x);
 }
 

@@ -85,8 +85,7 @@ struct Mismatches {
   void Record(const Function& function, const Arguments& a, double ours, double reference) {
     char line[256];
     if (function.unary != nullptr) {
-      std::snprintf(line, sizeof line, "%s(%a) = %a, MPFR %a", function.name, a.x, ours,
-                    reference);
+      std::snprintf(line, sizeof line, "%s(%a) = %a, MPFR %a", function.name, a.x, ours, reference);
     } else {
       std::snprintf(line, sizeof line, "%s(%a, %a) = %a, MPFR %a", function.name, a.x, a.y, ours,
                     reference);
@@ -166,8 +165,9 @@ int RunCheck(int argc, char** argv, const Function& function, const std::vector<
     }
   }
 
-  std::printf("%s against MPFR (correctly rounded to nearest)%s\n", function.name,
-              stride == 1 ? ", full sweep" : (", every " + std::to_string(stride) + "th argument").c_str());
+  std::printf(
+      "%s against MPFR (correctly rounded to nearest)%s\n", function.name,
+      stride == 1 ? ", full sweep" : (", every " + std::to_string(stride) + "th argument").c_str());
   Mismatches mismatches;
   std::uint64_t totalChecked = 0;
   std::uint64_t totalFailed = 0;

@@ -42,12 +42,13 @@ struct Family {
 // argument can be made on its own, on any thread.
 class Random {
  public:
-  explicit Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ULL + 0x632BE59BD9B4E019ULL) {}
+  explicit Random(std::uint64_t seed)
+      : state_(seed * 0x9E3779B97F4A7C15ULL + 0x632BE59BD9B4E019ULL) {}
   std::uint64_t Next();
-  double Uniform();                        // in [0, 1), 53 random bits
-  double Between(double low, double high);  // uniform in [low, high)
+  double Uniform();                            // in [0, 1), 53 random bits
+  double Between(double low, double high);     // uniform in [low, high)
   double LogUniform(double low, double high);  // log-uniform in [low, high), both positive
-  double BitPattern();                     // any double, NaNs and infinities included
+  double BitPattern();                         // any double, NaNs and infinities included
 
  private:
   std::uint64_t state_;
