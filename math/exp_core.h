@@ -39,10 +39,12 @@ inline double PowerOfTwo(int k) {
 //     product with Th split in the table), the other products and the sums of the low terms
 //     (below 2^-52) within 2^-100.
 // Total below 2^-77.1 relative, stated as 2^-76.
-inline ScaledDoubleDouble ExpCore(DoubleDouble t) {
-  constexpr double kRoundingShift = 0x1.8p52;  // adding and subtracting it rounds to an integer
-  const double kd = (t.hi * tables::k128OverLn2 + kRoundingShift) - kRoundingShift;
-  const int k = static_cast<int>(kd);
+[[gnu::always_inline]] inline ScaledDoubleDouble ExpCore(DoubleDouble t) {
+  // Adding 1.5 2^52 rounds to an integer, left in the low bits of the sum's significand.
+  constexpr double kRoundingShift = 0x1.8p52;
+  const double shifted = t.hi * tables::k128OverLn2 + kRoundingShift;
+  const double kd = shifted - kRoundingShift;
+  const int k = static_cast<int>(static_cast<std::int32_t>(std::bit_cast<std::uint64_t>(shifted)));
   const double s_high = t.hi - kd * tables::kLn2Over128High;
   const double s_low = t.lo - kd * tables::kLn2Over128Low;
   const DoubleDouble s = TwoSum(s_high, s_low);
@@ -52,13 +54,12 @@ inline ScaledDoubleDouble ExpCore(DoubleDouble t) {
   const double square_high = rh * rh;
   const double square_low = rl * (s.hi + rh);
   const DoubleDouble p = FastTwoSum(s.hi, 0.5 * square_high);
-  // sh^3 (1/6 + sh (1/24 + sh (1/120 + sh (1/720 + sh/5040))))
+  // sh^3 (1/6 + sh/24 + sh^2 (1/120 + sh/720) + sh^4/5040), by Estrin's scheme
+  const double s2 = s.hi * s.hi;
   const double cubic =
       ((square_high + square_low) * s.hi) *
-      (0x1.5555555555555p-3 +
-       s.hi * (0x1.5555555555555p-5 +
-               s.hi * (0x1.1111111111111p-7 +
-                       s.hi * (0x1.6c16c16c16c17p-10 + s.hi * 0x1.a01a01a01a01ap-13))));
+      ((0x1.5555555555555p-3 + 0x1.5555555555555p-5 * s.hi) +
+       s2 * ((0x1.1111111111111p-7 + 0x1.6c16c16c16c17p-10 * s.hi) + s2 * 0x1.a01a01a01a01ap-13));
   const double rest = ((0.5 * square_low + s.lo) + s.lo * s.hi) + cubic;
 
   const tables::Exp2Entry& entry = tables::kExp2[k & 127];
