@@ -217,6 +217,10 @@ bool SpecialPow(double x, double y, double* result) {
     *result = (x - x) / (x - x);  // invalid: NaN
     return true;
   }
+  if (bx == 0xBFF0000000000000ULL) {  // pow(-1, integer); log |x| = 0 would leave y unbounded
+    *result = odd ? -1.0 : 1.0;
+    return true;
+  }
   return false;
 }
 

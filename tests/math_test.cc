@@ -116,7 +116,7 @@ TEST(PowTest, SpecialValuesOfC99) {
       // Negative bases: integral exponents give a signed result, others NaN.
       {-2.0, 3.0, -8.0}, {-2.0, -2.0, 0.25}, {-2.0, 0.5, kNaN}, {-kMax, 1.5, kNaN},
       {-3.0, 35.0, -0x1.637ed9b2612f3p+55}, {-0x1.ffffffcp+26, 3.0, -0x1.ffffff4000001p+80},
-      {-1.0, 0x1p53 + 2.0, 1.0}, {-1.0, 0x1p53 - 1.0, -1.0},
+      {-1.0, 0x1p53 + 2.0, 1.0}, {-1.0, 0x1p53 - 1.0, -1.0}, {-1.0, kMax, 1.0}, {-1.0, -kMax, 1.0},
       // Overflow and underflow, correctly rounded subnormals.
       {2.0, 0x1.fffffffffffffp+9, 0x1.ffffffffffd3ap+1023}, {2.0, 1024.0, kInf},
       {-2.0, 1025.0, -kInf}, {0x1.0000000000001p+0, 0x1p62, kInf},
