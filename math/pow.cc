@@ -34,23 +34,24 @@ Parity ParityOf(double y) {
   return ((significand >> fraction_bits) & 1) != 0 ? Parity::kOdd : Parity::kEven;
 }
 
-// A finite non-zero double as odd * 2^exponent.
+// A finite double as significand * 2^exponent, the significand an integer below 2^53.
 struct OddScaled {
   std::uint64_t odd;
   int exponent;
 };
 
+OddScaled Decompose(std::uint64_t magnitude_bits) {
+  const int biased = static_cast<int>(magnitude_bits >> 52);
+  const std::uint64_t fraction = magnitude_bits & 0x000FFFFFFFFFFFFFULL;
+  if (biased == 0) return {fraction, -1074};
+  return {fraction | 0x0010000000000000ULL, biased - 1075};
+}
+
+// A finite non-zero double as odd * 2^exponent.
 OddScaled OddPart(double d) {
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(d) & ~kSignBit;
-  const int biased = static_cast<int>(bits >> 52);
-  std::uint64_t significand = bits & 0x000FFFFFFFFFFFFFULL;
-  int exponent = -1074;
-  if (biased != 0) {
-    significand |= 0x0010000000000000ULL;
-    exponent = biased - 1075;
-  }
-  const int zeros = std::countr_zero(significand);
-  return {significand >> zeros, exponent + zeros};
+  const OddScaled full = Decompose(std::bit_cast<std::uint64_t>(d) & ~kSignBit);
+  const int zeros = std::countr_zero(full.odd);
+  return {full.odd >> zeros, full.exponent + zeros};
 }
 
 // The integer square root of n if n is a perfect square, else 0.
@@ -116,15 +117,8 @@ bool PowerEquals(double ax, double y, OddScaled target) {
 OddScaled Midpoint(double a, double b) {
   const std::uint64_t ua = std::bit_cast<std::uint64_t>(a) & ~kSignBit;
   const std::uint64_t ub = std::bit_cast<std::uint64_t>(b) & ~kSignBit;
-  const std::uint64_t lower = ua < ub ? ua : ub;
-  const int biased = static_cast<int>(lower >> 52);
-  std::uint64_t significand = lower & 0x000FFFFFFFFFFFFFULL;
-  int exponent = -1074;
-  if (biased != 0) {
-    significand |= 0x0010000000000000ULL;
-    exponent = biased - 1075;
-  }
-  return {2 * significand + 1, exponent - 1};
+  const OddScaled lower = Decompose(ua < ub ? ua : ub);
+  return {2 * lower.odd + 1, lower.exponent - 1};
 }
 
 // sign |x|^y in fixed point with N limbs: log |x| within 2^16 ulps, times y = my 2^ey (the

@@ -42,21 +42,12 @@ double TanhHardCase(double a) {
   return fixed::RoundToDouble(fine, 0);
 }
 
-// e^s - 1 for 0 < s <= ln2/256, as ExpCore forms it for k = 0: s + rh^2/2 exactly, the rest
-// (about s^3/6) with at most seven roundings of terms up to 1.01 s^3/6, so the relative error is
-// below 1.2u s^2 < 2^-52 s^2.
+// e^s - 1 for 2^-26 <= s <= ln2/256 from ExpCore's series: its error below u s^3 + 2^-78 s^2
+// + s^8/8! and the final sum's u |rest| make the relative error below 1.2u s^2 + 2^-78 s, which
+// is below 2^-52 s^2 + 2^-104.
 DoubleDouble ExpM1Small(double s) {
-  const double rh = High26(s);
-  const double rl = s - rh;
-  const double square_high = rh * rh;
-  const double square_low = rl * (s + rh);
-  const DoubleDouble p = FastTwoSum(s, 0.5 * square_high);
-  const double s2 = s * s;
-  const double cubic =
-      ((square_high + square_low) * s) *
-      ((0x1.5555555555555p-3 + 0x1.5555555555555p-5 * s) +
-       s2 * ((0x1.1111111111111p-7 + 0x1.6c16c16c16c17p-10 * s) + s2 * 0x1.a01a01a01a01ap-13));
-  return FastTwoSum(p.hi, p.lo + (0.5 * square_low + cubic));
+  const detail::ExpM1Parts series = detail::ExpM1Series(s);
+  return FastTwoSum(series.head.hi, series.head.lo + series.rest);
 }
 
 }  // namespace
