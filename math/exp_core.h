@@ -22,6 +22,30 @@ inline double PowerOfTwo(int k) {
   return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
 }
 
+// e^s - 1 for |s| <= 2^-8.5 as a sum: head.hi + head.lo = s + rh^2/2 exactly and rest the
+// other terms of the series, rest = rl (s + rh)/2 + s^3 (1/6 + s/24 + ... + s^4/5040), where
+// s^2 = rh^2 + rl (s + rh) with rh the 26 high bits of s (rh^2 exact, so Fast2Sum makes the head
+// exact). |rest| <= 1.01 s^3/6 + 2^-26 s^2; its error, five roundings of terms up to that size,
+// is below u s^3 + 2^-78 s^2 (2^-78.4 at s = 2^-8.5), the series' remainder below s^8/8!
+// (2^-83.3).
+struct ExpM1Parts {
+  DoubleDouble head;
+  double rest;
+};
+[[gnu::always_inline]] inline ExpM1Parts ExpM1Series(double s) {
+  const double rh = High26(s);
+  const double rl = s - rh;
+  const double square_high = rh * rh;
+  const double square_low = rl * (s + rh);
+  // s^3 (1/6 + s/24 + s^2 (1/120 + s/720) + s^4/5040), by Estrin's scheme
+  const double s2 = s * s;
+  const double cubic =
+      ((square_high + square_low) * s) *
+      ((0x1.5555555555555p-3 + 0x1.5555555555555p-5 * s) +
+       s2 * ((0x1.1111111111111p-7 + 0x1.6c16c16c16c17p-10 * s) + s2 * 0x1.a01a01a01a01ap-13));
+  return {FastTwoSum(s, 0.5 * square_high), 0.5 * square_low + cubic};
+}
+
 // e^t for t = t.hi + t.lo (|t.lo| <= ulp(t.hi)), |t| <= 708.
 //
 // t = k ln2/128 + s with k the integer nearest to t 128/ln 2 (|k| < 2^17), then
@@ -30,36 +54,26 @@ inline double PowerOfTwo(int k) {
 //     difference is exact by Sterbenz's lemma, or k = 0); the rest, t.lo - k kLn2Over128Low,
 //     is within |k| 2^-97 (the constant) + u |k| 2^-43.8 (the product) < 2^-78.9. TwoSum
 //     renormalises s = sh + sl with |sh| < 2^-8.5, |sl| <= 2^-61.5.
-//   e^s - 1 = sh + sh^2/2 + sh^3 (1/6 + sh/24 + ... + sh^4/5040) + sl (1 + sh): the remainder
-//     of the series is below sh^8/8! < 2^-83.3 and the dropped sl sh^2/2 below 2^-79.5.
-//     sh^2 = rh^2 + rl (sh + rh) with rh of 26 bits, so sh + rh^2/2 is exact by Fast2Sum; the
-//     rest (below 2^-28) gathers four roundings of 2^-81 and the cubic term's 3u of sh^3/6:
-//     2^-79.5.
+//   e^s - 1 = ExpM1Series(sh) + sl (1 + sh), the dropped sl sh^2/2 below 2^-79.5; the series
+//     within 2^-78.5 + 2^-83.3, the two additions of the sl terms to its rest (below 2^-28)
+//     2^-80.
 //   2^(j/128) = Th + Tl within 2^-106; Th times the high part of e^s - 1 exactly (Dekker's
 //     product with Th split in the table), the other products and the sums of the low terms
 //     (below 2^-52) within 2^-100.
-// Total below 2^-77.1 relative, stated as 2^-76.
-inline ScaledDoubleDouble ExpCore(DoubleDouble t) {
-  constexpr double kRoundingShift = 0x1.8p52;  // adding and subtracting it rounds to an integer
-  const double kd = (t.hi * tables::k128OverLn2 + kRoundingShift) - kRoundingShift;
-  const int k = static_cast<int>(kd);
+// Total below 2^-76.9 relative, stated as 2^-76.
+[[gnu::always_inline]] inline ScaledDoubleDouble ExpCore(DoubleDouble t) {
+  // Adding 1.5 2^52 rounds to an integer, left in the low bits of the sum's significand.
+  constexpr double kRoundingShift = 0x1.8p52;
+  const double shifted = t.hi * tables::k128OverLn2 + kRoundingShift;
+  const double kd = shifted - kRoundingShift;
+  const int k = static_cast<int>(static_cast<std::int32_t>(std::bit_cast<std::uint64_t>(shifted)));
   const double s_high = t.hi - kd * tables::kLn2Over128High;
   const double s_low = t.lo - kd * tables::kLn2Over128Low;
   const DoubleDouble s = TwoSum(s_high, s_low);
 
-  const double rh = High26(s.hi);
-  const double rl = s.hi - rh;
-  const double square_high = rh * rh;
-  const double square_low = rl * (s.hi + rh);
-  const DoubleDouble p = FastTwoSum(s.hi, 0.5 * square_high);
-  // sh^3 (1/6 + sh (1/24 + sh (1/120 + sh (1/720 + sh/5040))))
-  const double cubic =
-      ((square_high + square_low) * s.hi) *
-      (0x1.5555555555555p-3 +
-       s.hi * (0x1.5555555555555p-5 +
-               s.hi * (0x1.1111111111111p-7 +
-                       s.hi * (0x1.6c16c16c16c17p-10 + s.hi * 0x1.a01a01a01a01ap-13))));
-  const double rest = ((0.5 * square_low + s.lo) + s.lo * s.hi) + cubic;
+  const ExpM1Parts series = ExpM1Series(s.hi);
+  const DoubleDouble p = series.head;
+  const double rest = (series.rest + s.lo) + s.lo * s.hi;
 
   const tables::Exp2Entry& entry = tables::kExp2[k & 127];
   const DoubleDouble product = TwoProductSplit(p.hi, {entry.splitHigh, entry.splitLow});

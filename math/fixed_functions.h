@@ -6,7 +6,9 @@
 #include <bit>
 #include <cstdint>
 
+#include "math/double_double.h"
 #include "math/fixed_point.h"
+#include "math/log_core.h"
 #include "math/tables.h"
 
 namespace jq::math::fixed {
@@ -63,20 +65,21 @@ std::int64_t ReduceByLn2(const Fixed<N>& t, Fixed<N>* r) {
 
 // log m for the reduced significand m in [sqrt(2)/2, sqrt 2], within 2^15 ulps.
 //
-// Newton's iteration for y = log m with the correction taken from the series of log(1 + z):
-// z = m e^-y - 1 = (m - 1) + m (e^-y - 1), y <- y + z - z^2/2 + ... - z^8/8. From y = 0
-// (|z| <= 0.42) the error falls to |z|^9/9 < 2^-14 after one step, below 2^-130 after two and
-// 2^-1100 after three. The last step: e^-y - 1 within 2^14 ulps, times m below 1.42 and one
-// ulp for the product, so z within 2^14.6 ulps; the series of z (nine products and quotients
-// by integers, damped by |z|) adds under 20, log(1 + z) passes z's error on with factor
-// 1 / (1 + z) <= 1 + 2^-100: under 2^15 ulps.
+// One step of Newton's iteration for y = log m, with the correction taken from the series of
+// log(1 + z): z = m e^-y - 1 = (m - 1) + m (e^-y - 1), y <- y + z - z^2/2 + ... - z^8/8. It
+// starts from the double-double logarithm, within 2^-80 of log m, so the step leaves an error
+// below |z|^9/9 < 2^-700. The step's own: e^-y - 1 within 2^14 ulps, times m below 1.42 and
+// one ulp for the product, so z within 2^14.6 ulps; the series of z (nine products and
+// quotients by integers, damped by |z|) adds under 20, log(1 + z) passes z's error on with
+// factor 1 / (1 + z) <= 1 + 2^-79: under 2^15 ulps.
 template <int N>
 Fixed<N> LogOfReduced(double m) {
   const Fixed<N> one = FromInteger<N>(1);
   const Fixed<N> mf = FromDouble<N>(m);
   const Fixed<N> m_minus_one = Subtract(mf, one);
-  Fixed<N> y;
-  for (int step = 0; step < 3; ++step) {
+  const DoubleDouble start = detail::LogCore(m).value;
+  Fixed<N> y = Add(FromDouble<N>(start.hi), FromDouble<N>(start.lo));
+  {
     const Fixed<N> z = Add(m_minus_one, Multiply(mf, ExpM1Small(Negate(y))));
     // log(1 + z) ~ z (1 - z (1/2 - z (1/3 - ... - z / 8)))
     Fixed<N> series = DivideSmall(one, 8);

@@ -35,9 +35,11 @@ double Log(double x) {
     if ((bits << 1) > 0xFFE0000000000000ULL) return x + x;  // NaN
     return (x - x) / (x - x);                             // negative: NaN, invalid
   }
-  const DoubleDouble log = detail::LogCore(x);
+  const detail::LogResult log = detail::LogCore(x);
+  const double magnitude = log.value.hi < 0 ? -log.value.hi : log.value.hi;
+  const double bound = detail::kLogCubicError * log.cube + detail::kLogRelativeError * magnitude;
   double result;
-  if (detail::RoundedIfSafe(log, detail::kLogCoreError, &result)) return result;
+  if (detail::RoundedIfSafe(log.value, bound, &result)) return result;
   return LogHardCase(x);
 }
 

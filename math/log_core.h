@@ -9,10 +9,17 @@
 
 namespace jq::math::detail {
 
-// Relative error bound of LogCore: |hi + lo - log x| <= kLogCoreError |log x|.
-constexpr double kLogCoreError = 0x1p-69;
+// The error of LogCore: |value.hi + value.lo - log x| <= kLogCubicError cube
+// + kLogRelativeError |log x|.
+constexpr double kLogCubicError = 0x1p-51;
+constexpr double kLogRelativeError = 0x1p-83;
 
-// log x as a double-double for x > 0 finite (subnormals included), x != 1 or exactly 0 at 1.
+struct LogResult {
+  DoubleDouble value;
+  double cube;  // |r|^3 of the reduced argument r below, within a few ulps
+};
+
+// log x as a double-double for x > 0 finite (subnormals included), exactly 0 at 1.
 //
 // x = 2^e m with m in [sqrt(2)/2, sqrt 2) (m halved and e raised from table interval 424 on);
 // with the table's inverse c of few bits, log x = e ln 2 - log c + log(1 + r), r = m c - 1.
@@ -20,17 +27,21 @@ constexpr double kLogCoreError = 0x1p-69;
 //     mh c - 1 is exact (Sterbenz), and their sum, below 2^-10 in magnitude with its lowest bit
 //     at 2^-63 or above, has at most 53 bits.
 //   A = e kLn2High + logHigh exactly: both multiples of 2^-42, |A| < 2^10.
-//   log(1 + r) = r - r^2/2 + r^2 w, w = r/3 - r^2/4 + ... - r^6/8 (Taylor; the remainder after
-//     r^8/8 is below |r|^9/9 < 2^-83 |r|). r^2 = rh^2 + rl (r + rh) with rh of 26 bits: rh^2
-//     exact, the rest within 2^-76 r^2.
-//   A + r and then - rh^2/2 by Fast2Sum: A is 0 or |A| >= 2^-11 > |r|'s exponent allows
-//     (generator-checked), and |A + r| >= 2^-11 or = |r| exceeds rh^2/2.
-// Errors, relative to |log x| (which is >= 2^-11 unless A = 0, and then ~ |r|):
-//   the tables' low parts (2^-96 each, e ln 2's times |e| with |log x| >= 0.34 |e|): < 2^-84;
-//   w within 3u relative, times r^2: 2^-73; the rounded r^2 (s + sl) and the product: 2^-73.6;
-//   the low sum: three roundings of terms at most r^3/3 < 2^-21.5 |r|: 3 * 2^-74.5;
-//   the truncated series 2^-83; in all below 2^-70.5, stated as 2^-69.
-inline DoubleDouble LogCore(double x) {
+//   log(1 + r) = r - r^2/2 + r^2 w, w = r/3 - r^2/4 + ... + r^5/7 (Taylor; the remainder after
+//     r^7/7 is below |r|^8/8 < 2^-53 |r|^3). r^2 = rh^2 + rl (r + rh) with rh of 26 bits: rh^2
+//     exact, the rest within 2.1u 2^-24 r^2 = 2^-76 r^2.
+//   A + r and then - rh^2/2 by Fast2Sum: A is 0 or |A| >= 2^-11 while |r| < 2^-10 (the
+//     exponent of A is at least that of r), and |A + r| is at least 2^-11 or |r| > rh^2/2.
+// Errors. |log x| >= 2^-11 where A != 0 (the first intervals start 2^-10 above and 2^-11 below
+// 1), >= 0.34 |e| where e != 0, and ~ |r| where A = 0.
+//   Proportional to |r|^3: w within 3u relative (u |r|^3 times r^2), the rounded r^2 and the
+//     product r^2 w (2u |r|^3 / 3), the sum into the series and into lo (2u |r|^3 / 3), the
+//     truncated series (u |r|^3): below 3.4u |r|^3 < 2^-51 |r|^3.
+//   Proportional to |log x|: the tables' low parts (2^-96 for logLow against |log x| >= 2^-11;
+//     |e| (2^-98 + u 2^-44) for e ln 2 against 0.34 |e|), the low sum's roundings of the table
+//     terms (u 2^-43 against 2^-11) and of the Fast2Sum errors (2u^2), r^2's 2^-76 r^2:
+//     below 2^-83.4 |log x|.
+[[gnu::always_inline]] inline LogResult LogCore(double x) {
   std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
   int e = -1023;
   if ((bits >> 52) == 0) {
@@ -58,19 +69,18 @@ inline DoubleDouble LogCore(double x) {
   const double rl = r - rh;
   const double square_high = rh * rh;
   const double square_low = rl * (r + rh);
-  // w = r (1/3 + r (-1/4 + r (1/5 + r (-1/6 + r (1/7 - r/8)))))
-  const double w =
-      r * (0x1.5555555555555p-2 +
-           r * (-0.25 + r * (0x1.999999999999ap-3 +
-                             r * (-0x1.5555555555555p-3 +
-                                  r * (0x1.2492492492492p-3 + r * -0.125)))));
-
+  // w = r (1/3 - r/4 + r^2 (1/5 - r/6) + r^4/7), by Estrin's scheme for a shorter chain
+  const double r2 = r * r;
+  const double w = r * ((0x1.5555555555555p-2 - 0.25 * r) +
+                        r2 * ((0x1.999999999999ap-3 - 0x1.5555555555555p-3 * r) +
+                              r2 * 0x1.2492492492492p-3));
   const DoubleDouble s1 = FastTwoSum(a, r);
   const DoubleDouble s2 = FastTwoSum(s1.hi, -0.5 * square_high);
   const double series = -0.5 * square_low + (square_high + square_low) * w;
   const double tables_low = ed * tables::kLn2Low + entry.logLow;
   const double lo = ((s1.lo + s2.lo) + tables_low) + series;
-  return FastTwoSum(s2.hi, lo);
+  const double square = square_high + square_low;
+  return {FastTwoSum(s2.hi, lo), square * (r < 0 ? -r : r)};
 }
 
 }  // namespace jq::math::detail

@@ -34,23 +34,24 @@ Parity ParityOf(double y) {
   return ((significand >> fraction_bits) & 1) != 0 ? Parity::kOdd : Parity::kEven;
 }
 
-// A finite non-zero double as odd * 2^exponent.
+// A finite double as significand * 2^exponent, the significand an integer below 2^53.
 struct OddScaled {
   std::uint64_t odd;
   int exponent;
 };
 
+OddScaled Decompose(std::uint64_t magnitude_bits) {
+  const int biased = static_cast<int>(magnitude_bits >> 52);
+  const std::uint64_t fraction = magnitude_bits & 0x000FFFFFFFFFFFFFULL;
+  if (biased == 0) return {fraction, -1074};
+  return {fraction | 0x0010000000000000ULL, biased - 1075};
+}
+
+// A finite non-zero double as odd * 2^exponent.
 OddScaled OddPart(double d) {
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(d) & ~kSignBit;
-  const int biased = static_cast<int>(bits >> 52);
-  std::uint64_t significand = bits & 0x000FFFFFFFFFFFFFULL;
-  int exponent = -1074;
-  if (biased != 0) {
-    significand |= 0x0010000000000000ULL;
-    exponent = biased - 1075;
-  }
-  const int zeros = std::countr_zero(significand);
-  return {significand >> zeros, exponent + zeros};
+  const OddScaled full = Decompose(std::bit_cast<std::uint64_t>(d) & ~kSignBit);
+  const int zeros = std::countr_zero(full.odd);
+  return {full.odd >> zeros, full.exponent + zeros};
 }
 
 // The integer square root of n if n is a perfect square, else 0.
@@ -116,15 +117,8 @@ bool PowerEquals(double ax, double y, OddScaled target) {
 OddScaled Midpoint(double a, double b) {
   const std::uint64_t ua = std::bit_cast<std::uint64_t>(a) & ~kSignBit;
   const std::uint64_t ub = std::bit_cast<std::uint64_t>(b) & ~kSignBit;
-  const std::uint64_t lower = ua < ub ? ua : ub;
-  const int biased = static_cast<int>(lower >> 52);
-  std::uint64_t significand = lower & 0x000FFFFFFFFFFFFFULL;
-  int exponent = -1074;
-  if (biased != 0) {
-    significand |= 0x0010000000000000ULL;
-    exponent = biased - 1075;
-  }
-  return {2 * significand + 1, exponent - 1};
+  const OddScaled lower = Decompose(ua < ub ? ua : ub);
+  return {2 * lower.odd + 1, lower.exponent - 1};
 }
 
 // sign |x|^y in fixed point with N limbs: log |x| within 2^16 ulps, times y = my 2^ey (the
@@ -217,23 +211,36 @@ bool SpecialPow(double x, double y, double* result) {
     *result = (x - x) / (x - x);  // invalid: NaN
     return true;
   }
+  if (bx == 0xBFF0000000000000ULL) {  // pow(-1, integer); log |x| = 0 would leave y unbounded
+    *result = odd ? -1.0 : 1.0;
+    return true;
+  }
   return false;
 }
 
 }  // namespace
 
 double Pow(double x, double y) {
-  double result;
-  if (SpecialPow(x, y, &result)) return result;
-  const bool negative = x < 0 && ParityOf(y) == Parity::kOdd;
-  const double ax = x < 0 ? -x : x;
+  const std::uint64_t bx = std::bit_cast<std::uint64_t>(x);
+  const std::uint64_t ay_bits = std::bit_cast<std::uint64_t>(y) & ~kSignBit;
+  bool negative = false;
+  double ax = x;
+  // The common case, x positive and normal but not 1, y finite and not zero, skips the tests of
+  // special operands.
+  if (bx - 0x0010000000000000ULL >= 0x7FE0000000000000ULL - 0x0010000000000000ULL ||
+      bx == 0x3FF0000000000000ULL || ay_bits - 1 >= kExponentMask - 1) {
+    double special;
+    if (SpecialPow(x, y, &special)) return special;
+    negative = x < 0 && ParityOf(y) == Parity::kOdd;
+    ax = x < 0 ? -x : x;
+  }
 
-  const DoubleDouble log = detail::LogCore(ax);
+  const detail::LogResult log = detail::LogCore(ax);
   // t = y log|x|: y log.hi exactly by Dekker's product (|y log.hi| < 746 keeps y below 2^63,
-  // inside the splitting range), y log.lo rounded (u 2^-52 |t|), so |t - y log|x|| is within
-  // (kLogCoreError + 2^-104) |t|.
-  const double product = y * log.hi;
-  const double magnitude = product < 0 ? -product : product;
+  // inside the splitting range), y log.lo rounded (u 2^-52 |t|). With LogCore's bound,
+  // |t - y log|x|| <= |y| kLogCubicError cube + (kLogRelativeError + 2^-104) |t|, which becomes
+  // the relative error of e^t.
+  const double product = y * log.value.hi;
   // The fast path keeps e^t between 2^-981 and 2^1022: both parts of the result stay normal
   // or, for the low part, lose nothing that matters against the error bound.
   if (!(product <= 708.0 && product >= -680.0)) {
@@ -241,14 +248,19 @@ double Pow(double x, double y) {
     if (product < -746.0) return negative ? -0x1p-1074 * 0.25 : 0x1p-1074 * 0.25;  // to zero
     return PowHardCase(ax, y, negative);
   }
-  const DoubleDouble exact = TwoProduct(y, log.hi);
-  const DoubleDouble t = FastTwoSum(exact.hi, exact.lo + y * log.lo);
+  const DoubleDouble exact = TwoProduct(y, log.value.hi);
+  const DoubleDouble t = FastTwoSum(exact.hi, exact.lo + y * log.value.lo);
   const detail::ScaledDoubleDouble e = detail::ExpCore(t);
   const double scale = detail::PowerOfTwo(e.exponent);
   const double sign = negative ? -1.0 : 1.0;
   const DoubleDouble value = {sign * e.value.hi * scale, sign * e.value.lo * scale};
-  const double error = detail::kExpCoreError + magnitude * (detail::kLogCoreError * 1.001);
-  if (detail::RoundedIfSafe(value, error, &result)) return result;
+  const double magnitude = product < 0 ? -product : product;
+  const double ay = std::bit_cast<double>(ay_bits);
+  const double relative = detail::kExpCoreError + ay * (detail::kLogCubicError * log.cube) +
+                          magnitude * (detail::kLogRelativeError + 0x1p-104);
+  const double bound = relative * (value.hi < 0 ? -value.hi : value.hi);
+  double result;
+  if (detail::RoundedIfSafe(value, bound, &result)) return result;
   return PowHardCase(ax, y, negative);
 }
 

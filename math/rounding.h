@@ -5,12 +5,13 @@
 
 namespace jq::math::detail {
 
-// If every value within error |v.hi| of v.hi + v.lo rounds to the same double, stores it and
-// returns true. v.hi + (v.lo -+ bound) is the correctly rounded sum of two doubles; the bound,
-// rounded, is enlarged by 2^-50 of itself so that its own rounding and that of v.lo -+ bound
-// (|v.lo| <= ulp(v.hi)) cannot narrow the interval.
-inline bool RoundedIfSafe(DoubleDouble v, double error, double* result) {
-  const double bound = (error * (1.0 + 0x1p-50)) * (v.hi < 0 ? -v.hi : v.hi);
+// If every value within bound of v.hi + v.lo rounds to the same double, stores it and returns
+// true. v.hi + (v.lo -+ bound) is the correctly rounded sum of two doubles; the bound, formed by
+// a few rounded operations, is enlarged by 2^-20 of itself so that those roundings and that of
+// v.lo -+ bound (|v.lo| <= ulp(v.hi)) cannot narrow the interval.
+[[gnu::always_inline]] inline bool RoundedIfSafe(DoubleDouble v, double error_bound,
+                                                 double* result) {
+  const double bound = error_bound * (1.0 + 0x1p-20);
   const double low = v.hi + (v.lo - bound);
   const double high = v.hi + (v.lo + bound);
   if (low != high) return false;

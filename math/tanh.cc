@@ -42,20 +42,12 @@ double TanhHardCase(double a) {
   return fixed::RoundToDouble(fine, 0);
 }
 
-// e^s - 1 for |s| <= ln2/256, as ExpCore forms it for k = 0, with a relative error below
-// 2^-75: the terms after s and s^2/2 are rounded with errors of u s^3 at most.
+// e^s - 1 for 2^-26 <= s <= ln2/256 from ExpCore's series: its error below u s^3 + 2^-78 s^2
+// + s^8/8! and the final sum's u |rest| make the relative error below 1.2u s^2 + 2^-78 s, which
+// is below 2^-52 s^2 + 2^-104.
 DoubleDouble ExpM1Small(double s) {
-  const double rh = High26(s);
-  const double rl = s - rh;
-  const double square_high = rh * rh;
-  const double square_low = rl * (s + rh);
-  const DoubleDouble p = FastTwoSum(s, 0.5 * square_high);
-  const double cubic =
-      ((square_high + square_low) * s) *
-      (0x1.5555555555555p-3 +
-       s * (0x1.5555555555555p-5 +
-            s * (0x1.1111111111111p-7 + s * (0x1.6c16c16c16c17p-10 + s * 0x1.a01a01a01a01ap-13))));
-  return FastTwoSum(p.hi, p.lo + (0.5 * square_low + cubic));
+  const detail::ExpM1Parts series = detail::ExpM1Series(s);
+  return FastTwoSum(series.head.hi, series.head.lo + series.rest);
 }
 
 }  // namespace
@@ -64,10 +56,10 @@ DoubleDouble ExpM1Small(double s) {
 //   |x| < 2^-27: tanh x = x (1 - d) with 0 < d < x^2/3 < 2^-55.5, less than half the gap to the
 //     double below x (at least 2^-54 x): the result is x itself.
 //   |x| >= 19.1: 1 - tanh x = 2 / (e^2x + 1) < 2^-54, half the gap below 1: the result is +-1.
-//   Between: E within eps (1 + 1/E) relative, eps = 2^-75 below ln2/256 (ExpM1Small) and
-//     ExpCore's 2^-76 above, where subtracting 1 from e^2|x| = E + 1 magnifies it by
-//     (E + 1) / E; in E / (E + 2) that error shrinks by 2 / (E + 2); the sum E + 2 (2u^2) and
-//     the quotient (15u^2 + 56u^3) add under 2^-100.
+//   Between: E within 2^-52 s^2 relative below s = 2|x| = ln2/256 (ExpM1Small), and within
+//     ExpCore's 2^-76 (1 + 1/E) above, where subtracting 1 from e^s = E + 1 magnifies the error
+//     by (E + 1) / E; in E / (E + 2) the error shrinks by 2 / (E + 2); the sum E + 2 (2u^2) and
+//     the quotient (15u^2 + 56u^3) add under 2^-99.
 double Tanh(double x) {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
   const std::uint64_t magnitude_bits = bits & 0x7FFFFFFFFFFFFFFFULL;
@@ -79,20 +71,23 @@ double Tanh(double x) {
 
   const double s = 2.0 * a;
   DoubleDouble e;
-  double eps;
+  double eps;  // relative error of E, times 2/(E + 2) or a bound of it
   if (s < 0x1.62p-9) {  // below ln2/256
     e = ExpM1Small(s);
-    eps = 0x1p-75;
+    eps = 0x1p-52 * (s * s);
   } else {
     const detail::ScaledDoubleDouble exp = detail::ExpCore({s, 0.0});
     const double scale = detail::PowerOfTwo(exp.exponent);
     e = Add(DoubleDouble{exp.value.hi * scale, exp.value.lo * scale}, -1.0);
-    eps = detail::kExpCoreError;
+    // (1 + 1/E) 2/(E + 2) <= 1 + 1/E <= 1 + 1/s <= 1 + 2^-(exponent of s), as s <= E.
+    const double inverse_power = std::bit_cast<double>(
+        (std::uint64_t{2046} << 52) - (std::bit_cast<std::uint64_t>(s) & 0x7FF0000000000000ULL));
+    eps = detail::kExpCoreError * (1.0 + inverse_power);
   }
   const DoubleDouble tanh = Divide(e, Add(e, 2.0));
-  const double error = eps * (1.0 + 1.0 / e.hi) * (2.0 / (e.hi + 2.0)) * 1.001 + 0x1p-99;
+  const double bound = (eps + 0x1p-99) * tanh.hi;
   double result;
-  if (detail::RoundedIfSafe(tanh, error, &result)) return sign * result;
+  if (detail::RoundedIfSafe(tanh, bound, &result)) return sign * result;
   return sign * TanhHardCase(a);
 }
 

@@ -34,6 +34,18 @@ double Next(double x) {
   return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) + (x >= 0 ? 1 : -1));
 }
 
+// f(x) <= f(next x) for the steps consecutive doubles from start.
+void ExpectNondecreasing(double (*f)(double), double start, int steps) {
+  double x = start;
+  double previous = f(x);
+  for (int k = 0; k < steps; ++k) {
+    x = Next(x);
+    const double current = f(x);
+    ASSERT_LE(previous, current) << std::hexfloat << x;
+    previous = current;
+  }
+}
+
 struct Unary {
   double x;
   double expected;
@@ -88,14 +100,7 @@ TEST(LogTest, FixedPointFallbackAgreesWithFastPath) {
 TEST(LogTest, MonotoneAcrossReductionBoundaries) {
   for (double start : {1.0 - 0x1p-40, 1.0 + 1.0 / 1024, 1.4140625, 1.4150390625, 2.0 - 0x1p-40,
                        0.5 + 0x1p-11}) {
-    double x = start;
-    double previous = Log(x);
-    for (int k = 0; k < 2000; ++k) {
-      x = Next(x);
-      const double current = Log(x);
-      ASSERT_LE(previous, current) << std::hexfloat << x;
-      previous = current;
-    }
+    ExpectNondecreasing(Log, start, 2000);
   }
 }
 
@@ -116,7 +121,7 @@ TEST(PowTest, SpecialValuesOfC99) {
       // Negative bases: integral exponents give a signed result, others NaN.
       {-2.0, 3.0, -8.0}, {-2.0, -2.0, 0.25}, {-2.0, 0.5, kNaN}, {-kMax, 1.5, kNaN},
       {-3.0, 35.0, -0x1.637ed9b2612f3p+55}, {-0x1.ffffffcp+26, 3.0, -0x1.ffffff4000001p+80},
-      {-1.0, 0x1p53 + 2.0, 1.0}, {-1.0, 0x1p53 - 1.0, -1.0},
+      {-1.0, 0x1p53 + 2.0, 1.0}, {-1.0, 0x1p53 - 1.0, -1.0}, {-1.0, kMax, 1.0}, {-1.0, -kMax, 1.0},
       // Overflow and underflow, correctly rounded subnormals.
       {2.0, 0x1.fffffffffffffp+9, 0x1.ffffffffffd3ap+1023}, {2.0, 1024.0, kInf},
       {-2.0, 1025.0, -kInf}, {0x1.0000000000001p+0, 0x1p62, kInf},
@@ -220,14 +225,7 @@ TEST(TanhTest, HardCases) {
 // cut to 1.
 TEST(TanhTest, MonotoneAcrossTheSwitches) {
   for (double start : {0x1p-27 - 0x1p-70, 0x1.62p-10 - 0x1p-50, 19.1 - 0x1p-44}) {
-    double x = start;
-    double previous = Tanh(x);
-    for (int k = 0; k < 2000; ++k) {
-      x = Next(x);
-      const double current = Tanh(x);
-      ASSERT_LE(previous, current) << std::hexfloat << x;
-      previous = current;
-    }
+    ExpectNondecreasing(Tanh, start, 2000);
   }
 }
 
