@@ -1,6 +1,7 @@
 // Records the result bits of realistic calls of the four procedures, made through the library
 // loaded by file name, into a text file: the same program on Linux (JqProc.so) and on Windows
-// (JqProc.dll) must write the same file, byte for byte.
+// (JqProc.dll) must write the same file, byte for byte. A second argument names another build of
+// the library in the same folder to call instead.
 //
 // The calls come from fixed seeds, and every input is formed from the random integers by IEEE
 // additions, multiplications and divisions only, so both platforms pass the same bits. Each line
@@ -10,6 +11,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -91,8 +93,8 @@ class ResultFile {
 
 // Zone end differences: mostly positive, some temperature crosses, some nearly balanced ones
 // (two differences of opposite sign and almost equal size, where the cube roots nearly cancel).
-void RecordMeanDifferences(ResultFile& out) {
-  Vrk13Procedure* lmtd = Export<Vrk13Procedure>("VRK13_TLV_LMTD");
+void RecordMeanDifferences(const LoadedLibrary& library, ResultFile& out) {
+  auto* lmtd = reinterpret_cast<Vrk13Procedure*>(library.Symbol("VRK13_TLV_LMTD"));
   Random random(14001);
   for (int k = 0; k < kLmtdCalls; ++k) {
     double first = random.Between(0.5, 150.0);
@@ -112,8 +114,8 @@ void RecordMeanDifferences(ResultFile& out) {
 
 // Both cost laws (1 area, 3 duty) on both bases (1 total, 2 incremental), areas from a small
 // exchanger to a large one.
-void RecordCapitalCosts(ResultFile& out) {
-  Vrk13Procedure* capital = Export<Vrk13Procedure>("VRK13_SPHXCAPITAL");
+void RecordCapitalCosts(const LoadedLibrary& library, ResultFile& out) {
+  auto* capital = reinterpret_cast<Vrk13Procedure*>(library.Symbol("VRK13_SPHXCAPITAL"));
   Random random(14002);
   for (int k = 0; k < kCapitalCalls; ++k) {
     const std::int64_t costLaw = random.Chance(50) ? 1 : 3;  // area law, duty law
@@ -162,8 +164,8 @@ void MakeCurve(Random& random, int n, double start, double end, double startEnth
 
 // Exchangers a flowsheet optimiser visits: end temperatures and duty, curves of 2 to 6 points,
 // coefficient bands or one overall coefficient, shell limits small enough to need parallel units.
-void RecordAreas(ResultFile& out) {
-  Su55ifProcedure* area = Export<Su55ifProcedure>("SU55IF_SPHXAREA");
+void RecordAreas(const LoadedLibrary& library, ResultFile& out) {
+  auto* area = reinterpret_cast<Su55ifProcedure*>(library.Symbol("SU55IF_SPHXAREA"));
   Random random(14003);
   std::vector<double> hotT, hotH, coldT, coldH;
   for (int k = 0; k < kAreaCalls; ++k) {
@@ -217,8 +219,8 @@ void RecordAreas(ResultFile& out) {
 
 // Fits of 3 to 20 points by each method, each followed by evaluations inside and beyond the
 // knots, with and without the slope.
-void RecordSplines(ResultFile& out) {
-  Su55ifProcedure* spline = Export<Su55ifProcedure>("SU55IF_SPSPLINE");
+void RecordSplines(const LoadedLibrary& library, ResultFile& out) {
+  auto* spline = reinterpret_cast<Su55ifProcedure*>(library.Symbol("SU55IF_SPSPLINE"));
   Random random(14004);
   const char* const methods[] = {"Harwell", "Hermite", "Natural"};
   int line = 0;
@@ -277,13 +279,24 @@ void RecordSplines(ResultFile& out) {
 }  // namespace jqtest
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <result file>\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: %s <result file> [<library file in this folder>]\n", argv[0]);
     return 2;
   }
-  if (!jqtest::JqProcLibrary().Loaded()) {
-    std::fprintf(stderr, "cannot load the library: %s\n", jqtest::JqProcLibrary().Error().c_str());
+  std::unique_ptr<jqtest::LoadedLibrary> other;
+  if (argc == 3)
+    other = std::make_unique<jqtest::LoadedLibrary>(jqtest::ExecutableFolder() + argv[2]);
+  const jqtest::LoadedLibrary& library = other ? *other : jqtest::JqProcLibrary();
+  if (!library.Loaded()) {
+    std::fprintf(stderr, "cannot load the library: %s\n", library.Error().c_str());
     return 1;
+  }
+  for (const char* name :
+       {"VRK13_TLV_LMTD", "VRK13_SPHXCAPITAL", "SU55IF_SPHXAREA", "SU55IF_SPSPLINE"}) {
+    if (library.Symbol(name) == nullptr) {
+      std::fprintf(stderr, "the library lacks %s\n", name);
+      return 1;
+    }
   }
   // Binary mode: the same line ends on Windows as on Linux.
   std::FILE* file = std::fopen(argv[1], "wb");
@@ -292,10 +305,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   jqtest::ResultFile out(file);
-  jqtest::RecordMeanDifferences(out);
-  jqtest::RecordCapitalCosts(out);
-  jqtest::RecordAreas(out);
-  jqtest::RecordSplines(out);
+  jqtest::RecordMeanDifferences(library, out);
+  jqtest::RecordCapitalCosts(library, out);
+  jqtest::RecordAreas(library, out);
+  jqtest::RecordSplines(library, out);
   const bool written = std::fclose(file) == 0;
   std::printf("%d calls recorded in %s\n", out.Lines(), argv[1]);
   return written ? 0 : 1;
