@@ -8,30 +8,10 @@
 namespace jq::mathcheck {
 namespace {
 
-Arguments One(double x) { return {x, 0.0}; }
-
-double RandomSign(Random& random, double x) { return (random.Next() & 1) != 0 ? -x : x; }
-
 // A double with at most 17 significant bits and exponent e: its cube is exact.
 double SeventeenBits(Random& random, int e) {
   const double significand = static_cast<double>((random.Next() >> 48) | 0x10000);  // 2^16 .. 2^17
   return std::ldexp(significand, e - 16);
-}
-
-Arguments AnyBitPattern(std::uint64_t k) { return One(Random(k).BitPattern()); }
-
-Arguments Subnormal(std::uint64_t k) {
-  Random random(k);
-  const std::uint64_t fraction = random.Next() & 0x000FFFFFFFFFFFFFULL;
-  return One(RandomSign(random, FromBits(fraction == 0 ? 1 : fraction)));
-}
-
-// Every power of two from 2^-1074 to 2^1023, each moved by -8 … +8 ulps, both signs.
-Arguments PowerOfTwoNeighbour(std::uint64_t k) {
-  const int exponent = static_cast<int>(k / 34) - 1074;
-  const std::int64_t step = static_cast<std::int64_t>(k % 17) - 8;
-  const double x = StepUlps(std::ldexp(1.0, exponent), step);
-  return One((k / 17) % 2 != 0 ? -x : x);
 }
 
 // y^3 exactly, y of 17 bits over the whole range of cubes, and its neighbours up to 2 ulps away.
@@ -104,13 +84,11 @@ Arguments SmallInteger(std::uint64_t k) { return One(static_cast<double>(k + 1))
 
 int main(int argc, char** argv) {
   using namespace jq::mathcheck;
-  constexpr double kInf = std::numeric_limits<double>::infinity();
-  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   const Function cbrt{.name = "Cbrt", .unary = jq::math::Cbrt, .mpfrUnary = mpfr_cbrt};
   const std::vector<Family> families = {
       {"whole range: random bit patterns", 4'000'000, AnyBitPattern},
-      {"subnormals", 500'000, Subnormal},
-      {"powers of two, -8 ... +8 ulps", 2098 * 34, PowerOfTwoNeighbour},
+      {"subnormals", 500'000, SignedSubnormal},
+      {"powers of two, -8 ... +8 ulps", 2 * kPowerOfTwoNeighbours, SignedPowerOfTwoNeighbour},
       {"exact cubes of 17-bit values and +-2 ulps", 1'500'000, ExactCubeNeighbour},
       {"nearest to cubes of midpoints, +-1 ulp", 1'500'000, MidpointCube},
       {"cube root within 2^-10 ulp of a midpoint", 200'000, NearMidpoint},
@@ -118,14 +96,8 @@ int main(int argc, char** argv) {
       {"temperature differences +-[1e-4, 1e4]", 1'000'000, TemperatureDifference},
       {"integers 1 ... 10^6", 1'000'000, SmallInteger},
   };
-  std::vector<Arguments> specials;
-  for (double x : {0.0, kInf, kNaN, 1.0, 8.0, 27.0, 0.125, std::numeric_limits<double>::min(),
-                   std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max(),
-                   std::nextafter(std::numeric_limits<double>::min(), 0.0),
-                   std::numeric_limits<double>::epsilon()}) {
-    specials.push_back({x, 0.0});
-    specials.push_back({-x, 0.0});
-  }
-  specials.push_back({FromBits(0x7FF0000000000001ULL), 0.0});  // a signalling NaN
+  const std::vector<Arguments> specials =
+      SpecialValues({1.0, 8.0, 27.0, 0.125, std::nextafter(std::numeric_limits<double>::min(), 0.0),
+                     std::numeric_limits<double>::epsilon()});
   return RunCheck(argc, argv, cbrt, families, specials);
 }

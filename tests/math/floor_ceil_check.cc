@@ -8,10 +8,6 @@
 namespace jq::mathcheck {
 namespace {
 
-Arguments One(double x) { return {x, 0.0}; }
-
-Arguments AnyBitPattern(std::uint64_t k) { return One(Random(k).BitPattern()); }
-
 // Integers n with |n| < 2^53, each moved by -2 … +2 ulps: the edges of every step.
 Arguments NearInteger(std::uint64_t k) {
   Random random(k / 5);
@@ -41,8 +37,6 @@ int MpfrCeil(mpfr_ptr result, mpfr_srcptr x, mpfr_rnd_t) { return mpfr_ceil(resu
 
 int main(int argc, char** argv) {
   using namespace jq::mathcheck;
-  constexpr double kInf = std::numeric_limits<double>::infinity();
-  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   const std::vector<Family> families = {
       {"whole range: random bit patterns", 2'000'000, AnyBitPattern},
       {"integers below 2^53, -2 ... +2 ulps", 1'500'000, NearInteger},
@@ -50,13 +44,9 @@ int main(int argc, char** argv) {
       {"[-2, 2]", 1'000'000, Fractions},
       {"[0, 200]", 1'000'000, ShellCounts},
   };
-  std::vector<Arguments> specials;
-  for (double x : {0.0, kInf, kNaN, 0.5, 1.0, 1.5, 0x1p52, 0x1p52 - 0.5, 0x1p53,
-                   std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max(),
-                   std::nextafter(1.0, 0.0), std::nextafter(1.0, 2.0)}) {
-    specials.push_back({x, 0.0});
-    specials.push_back({-x, 0.0});
-  }
+  const std::vector<Arguments> specials =
+      SpecialValues({0.5, 1.0, 1.5, 0x1p52, 0x1p52 - 0.5, 0x1p53, std::nextafter(1.0, 0.0),
+                     std::nextafter(1.0, 2.0)});
   const Function floor{.name = "Floor", .unary = jq::math::Floor, .mpfrUnary = MpfrFloor};
   const Function ceil{.name = "Ceil", .unary = jq::math::Ceil, .mpfrUnary = MpfrCeil};
   const int floorResult = RunCheck(argc, argv, floor, families, specials);

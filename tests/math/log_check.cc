@@ -8,23 +8,8 @@
 namespace jq::mathcheck {
 namespace {
 
-Arguments One(double x) { return {x, 0.0}; }
-
-Arguments AnyBitPattern(std::uint64_t k) { return One(Random(k).BitPattern()); }
-
 Arguments PositiveBitPattern(std::uint64_t k) {
   return One(FromBits(Random(k).Next() & 0x7FFFFFFFFFFFFFFFULL));
-}
-
-Arguments Subnormal(std::uint64_t k) {
-  const std::uint64_t fraction = Random(k).Next() & 0x000FFFFFFFFFFFFFULL;
-  return One(FromBits(fraction == 0 ? 1 : fraction));
-}
-
-// Every power of two from 2^-1074 to 2^1023, each moved by -8 … +8 ulps.
-Arguments PowerOfTwoNeighbour(std::uint64_t k) {
-  const int exponent = static_cast<int>(k / 17) - 1074;
-  return One(StepUlps(std::ldexp(1.0, exponent), static_cast<std::int64_t>(k % 17) - 8));
 }
 
 // 1 ± a few thousand ulps, where log x ≈ x - 1 and its leading bits cancel.
@@ -61,14 +46,12 @@ Arguments SmallInteger(std::uint64_t k) { return One(static_cast<double>(k + 1))
 
 int main(int argc, char** argv) {
   using namespace jq::mathcheck;
-  constexpr double kInf = std::numeric_limits<double>::infinity();
-  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   const Function log{.name = "Log", .unary = jq::math::Log, .mpfrUnary = mpfr_log};
   const std::vector<Family> families = {
       {"whole range: random bit patterns", 1'000'000, AnyBitPattern},
       {"whole range: random positive bit patterns", 3'000'000, PositiveBitPattern},
-      {"subnormals", 500'000, Subnormal},
-      {"powers of two, -8 ... +8 ulps", 2098 * 17, PowerOfTwoNeighbour},
+      {"subnormals", 500'000, PositiveSubnormal},
+      {"powers of two, -8 ... +8 ulps", kPowerOfTwoNeighbours, PowerOfTwoNeighbour},
       {"1 + n 2^-52 and 1 - n 2^-53, n = 1 ... 500,000", 1'000'000, NearOneUlps},
       {"within 2^-10 of 1", 1'500'000, NearOne},
       {"procedure range [1e-6, 1e6]", 2'000'000, ProcedureRange},
@@ -77,13 +60,7 @@ int main(int argc, char** argv) {
       {"ratios in (0, 10)", 2'000'000, Ratio},
       {"table interval ends in [0.5, 2), -4 ... +4 ulps", 9 * 2048, TableBoundary},
   };
-  std::vector<Arguments> specials;
-  for (double x : {0.0, kInf, kNaN, 1.0, 2.0, 0.5, std::numeric_limits<double>::min(),
-                   std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max(),
-                   std::nextafter(1.0, 0.0), std::nextafter(1.0, 2.0)}) {
-    specials.push_back({x, 0.0});
-    specials.push_back({-x, 0.0});
-  }
-  specials.push_back({FromBits(0x7FF0000000000001ULL), 0.0});  // a signalling NaN
+  const std::vector<Arguments> specials =
+      SpecialValues({1.0, 2.0, 0.5, std::nextafter(1.0, 0.0), std::nextafter(1.0, 2.0)});
   return RunCheck(argc, argv, log, families, specials);
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -38,6 +39,48 @@ double StepUlps(double x, std::int64_t n) {
   for (; n > 0; --n) x = std::nextafter(x, HUGE_VAL);
   for (; n < 0; ++n) x = std::nextafter(x, -HUGE_VAL);
   return x;
+}
+
+Arguments One(double x) { return {x, 0.0}; }
+
+double RandomSign(Random& random, double x) { return (random.Next() & 1) != 0 ? -x : x; }
+
+Arguments AnyBitPattern(std::uint64_t k) { return One(Random(k).BitPattern()); }
+
+Arguments PositiveSubnormal(std::uint64_t k) {
+  const std::uint64_t fraction = Random(k).Next() & 0x000FFFFFFFFFFFFFULL;
+  return One(FromBits(fraction == 0 ? 1 : fraction));
+}
+
+Arguments SignedSubnormal(std::uint64_t k) {
+  Random random(k);
+  return One(RandomSign(random, PositiveSubnormal(k).x));
+}
+
+Arguments PowerOfTwoNeighbour(std::uint64_t k) {
+  const int exponent = static_cast<int>(k / 17) - 1074;
+  return One(StepUlps(std::ldexp(1.0, exponent), static_cast<std::int64_t>(k % 17) - 8));
+}
+
+Arguments SignedPowerOfTwoNeighbour(std::uint64_t k) {
+  const double x = PowerOfTwoNeighbour(k / 2).x;
+  return One(k % 2 != 0 ? -x : x);
+}
+
+std::vector<Arguments> SpecialValues(std::initializer_list<double> more) {
+  std::vector<Arguments> specials;
+  auto both = [&](double x) {
+    specials.push_back(One(x));
+    specials.push_back(One(-x));
+  };
+  for (double x : {0.0, HUGE_VAL, std::numeric_limits<double>::quiet_NaN(),
+                   std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
+                   std::numeric_limits<double>::max()}) {
+    both(x);
+  }
+  for (double x : more) both(x);
+  specials.push_back(One(FromBits(0x7FF0000000000001ULL)));  // a signalling NaN
+  return specials;
 }
 
 void UseDoubleRange() {

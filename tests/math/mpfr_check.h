@@ -14,6 +14,7 @@
 #include <mpfr.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace jq::mathcheck {
@@ -58,6 +59,21 @@ double FromBits(std::uint64_t bits);
 std::uint64_t ToBits(double x);
 // x moved by n ulps along the doubles (through zero into the negatives).
 double StepUlps(double x, std::int64_t n);
+
+// The families and special values every one-argument function's sweep has.
+Arguments One(double x);
+double RandomSign(Random& random, double x);
+Arguments AnyBitPattern(std::uint64_t k);  // any double, NaNs and infinities included
+Arguments PositiveSubnormal(std::uint64_t k);
+Arguments SignedSubnormal(std::uint64_t k);
+// Every power of two from 2^-1074 to 2^1023 moved by -8 … +8 ulps: kPowerOfTwoNeighbours
+// arguments, and twice as many with both signs.
+inline constexpr std::uint64_t kPowerOfTwoNeighbours = 2098 * 17;
+Arguments PowerOfTwoNeighbour(std::uint64_t k);
+Arguments SignedPowerOfTwoNeighbour(std::uint64_t k);
+// ±0, ±inf, NaN, a signalling NaN, ± the least subnormal, the least normal and the largest
+// double, and ± each of `more`.
+std::vector<Arguments> SpecialValues(std::initializer_list<double> more);
 
 // The double MPFR rounds function's exact value at the arguments to.
 double Reference(const Function& function, const Arguments& arguments);

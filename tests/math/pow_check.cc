@@ -49,7 +49,8 @@ Arguments ExactResult(std::uint64_t k) {
 Arguments HugeOrTinyResult(std::uint64_t k) {
   Random random(k);
   const double x = random.LogUniform(1e-3, 1e3);
-  const double target = (k % 2 == 0) ? random.Between(1020.0, 1025.0) : random.Between(-1080.0, -1018.0);
+  const double target =
+      (k % 2 == 0) ? random.Between(1020.0, 1025.0) : random.Between(-1080.0, -1018.0);
   const double y = target / std::log2(x);
   return {x, y};
 }
@@ -99,8 +100,9 @@ Arguments Midpoint(std::uint64_t k) {
 Arguments NegativeBase(std::uint64_t k) {
   Random random(k);
   const double x = -random.LogUniform(1e-3, 1e3);
-  const double y = (k % 2 == 0) ? static_cast<double>(static_cast<std::int64_t>(random.Next() % 201) - 100)
-                                : random.Between(-10.0, 10.0);
+  const double y = (k % 2 == 0)
+                       ? static_cast<double>(static_cast<std::int64_t>(random.Next() % 201) - 100)
+                       : random.Between(-10.0, 10.0);
   return {x, y};
 }
 
@@ -124,9 +126,26 @@ int main(int argc, char** argv) {
       {"exact midpoints and short exact results", 600'000, Midpoint},
   };
   // Every pair of the values C99 gives special rules for.
-  const double values[] = {0.0, -0.0, 1.0, -1.0, kInf, -kInf, kNaN, 2.0, -2.0, 0.5, -0.5, 3.0,
-                           -3.0, 1.5, -1.5, std::numeric_limits<double>::denorm_min(),
-                           std::numeric_limits<double>::max(), 0x1p53, -0x1p53, 0x1p53 + 2.0};
+  const double values[] = {0.0,
+                           -0.0,
+                           1.0,
+                           -1.0,
+                           kInf,
+                           -kInf,
+                           kNaN,
+                           2.0,
+                           -2.0,
+                           0.5,
+                           -0.5,
+                           3.0,
+                           -3.0,
+                           1.5,
+                           -1.5,
+                           std::numeric_limits<double>::denorm_min(),
+                           std::numeric_limits<double>::max(),
+                           0x1p53,
+                           -0x1p53,
+                           0x1p53 + 2.0};
   std::vector<Arguments> specials;
   for (double x : values) {
     for (double y : values) specials.push_back({x, y});

@@ -8,25 +8,6 @@
 namespace jq::mathcheck {
 namespace {
 
-Arguments One(double x) { return {x, 0.0}; }
-
-double RandomSign(Random& random, double x) { return (random.Next() & 1) != 0 ? -x : x; }
-
-Arguments AnyBitPattern(std::uint64_t k) { return One(Random(k).BitPattern()); }
-
-Arguments Subnormal(std::uint64_t k) {
-  Random random(k);
-  const std::uint64_t fraction = random.Next() & 0x000FFFFFFFFFFFFFULL;
-  return One(RandomSign(random, FromBits(fraction == 0 ? 1 : fraction)));
-}
-
-// Every power of two from 2^-1074 to 2^1023, each moved by -8 … +8 ulps, both signs.
-Arguments PowerOfTwoNeighbour(std::uint64_t k) {
-  const int exponent = static_cast<int>(k / 34) - 1074;
-  const double x = StepUlps(std::ldexp(1.0, exponent), static_cast<std::int64_t>(k % 17) - 8);
-  return One((k / 17) % 2 != 0 ? -x : x);
-}
-
 // Small |x|, where tanh x = x - x^3/3 rounds to x or just below it.
 Arguments Small(std::uint64_t k) {
   Random random(k);
@@ -65,13 +46,11 @@ Arguments Switch(std::uint64_t k) {
 
 int main(int argc, char** argv) {
   using namespace jq::mathcheck;
-  constexpr double kInf = std::numeric_limits<double>::infinity();
-  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   const Function tanh{.name = "Tanh", .unary = jq::math::Tanh, .mpfrUnary = mpfr_tanh};
   const std::vector<Family> families = {
       {"whole range: random bit patterns", 3'000'000, AnyBitPattern},
-      {"subnormals", 500'000, Subnormal},
-      {"powers of two, -8 ... +8 ulps", 2098 * 34, PowerOfTwoNeighbour},
+      {"subnormals", 500'000, SignedSubnormal},
+      {"powers of two, -8 ... +8 ulps", 2 * kPowerOfTwoNeighbours, SignedPowerOfTwoNeighbour},
       {"+-[2^-32, 2^-16]", 1'000'000, Small},
       {"+-[15, 23]: where tanh turns to +-1", 1'500'000, TurnToOne},
       {"+-atanh(1 - 2^-54), -50,000 ... +50,000 ulps", 200'000, EdgeOfOne},
@@ -80,12 +59,6 @@ int main(int argc, char** argv) {
       {"[-20, 20]", 1'500'000, Moderate},
       {"smoothed rounding up: [-3, 17]", 1'500'000, SmoothRounding},
   };
-  std::vector<Arguments> specials;
-  for (double x : {0.0, kInf, kNaN, 1.0, 0.5, 19.0, 20.0, 710.0, std::numeric_limits<double>::min(),
-                   std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max()}) {
-    specials.push_back({x, 0.0});
-    specials.push_back({-x, 0.0});
-  }
-  specials.push_back({FromBits(0x7FF0000000000001ULL), 0.0});  // a signalling NaN
+  const std::vector<Arguments> specials = SpecialValues({1.0, 0.5, 19.0, 20.0, 710.0});
   return RunCheck(argc, argv, tanh, families, specials);
 }
