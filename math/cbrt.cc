@@ -12,7 +12,7 @@
 // 3. Rounding test: when every value within kBound = 1.5 · 2^-65 of s + e rounds to s, s is the
 //    correctly rounded Y. Otherwise Y lies within kBound of the midpoint between s and the
 //    neighbour on the side of e, and comparing t with the cube of that midpoint, formed exactly
-//    with error-free products, decides (about one argument in 2700).
+//    with error-free products, decides (about one argument in 3000).
 #include "math/cbrt.h"
 
 #include <bit>
