@@ -3,7 +3,6 @@
 // ulps of 2^-64(N - 1), and hold for every N from 5 (256 bits) up to 9 (512 bits).
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 #include "math/double_double.h"
@@ -91,31 +90,12 @@ Fixed<N> LogOfReduced(double m) {
   return y;
 }
 
-// x = m 2^e with m in [sqrt(2)/2, sqrt 2]: the same split as the fast path of Log, for x > 0
-// finite.
-inline double ReduceForLog(double x, int* e) {
-  std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
-  int exponent = -1023;
-  if ((bits >> 52) == 0) {  // subnormal: scale by 2^52 first
-    bits = std::bit_cast<std::uint64_t>(x * 0x1p52);
-    exponent -= 52;
-  }
-  exponent += static_cast<int>(bits >> 52);
-  std::uint64_t significand = (bits & 0x000FFFFFFFFFFFFFULL) | 0x3FF0000000000000ULL;
-  if (((bits >> 42) & 1023) >= tables::kLogFirstHalved) {
-    significand -= 0x0010000000000000ULL;  // m / 2
-    ++exponent;
-  }
-  *e = exponent;
-  return std::bit_cast<double>(significand);
-}
-
 // log x for x > 0 finite, within 2^16 ulps: e ln 2 adds |e| <= 1075 ulps to log m.
 template <int N>
 Fixed<N> Log(double x) {
-  int e = 0;
-  const double m = ReduceForLog(x, &e);
-  const Fixed<N> log_m = LogOfReduced<N>(m);
+  const detail::LogArgument argument = detail::ReduceLogArgument(x);
+  const int e = argument.e;
+  const Fixed<N> log_m = LogOfReduced<N>(argument.m);
   const Fixed<N> multiple = MultiplySmall(Ln2<N>(), static_cast<std::uint64_t>(e < 0 ? -e : e));
   return e < 0 ? Subtract(log_m, multiple) : Add(log_m, multiple);
 }

@@ -13,8 +13,9 @@ namespace {
 
 // The hard cases: log x in fixed point, 256 fractional bits within 2^16 ulps (2^-240), then 512
 // within 2^-496. |log x| >= 2^-53 for x != 1, so the first carries a relative error below
-// 2^-187, far inside what the hardest cases of the logarithm need (their exact values lie no
-// closer than about 2^-118 relative to a rounding boundary); the second is a safeguard.
+// 2^-187, far inside what the hardest cases of the double logarithm need (the searches of
+// Lefevre and Muller put them about 2^-118 relative from a rounding boundary); the second is a
+// safeguard.
 double LogHardCase(double x) {
   double result;
   const fixed::Fixed<5> coarse = fixed::Log<5>(x);

@@ -41,21 +41,35 @@ struct LogResult {
 //     |e| (2^-98 + u 2^-44) for e ln 2 against 0.34 |e|), the low sum's roundings of the table
 //     terms (u 2^-43 against 2^-11) and of the Fast2Sum errors (2u^2), r^2's 2^-76 r^2:
 //     below 2^-83.4 |log x|.
-[[gnu::always_inline]] inline LogResult LogCore(double x) {
+// x = 2^e m for x > 0 finite, m in [sqrt(2)/2, sqrt 2) and index the table interval of x's
+// significand (m halved and e raised from interval kLogFirstHalved on).
+struct LogArgument {
+  int e;
+  int index;
+  double m;
+};
+[[gnu::always_inline]] inline LogArgument ReduceLogArgument(double x) {
   std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
   int e = -1023;
-  if ((bits >> 52) == 0) {
+  if ((bits >> 52) == 0) {  // subnormal: scale by 2^52 first
     bits = std::bit_cast<std::uint64_t>(x * 0x1p52);
     e -= 52;
   }
   e += static_cast<int>(bits >> 52);
-  const int i = static_cast<int>((bits >> 42) & 1023);
+  const int index = static_cast<int>((bits >> 42) & 1023);
   std::uint64_t significand = (bits & 0x000FFFFFFFFFFFFFULL) | 0x3FF0000000000000ULL;
-  if (i >= tables::kLogFirstHalved) {
+  if (index >= tables::kLogFirstHalved) {
     significand -= 0x0010000000000000ULL;
     ++e;
   }
-  const double m = std::bit_cast<double>(significand);
+  return {e, index, std::bit_cast<double>(significand)};
+}
+
+[[gnu::always_inline]] inline LogResult LogCore(double x) {
+  const LogArgument argument = ReduceLogArgument(x);
+  const int e = argument.e;
+  const int i = argument.index;
+  const double m = argument.m;
   const tables::LogEntry& entry = tables::kLog[i];
 
   const double mh = High26(m);

@@ -125,7 +125,8 @@ OddScaled Midpoint(double a, double b) {
 // shift truncates: one ulp more), so t = y log|x| within 2^(ey + 69) + 1 ulps; t - k ln 2 adds
 // |k| <= 1076 ulps; e^r with |r| <= 0.35 multiplies that by 1.42 and adds 2^14 (ExpM1Small).
 // The result 2^k (1 + a) is then rounded if safe; near a rounding boundary, an exact midpoint
-// of two doubles is recognised and rounded to even.
+// of two doubles is recognised and rounded to even. An exactly representable result needs no
+// such test: it lies half an ulp from every boundary, where the rounding test always succeeds.
 template <int N>
 bool PowFixed(double ax, double y, bool negative, double* result) {
   const fixed::Fixed<N> log = fixed::Log<N>(ax);

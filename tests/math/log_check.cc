@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
       {"procedure range [1e-6, 1e6]", 2'000'000, ProcedureRange},
       {"[0.5, 2)", 1'000'000, AroundOne},
       {"integers 1 ... 10^6", 1'000'000, SmallInteger},
-      {"ratios in (0, 10)", 2'000'000, Ratio},
+      {"ratios in (0, 10)", 3'000'000, Ratio},
       {"table interval ends in [0.5, 2), -4 ... +4 ulps", 9 * 2048, TableBoundary},
   };
   const std::vector<Arguments> specials =

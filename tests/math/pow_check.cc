@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
       {"results near overflow and in the subnormals", 1'500'000, HugeOrTinyResult},
       {"procedure range: cost laws, shell count", 2'000'000, ProcedureRange},
       {"negative bases", 1'000'000, NegativeBase},
-      {"bases in (0, 10), exponents in (0.01, 10)", 2'000'000, ModerateRange},
+      {"bases in (0, 10), exponents in (0.01, 10)", 3'000'000, ModerateRange},
       {"exact midpoints and short exact results", 600'000, Midpoint},
   };
   // Every pair of the values C99 gives special rules for.

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
       {"+-atanh(1 - 2^-54), -50,000 ... +50,000 ulps", 200'000, EdgeOfOne},
       {"[-1, 1]", 1'500'000, UnitRange},
       {"+-[2^-12, 2^-8]: the fast path's two forms of e^2x - 1", 1'000'000, Switch},
-      {"[-20, 20]", 1'500'000, Moderate},
+      {"[-20, 20]", 3'000'000, Moderate},
       {"smoothed rounding up: [-3, 17]", 1'500'000, SmoothRounding},
   };
   const std::vector<Arguments> specials = SpecialValues({1.0, 0.5, 19.0, 20.0, 710.0});
