@@ -76,7 +76,7 @@ double Tanh(double x) {
     e = ExpM1Small(s);
     eps = 0x1p-52 * (s * s);
   } else {
-    const detail::ScaledDoubleDouble exp = detail::ExpCore({s, 0.0});
+    const detail::ScaledDoubleDouble exp = detail::ExpCore(DoubleDouble{s, 0.0});
     const double scale = detail::PowerOfTwo(exp.exponent);
     e = Add(DoubleDouble{exp.value.hi * scale, exp.value.lo * scale}, -1.0);
     // (1 + 1/E) 2/(E + 2) <= 1 + 1/E <= 1 + 1/s <= 1 + 2^-(exponent of s), as s <= E.
