@@ -13,7 +13,7 @@ namespace jq::math::detail {
 constexpr double kExpCoreError = 0x1p-76;
 
 struct ScaledDoubleDouble {
-  DoubleDouble value;  // in [0.7, 1.5)
+  DoubleDouble value;  // in [0.99, 2)
   int exponent;        // e^t = value 2^exponent
 };
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -50,6 +51,41 @@ DoubleDouble ExpM1Small(double s) {
   return FastTwoSum(series.head.hi, series.head.lo + series.rest);
 }
 
+// n / d for double-doubles with d >= 1 and |n.lo| <= 2^-50 |n.hi|, |d.lo| <= 2^-50 d.hi, with
+// one division: qh, the quotient of the high parts cut to 26 bits, then the remainder
+// n - qh d formed from d = dh + dp with dh of 26 bits, so that qh dh is exact and n.hi - qh dh
+// exact (Sterbenz: qh dh lies within 2^-24 of n.hi), and the remainder times 1 / d.hi.
+//   The remainder, below 2^-25 |n| (qh within 2^-25 of n/d), carries the roundings of its
+//   three operations and of dp (below 3u 2^-25 |n|), its quotient three more (u |ql| each, the
+//   reciprocal, the product, d.lo against d.hi): within 2^-75.3 of the quotient in all.
+DoubleDouble Quotient(DoubleDouble n, DoubleDouble d) {
+  const double inverse = 1.0 / d.hi;
+  const double qh = High26(n.hi * inverse);
+  const double dh = High26(d.hi);
+  const double dp = (d.hi - dh) + d.lo;
+  const double remainder = ((n.hi - qh * dh) + n.lo) - qh * dp;
+  return FastTwoSum(qh, remainder * inverse);
+}
+
+// tanh a for a >= 0.5 (e = e^2a >= e) from the plain-double exponential: (e - 1) / (e + 1),
+// both formed by Fast2Sum from e = eh + el. e's relative error (kExpFastError) reaches tanh
+// damped by 2e / (e^2 - 1), at most 0.851 and at most 2.4 / e <= 2.43 2^-k for e = v 2^k with
+// v >= 0.99 (ExpFast); the quotient adds 2^-75.3 (Quotient), stated as 2^-75.
+bool TanhFast(double s, double* result) {
+  const detail::ScaledDoubleDouble exp =
+      detail::ExpFast(detail::ReduceExp(DoubleDouble{s, 0.0}));
+  const double scale = detail::PowerOfTwo(exp.exponent);
+  const double eh = exp.value.hi * scale;
+  const double el = exp.value.lo * scale;
+  const DoubleDouble minus_one = FastTwoSum(eh, -1.0);
+  const DoubleDouble plus_one = FastTwoSum(eh, 1.0);
+  const DoubleDouble tanh = Quotient({minus_one.hi, minus_one.lo + el},
+                                     {plus_one.hi, plus_one.lo + el});
+  const double damping = std::min(0.851, 2.43 * detail::PowerOfTwo(-exp.exponent));
+  const double relative = detail::kExpFastError * damping + 0x1p-75;
+  return detail::RoundedIfSafe(tanh, relative * tanh.hi, result);
+}
+
 }  // namespace
 
 // tanh x = E / (E + 2) with E = e^2|x| - 1, the sign of x restored at the end.
@@ -70,6 +106,8 @@ double Tanh(double x) {
   if (a >= 19.1) return sign;
 
   const double s = 2.0 * a;
+  double result;
+  if (s >= 1.0 && TanhFast(s, &result)) return sign * result;
   DoubleDouble e;
   double eps;  // relative error of E, times 2/(E + 2) or a bound of it
   if (s < 0x1.62p-9) {  // below ln2/256
@@ -86,7 +124,6 @@ double Tanh(double x) {
   }
   const DoubleDouble tanh = Divide(e, Add(e, 2.0));
   const double bound = (eps + 0x1p-99) * tanh.hi;
-  double result;
   if (detail::RoundedIfSafe(tanh, bound, &result)) return sign * result;
   return sign * TanhHardCase(a);
 }
