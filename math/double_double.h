@@ -55,6 +55,11 @@ inline double High26(double a) {
   return std::bit_cast<double>(std::bit_cast<std::uint64_t>(a) & 0xFFFFFFFFF8000000ULL);
 }
 
+// |a|, by clearing the sign bit: no branch on the sign.
+inline double Magnitude(double a) {
+  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(a) & 0x7FFFFFFFFFFFFFFFULL);
+}
+
 // p + e = a * b exactly (Dekker), p = a * b rounded.
 constexpr DoubleDouble TwoProduct(double a, double b) {
   const double p = a * b;

@@ -13,7 +13,7 @@ namespace jq::math::detail {
 constexpr double kExpCoreError = 0x1p-76;
 
 struct ScaledDoubleDouble {
-  DoubleDouble value;  // in [0.7, 1.5)
+  DoubleDouble value;  // in [0.99, 2)
   int exponent;        // e^t = value 2^exponent
 };
 
@@ -61,7 +61,12 @@ struct ExpM1Parts {
 //     product with Th split in the table), the other products and the sums of the low terms
 //     (below 2^-52) within 2^-100.
 // Total below 2^-76.9 relative, stated as 2^-76.
-[[gnu::always_inline]] inline ScaledDoubleDouble ExpCore(DoubleDouble t) {
+// The reduction both exponentials below start from: t = k ln2/128 + s.hi + s.lo.
+struct ReducedExp {
+  DoubleDouble s;
+  int k;
+};
+[[gnu::always_inline]] inline ReducedExp ReduceExp(DoubleDouble t) {
   // Adding 1.5 2^52 rounds to an integer, left in the low bits of the sum's significand.
   constexpr double kRoundingShift = 0x1.8p52;
   const double shifted = t.hi * tables::k128OverLn2 + kRoundingShift;
@@ -69,17 +74,50 @@ struct ExpM1Parts {
   const int k = static_cast<int>(static_cast<std::int32_t>(std::bit_cast<std::uint64_t>(shifted)));
   const double s_high = t.hi - kd * tables::kLn2Over128High;
   const double s_low = t.lo - kd * tables::kLn2Over128Low;
-  const DoubleDouble s = TwoSum(s_high, s_low);
+  return {TwoSum(s_high, s_low), k};
+}
 
+[[gnu::always_inline]] inline ScaledDoubleDouble ExpCore(const ReducedExp& reduced) {
+  const DoubleDouble s = reduced.s;
   const ExpM1Parts series = ExpM1Series(s.hi);
   const DoubleDouble p = series.head;
   const double rest = (series.rest + s.lo) + s.lo * s.hi;
 
-  const tables::Exp2Entry& entry = tables::kExp2[k & 127];
+  const tables::Exp2Entry& entry = tables::kExp2[reduced.k & 127];
   const DoubleDouble product = TwoProductSplit(p.hi, {entry.splitHigh, entry.splitLow});
   const double low = ((product.lo + entry.high * (p.lo + rest)) + entry.low) + entry.low * p.hi;
   const DoubleDouble sum = FastTwoSum(entry.high, product.hi);
-  return {FastTwoSum(sum.hi, sum.lo + low), k >> 7};
+  return {FastTwoSum(sum.hi, sum.lo + low), reduced.k >> 7};
+}
+
+[[gnu::always_inline]] inline ScaledDoubleDouble ExpCore(DoubleDouble t) {
+  return ExpCore(ReduceExp(t));
+}
+
+// Relative error bound of ExpFast.
+constexpr double kExpFastError = 0x1.8p-60;
+
+// e^t in plain double arithmetic from the same reduction, the first stage of Pow: an error of
+// about 2^-59.4 lets the rounding test succeed in all but about 1 in 2^6 cases.
+//   m = e^s - 1 = s.hi + (s.lo + (q + s.lo s.hi)), q = sh^2 (1/2 + sh/6 + ... + sh^4/720) with
+//   sh = s.hi; value = Fast2Sum(Th, Th m + (Tl + Tl m)) for 2^(j/128) = Th + Tl.
+// Errors, relative to Th (the result is at least 0.99 Th), |s.hi| <= 2^-8.52, |s.lo| <= 2^-61.5:
+//   the rounding of m's last sum, of Th m and of the low sum: each u |m| or u |Th m| at most,
+//     3 u 2^-8.52 (1.003) = 2^-59.92;
+//   q within 4u relative (|q| <= 2^-18.05): 2^-69; the two inner sums 2^-70; the series'
+//     remainder beyond sh^6/720, |sh|^7/5040 (1.01) < 2^-72; s itself (ReduceExp, 2^-78.9) and
+//     the dropped s.lo sh^2/2 (2^-79.5); Tl m and the table (2^-106) below that.
+//   Total below 2^-59.88, stated as 1.5 2^-60 (2^-59.42).
+[[gnu::always_inline]] inline ScaledDoubleDouble ExpFast(const ReducedExp& reduced) {
+  const double sh = reduced.s.hi;
+  const double sl = reduced.s.lo;
+  const double s2 = sh * sh;
+  const double q = s2 * ((0.5 + 0x1.5555555555555p-3 * sh) +
+                         s2 * ((0x1.5555555555555p-5 + 0x1.1111111111111p-7 * sh) +
+                               s2 * 0x1.6c16c16c16c17p-10));
+  const double m = sh + (sl + (q + sl * sh));
+  const tables::Exp2Entry& entry = tables::kExp2[reduced.k & 127];
+  return {FastTwoSum(entry.high, entry.high * m + (entry.low + entry.low * m)), reduced.k >> 7};
 }
 
 }  // namespace jq::math::detail

@@ -36,10 +36,15 @@ double Log(double x) {
     if ((bits << 1) > 0xFFE0000000000000ULL) return x + x;  // NaN
     return (x - x) / (x - x);                             // negative: NaN, invalid
   }
-  const detail::LogResult log = detail::LogCore(x);
-  const double magnitude = log.value.hi < 0 ? -log.value.hi : log.value.hi;
-  const double bound = detail::kLogCubicError * log.cube + detail::kLogRelativeError * magnitude;
+  const detail::ReducedLog reduced = detail::ReduceLog(x);
   double result;
+  const DoubleDouble fast = detail::LogFast(reduced);
+  if (detail::RoundedIfSafe(fast, detail::kLogFastError * fast.hi, &result)) {
+    return result;
+  }
+  const detail::LogResult log = detail::LogCore(reduced);
+  const double bound =
+      detail::kLogCubicError * log.cube + detail::kLogRelativeError * Magnitude(log.value.hi);
   if (detail::RoundedIfSafe(log.value, bound, &result)) return result;
   return LogHardCase(x);
 }

@@ -50,35 +50,42 @@ struct LogArgument {
 };
 [[gnu::always_inline]] inline LogArgument ReduceLogArgument(double x) {
   std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
-  int e = -1023;
+  int bias = 1022;
   if ((bits >> 52) == 0) {  // subnormal: scale by 2^52 first
     bits = std::bit_cast<std::uint64_t>(x * 0x1p52);
-    e -= 52;
+    bias += 52;
   }
-  e += static_cast<int>(bits >> 52);
+  // Without a branch on the interval, which random arguments mispredict: taking the first
+  // halved interval's significand bits off borrows from the exponent field exactly when the
+  // argument is not halved, so the exponent field of the difference is e + bias.
+  constexpr std::uint64_t kFirstHalvedBits = std::uint64_t{tables::kLogFirstHalved} << 42;
+  const std::uint64_t field = (bits - kFirstHalvedBits) >> 52;
   const int index = static_cast<int>((bits >> 42) & 1023);
-  std::uint64_t significand = (bits & 0x000FFFFFFFFFFFFFULL) | 0x3FF0000000000000ULL;
-  if (index >= tables::kLogFirstHalved) {
-    significand -= 0x0010000000000000ULL;
-    ++e;
-  }
-  return {e, index, std::bit_cast<double>(significand)};
+  const std::uint64_t significand = bits - ((field - 1022) << 52);
+  return {static_cast<int>(field) - bias, index, std::bit_cast<double>(significand)};
 }
 
-[[gnu::always_inline]] inline LogResult LogCore(double x) {
+// The reduction both logarithms below start from: log x = a + tablesLow + log(1 + r), a exact,
+// r exact (see LogCore), tablesLow = e kLn2Low + logLow rounded.
+struct ReducedLog {
+  double r;
+  double a;
+  double tablesLow;
+};
+[[gnu::always_inline]] inline ReducedLog ReduceLog(double x) {
   const LogArgument argument = ReduceLogArgument(x);
-  const int e = argument.e;
-  const int i = argument.index;
+  const tables::LogEntry& entry = tables::kLog[argument.index];
   const double m = argument.m;
-  const tables::LogEntry& entry = tables::kLog[i];
-
   const double mh = High26(m);
   const double ml = m - mh;
   const double r = (mh * entry.inverse - 1.0) + ml * entry.inverse;
+  const double ed = static_cast<double>(argument.e);
+  return {r, ed * tables::kLn2High + entry.logHigh, ed * tables::kLn2Low + entry.logLow};
+}
 
-  const double ed = static_cast<double>(e);
-  const double a = ed * tables::kLn2High + entry.logHigh;
-
+[[gnu::always_inline]] inline LogResult LogCore(const ReducedLog& reduced) {
+  const double r = reduced.r;
+  const double a = reduced.a;
   const double rh = High26(r);
   const double rl = r - rh;
   const double square_high = rh * rh;
@@ -91,10 +98,38 @@ struct LogArgument {
   const DoubleDouble s1 = FastTwoSum(a, r);
   const DoubleDouble s2 = FastTwoSum(s1.hi, -0.5 * square_high);
   const double series = -0.5 * square_low + (square_high + square_low) * w;
-  const double tables_low = ed * tables::kLn2Low + entry.logLow;
-  const double lo = ((s1.lo + s2.lo) + tables_low) + series;
+  const double lo = ((s1.lo + s2.lo) + reduced.tablesLow) + series;
   const double square = square_high + square_low;
-  return {FastTwoSum(s2.hi, lo), square * (r < 0 ? -r : r)};
+  return {FastTwoSum(s2.hi, lo), square * Magnitude(r)};
+}
+
+[[gnu::always_inline]] inline LogResult LogCore(double x) { return LogCore(ReduceLog(x)); }
+
+// Relative error bound of LogFast.
+constexpr double kLogFastError = 0x1p-60;
+
+// log x in plain double arithmetic from the same reduction: the first stage of Log, for which
+// an error of about 2^-60 lets the rounding test succeed in all but about 1 in 2^7 cases.
+//   value = Fast2Sum(s.hi, (s.lo + tablesLow) + q), s = a + r exactly (Fast2Sum, as in LogCore),
+//   q = r2 (w - 1/2) for -r^2/2 + r^3/3 - ... + r^7/7, r2 = r r and w as in LogCore.
+// Errors, with L = |log x| (>= 2^-11 where a != 0, >= |r| (1 - 2^-11) where a = 0, |r| < 2^-10):
+//   q: r2, w - 1/2 and the product each within u relative, w's own few u damped by
+//     |w| / |w - 1/2| < 2^-10.5: 3.01u |q| <= 1.51u r^2, below 2^-61.4 L (r^2 <= 2^-9 L where
+//     a != 0, <= 2^-10 (1 + 2^-11) L where a = 0).
+//   The two sums into the low part: u |lo| with |lo| <= 1.01 |q| + |tablesLow| <= 2^-9.9 L,
+//     below 2^-62.9 L; tablesLow's own roundings (u |e| 2^-43 against L >= 0.34 |e|) and those
+//     of LogCore's tables (2^-83.4 L) and the series' remainder beyond r^7/7 (|r|^8/8 (1 + 2^-9),
+//     2^-72 L) below 2^-71 L.
+//   Total below 2^-61 L, and L <= |value.hi| (1 + 2^-52): kLogFastError leaves a factor 2.
+[[gnu::always_inline]] inline DoubleDouble LogFast(const ReducedLog& reduced) {
+  const double r = reduced.r;
+  const double r2 = r * r;
+  const double w = r * ((0x1.5555555555555p-2 - 0.25 * r) +
+                        r2 * ((0x1.999999999999ap-3 - 0x1.5555555555555p-3 * r) +
+                              r2 * 0x1.2492492492492p-3));
+  const double q = r2 * (w - 0.5);
+  const DoubleDouble s = FastTwoSum(reduced.a, r);
+  return FastTwoSum(s.hi, (s.lo + reduced.tablesLow) + q);
 }
 
 }  // namespace jq::math::detail

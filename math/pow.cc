@@ -251,16 +251,24 @@ double Pow(double x, double y) {
   }
   const DoubleDouble exact = TwoProduct(y, log.value.hi);
   const DoubleDouble t = FastTwoSum(exact.hi, exact.lo + y * log.value.lo);
-  const detail::ScaledDoubleDouble e = detail::ExpCore(t);
-  const double scale = detail::PowerOfTwo(e.exponent);
-  const double sign = negative ? -1.0 : 1.0;
-  const DoubleDouble value = {sign * e.value.hi * scale, sign * e.value.lo * scale};
-  const double magnitude = product < 0 ? -product : product;
   const double ay = std::bit_cast<double>(ay_bits);
-  const double relative = detail::kExpCoreError + ay * (detail::kLogCubicError * log.cube) +
-                          magnitude * (detail::kLogRelativeError + 0x1p-104);
-  const double bound = relative * (value.hi < 0 ? -value.hi : value.hi);
+  const double log_error = ay * (detail::kLogCubicError * log.cube) +
+                           Magnitude(product) * (detail::kLogRelativeError + 0x1p-104);
+  const double sign = negative ? -1.0 : 1.0;
+  const detail::ReducedExp reduced = detail::ReduceExp(t);
   double result;
+  {
+    const detail::ScaledDoubleDouble e = detail::ExpFast(reduced);
+    const double scale = sign * detail::PowerOfTwo(e.exponent);
+    const DoubleDouble value = {e.value.hi * scale, e.value.lo * scale};
+    if (detail::RoundedIfSafe(value, (detail::kExpFastError + log_error) * value.hi, &result)) {
+      return result;
+    }
+  }
+  const detail::ScaledDoubleDouble e = detail::ExpCore(reduced);
+  const double scale = detail::PowerOfTwo(e.exponent);
+  const DoubleDouble value = {sign * e.value.hi * scale, sign * e.value.lo * scale};
+  const double bound = (detail::kExpCoreError + log_error) * value.hi;
   if (detail::RoundedIfSafe(value, bound, &result)) return result;
   return PowHardCase(ax, y, negative);
 }

@@ -5,8 +5,9 @@
 
 namespace jq::math::detail {
 
-// If every value within bound of v.hi + v.lo rounds to the same double, stores it and returns
-// true. v.hi + (v.lo -+ bound) is the correctly rounded sum of two doubles; the bound, formed by
+// If every value within |error_bound| of v.hi + v.lo rounds to the same double, stores it and
+// returns true (the test is symmetric: a negative bound, such as a relative bound times a
+// negative v.hi, serves as well). v.hi + (v.lo -+ bound) is the correctly rounded sum of two doubles; the bound, formed by
 // a few rounded operations, is enlarged by 2^-20 of itself so that those roundings and that of
 // v.lo -+ bound (|v.lo| <= ulp(v.hi)) cannot narrow the interval.
 [[gnu::always_inline]] inline bool RoundedIfSafe(DoubleDouble v, double error_bound,

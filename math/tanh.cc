@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -50,6 +51,45 @@ DoubleDouble ExpM1Small(double s) {
   return FastTwoSum(series.head.hi, series.head.lo + series.rest);
 }
 
+// n / d for double-doubles with d >= 1 and |n.lo| <= 2^-50 |n.hi|, |d.lo| <= 2^-50 d.hi, with
+// one division, as qh + ql, |ql| <= 2^-24 |qh| (not renormalised): qh, the quotient of the high
+// parts cut to 26 bits, then the remainder n - qh d formed from d = dh + dp with dh of 26 bits,
+// so that qh dh is exact and n.hi - qh dh exact (Sterbenz: qh dh lies within 2^-24 of n.hi),
+// and ql, the remainder times 1 / d.hi.
+//   The remainder, below 2^-25 |n| (qh within 2^-25 of n/d), carries the roundings of its
+//   three operations and of dp (below 3u 2^-25 |n|), its quotient three more (u |ql| each, the
+//   reciprocal, the product, d.lo against d.hi): within 2^-75.3 of the quotient in all.
+DoubleDouble Quotient(DoubleDouble n, DoubleDouble d) {
+  const double inverse = 1.0 / d.hi;
+  const double qh = High26(n.hi * inverse);
+  const double dh = High26(d.hi);
+  const double dp = (d.hi - dh) + d.lo;
+  const double remainder = ((n.hi - qh * dh) + n.lo) - qh * dp;
+  return {qh, remainder * inverse};
+}
+
+// tanh a for a >= 0.5 (e = e^2a >= e) from the plain-double exponential: (e - 1) / (e + 1),
+// both formed by Fast2Sum from e = eh + el. e's relative error (kExpFastError) reaches tanh
+// damped by 2e / (e^2 - 1), at most 0.851 and at most 2.4 / e <= 2.43 2^-k for e = v 2^k with
+// v >= 0.99 (ExpFast); the quotient adds 2^-75.3 (Quotient). The rounding test takes qh + ql
+// as it comes: ql -+ bound is rounded within u (2^-24 + 2^-59) |qh| < 2^-76.9 |qh|, which the
+// 2^-20 of the bound that the test adds does not cover, so the bound adds it: 2^-75 + 2^-76.9
+// stated as 2^-74.
+bool TanhFast(double s, double* result) {
+  const detail::ScaledDoubleDouble exp =
+      detail::ExpFast(detail::ReduceExp(DoubleDouble{s, 0.0}));
+  const double scale = detail::PowerOfTwo(exp.exponent);
+  const double eh = exp.value.hi * scale;
+  const double el = exp.value.lo * scale;
+  const DoubleDouble minus_one = FastTwoSum(eh, -1.0);
+  const DoubleDouble plus_one = FastTwoSum(eh, 1.0);
+  const DoubleDouble tanh = Quotient({minus_one.hi, minus_one.lo + el},
+                                     {plus_one.hi, plus_one.lo + el});
+  const double damping = std::min(0.851, 2.43 * detail::PowerOfTwo(-exp.exponent));
+  const double relative = detail::kExpFastError * damping + 0x1p-74;
+  return detail::RoundedIfSafe(tanh, relative * tanh.hi, result);
+}
+
 }  // namespace
 
 // tanh x = E / (E + 2) with E = e^2|x| - 1, the sign of x restored at the end.
@@ -60,15 +100,11 @@ DoubleDouble ExpM1Small(double s) {
 //     ExpCore's 2^-76 (1 + 1/E) above, where subtracting 1 from e^s = E + 1 magnifies the error
 //     by (E + 1) / E; in E / (E + 2) the error shrinks by 2 / (E + 2); the sum E + 2 (2u^2) and
 //     the quotient (15u^2 + 56u^3) add under 2^-99.
-double Tanh(double x) {
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
-  const std::uint64_t magnitude_bits = bits & 0x7FFFFFFFFFFFFFFFULL;
-  if (magnitude_bits < 0x3E40000000000000ULL) return x;  // |x| < 2^-27, zeros included
-  if (magnitude_bits > 0x7FF0000000000000ULL) return x + x;  // NaN
-  const double sign = (bits >> 63) != 0 ? -1.0 : 1.0;
-  const double a = std::bit_cast<double>(magnitude_bits);
-  if (a >= 19.1) return sign;
+namespace {
 
+// The double-double path and the fixed-point fallback for 2^-27 <= a < 19.1, out of line so
+// that the first stage keeps its registers.
+[[gnu::noinline]] double TanhAccurate(double a) {
   const double s = 2.0 * a;
   DoubleDouble e;
   double eps;  // relative error of E, times 2/(E + 2) or a bound of it
@@ -76,7 +112,7 @@ double Tanh(double x) {
     e = ExpM1Small(s);
     eps = 0x1p-52 * (s * s);
   } else {
-    const detail::ScaledDoubleDouble exp = detail::ExpCore({s, 0.0});
+    const detail::ScaledDoubleDouble exp = detail::ExpCore(DoubleDouble{s, 0.0});
     const double scale = detail::PowerOfTwo(exp.exponent);
     e = Add(DoubleDouble{exp.value.hi * scale, exp.value.lo * scale}, -1.0);
     // (1 + 1/E) 2/(E + 2) <= 1 + 1/E <= 1 + 1/s <= 1 + 2^-(exponent of s), as s <= E.
@@ -87,8 +123,27 @@ double Tanh(double x) {
   const DoubleDouble tanh = Divide(e, Add(e, 2.0));
   const double bound = (eps + 0x1p-99) * tanh.hi;
   double result;
-  if (detail::RoundedIfSafe(tanh, bound, &result)) return sign * result;
-  return sign * TanhHardCase(a);
+  if (detail::RoundedIfSafe(tanh, bound, &result)) return result;
+  return TanhHardCase(a);
+}
+
+}  // namespace
+
+double Tanh(double x) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  const std::uint64_t magnitude_bits = bits & 0x7FFFFFFFFFFFFFFFULL;
+  const std::uint64_t sign_bit = bits - magnitude_bits;
+  if (magnitude_bits < 0x3E40000000000000ULL) return x;  // |x| < 2^-27, zeros included
+  if (magnitude_bits > 0x7FF0000000000000ULL) return x + x;  // NaN
+  const double a = std::bit_cast<double>(magnitude_bits);
+  // tanh a is positive: x's sign bit set on it, without a branch on the sign.
+  const auto with_sign = [sign_bit](double t) {
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(t) | sign_bit);
+  };
+  if (a >= 19.1) return with_sign(1.0);
+  double result;
+  if (a >= 0.5 && TanhFast(2.0 * a, &result)) return with_sign(result);
+  return with_sign(TanhAccurate(a));
 }
 
 }  // namespace jq::math

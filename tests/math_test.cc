@@ -221,10 +221,10 @@ TEST(TanhTest, HardCases) {
   }
 }
 
-// Across 2^-27 (tanh x = x below), the switch of the fast path's forms of e^2x - 1 and the
-// cut to 1.
+// Across 2^-27 (tanh x = x below), the switch of the fast path's forms of e^2x - 1, the start
+// of the plain-double first stage at 0.5 and the cut to 1.
 TEST(TanhTest, MonotoneAcrossTheSwitches) {
-  for (double start : {0x1p-27 - 0x1p-70, 0x1.62p-10 - 0x1p-50, 19.1 - 0x1p-44}) {
+  for (double start : {0x1p-27 - 0x1p-70, 0x1.62p-10 - 0x1p-50, 0.5 - 0x1p-45, 19.1 - 0x1p-44}) {
     ExpectNondecreasing(Tanh, start, 2000);
   }
 }
