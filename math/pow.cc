@@ -221,9 +221,8 @@ bool SpecialPow(double x, double y, double* result) {
 
 // |x|^y for ax = |x| > 0 finite, y finite and non-zero, with its sign, from the double-double
 // logarithm: out of line, so that the first stage keeps its registers.
-[[gnu::noinline]] double PowAccurate(const detail::ReducedLog& reduced_log, double ax, double y,
-                                     bool negative) {
-  const detail::LogResult log = detail::LogCore(reduced_log);
+[[gnu::noinline]] double PowAccurate(double ax, double y, bool negative) {
+  const detail::LogResult log = detail::LogCore(ax);
   // t = y log|x|: y log.hi exactly by Dekker's product (|y log.hi| < 746 keeps y below 2^63,
   // inside the splitting range), y log.lo rounded (u 2^-52 |t|). With LogCore's bound,
   // |t - y log|x|| <= |y| kLogCubicError cube + (kLogRelativeError + 2^-104) |t|, which becomes
@@ -275,7 +274,7 @@ double Pow(double x, double y) {
   // within |y| 2.6u r^2 + 2^-71 |t|, the relative error it gives e^t; then ExpFast.
   const DoubleDouble log = detail::LogFast(reduced_log);
   const double product = y * log.hi;
-  if (!(product <= 708.0 && product >= -680.0)) return PowAccurate(reduced_log, ax, y, negative);
+  if (!(product <= 708.0 && product >= -680.0)) return PowAccurate(ax, y, negative);
   const DoubleDouble exact = TwoProduct(y, log.hi);
   const DoubleDouble t = FastTwoSum(exact.hi, exact.lo + y * log.lo);
   const double ay = std::bit_cast<double>(ay_bits);
@@ -288,7 +287,7 @@ double Pow(double x, double y) {
   if (detail::RoundedIfSafe(value, (detail::kExpFastError + log_error) * value.hi, &result)) {
     return result;
   }
-  return PowAccurate(reduced_log, ax, y, negative);
+  return PowAccurate(ax, y, negative);
 }
 
 }  // namespace jq::math
