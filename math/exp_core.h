@@ -99,8 +99,9 @@ constexpr double kExpFastError = 0x1.8p-60;
 
 // e^t in plain double arithmetic from the same reduction, the first stage of Pow: an error of
 // about 2^-59.4 lets the rounding test succeed in all but about 1 in 2^6 cases.
-//   m = e^s - 1 = s.hi + (s.lo + (q + s.lo s.hi)), q = sh^2 (1/2 + sh/6 + ... + sh^4/720) with
-//   sh = s.hi; value = Fast2Sum(Th, Th m + (Tl + Tl m)) for 2^(j/128) = Th + Tl.
+//   m = e^s - 1 = s.hi + (q + (s.lo + s.lo s.hi)), q = sh^2 (1/2 + sh/6) + sh^4 (1/24 + sh/120
+//   + sh^2/720) with sh = s.hi (a short chain: the s.lo terms and the two halves of q in
+//   parallel); value = Fast2Sum(Th, Th m + (Tl + Tl m)) for 2^(j/128) = Th + Tl.
 // Errors, relative to Th (the result is at least 0.99 Th), |s.hi| <= 2^-8.52, |s.lo| <= 2^-61.5:
 //   the rounding of m's last sum, of Th m and of the low sum: each u |m| or u |Th m| at most,
 //     3 u 2^-8.52 (1.003) = 2^-59.92;
@@ -112,10 +113,11 @@ constexpr double kExpFastError = 0x1.8p-60;
   const double sh = reduced.s.hi;
   const double sl = reduced.s.lo;
   const double s2 = sh * sh;
-  const double q = s2 * ((0.5 + 0x1.5555555555555p-3 * sh) +
-                         s2 * ((0x1.5555555555555p-5 + 0x1.1111111111111p-7 * sh) +
-                               s2 * 0x1.6c16c16c16c17p-10));
-  const double m = sh + (sl + (q + sl * sh));
+  const double s4 = s2 * s2;
+  const double q = s2 * (0.5 + 0x1.5555555555555p-3 * sh) +
+                   s4 * ((0x1.5555555555555p-5 + 0x1.1111111111111p-7 * sh) +
+                         s2 * 0x1.6c16c16c16c17p-10);
+  const double m = sh + (q + (sl + sl * sh));
   const tables::Exp2Entry& entry = tables::kExp2[reduced.k & 127];
   return {FastTwoSum(entry.high, entry.high * m + (entry.low + entry.low * m)), reduced.k >> 7};
 }

@@ -25,6 +25,17 @@ double LogHardCase(double x) {
   return fixed::RoundToDouble(fine, 0);
 }
 
+// The double-double logarithm and the fixed-point fallback, out of line so that the first
+// stage keeps its registers.
+[[gnu::noinline]] double LogAccurate(double x) {
+  const detail::LogResult log = detail::LogCore(x);
+  const double bound =
+      detail::kLogCubicError * log.cube + detail::kLogRelativeError * Magnitude(log.value.hi);
+  double result;
+  if (detail::RoundedIfSafe(log.value, bound, &result)) return result;
+  return LogHardCase(x);
+}
+
 }  // namespace
 
 double Log(double x) {
@@ -36,17 +47,12 @@ double Log(double x) {
     if ((bits << 1) > 0xFFE0000000000000ULL) return x + x;  // NaN
     return (x - x) / (x - x);                             // negative: NaN, invalid
   }
-  const detail::ReducedLog reduced = detail::ReduceLog(x);
   double result;
-  const DoubleDouble fast = detail::LogFast(reduced);
-  if (detail::RoundedIfSafe(fast, detail::kLogFastError * fast.hi, &result)) {
+  if (detail::RoundedIfSafeRelative(detail::LogFast(detail::ReduceLog(x)), detail::kLogFastError,
+                                    &result)) {
     return result;
   }
-  const detail::LogResult log = detail::LogCore(reduced);
-  const double bound =
-      detail::kLogCubicError * log.cube + detail::kLogRelativeError * Magnitude(log.value.hi);
-  if (detail::RoundedIfSafe(log.value, bound, &result)) return result;
-  return LogHardCase(x);
+  return LogAccurate(x);
 }
 
 }  // namespace jq::math

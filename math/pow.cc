@@ -219,6 +219,36 @@ bool SpecialPow(double x, double y, double* result) {
   return false;
 }
 
+// |x|^y for ax = |x| > 0 finite, y finite and non-zero, with its sign, from the double-double
+// logarithm: out of line, so that the first stage keeps its registers.
+[[gnu::noinline]] double PowAccurate(double ax, double y, bool negative) {
+  const detail::LogResult log = detail::LogCore(ax);
+  // t = y log|x|: y log.hi exactly by Dekker's product (|y log.hi| < 746 keeps y below 2^63,
+  // inside the splitting range), y log.lo rounded (u 2^-52 |t|). With LogCore's bound,
+  // |t - y log|x|| <= |y| kLogCubicError cube + (kLogRelativeError + 2^-104) |t|, which becomes
+  // the relative error of e^t.
+  const double product = y * log.value.hi;
+  // The exponentials keep e^t between 2^-981 and 2^1022: both parts of the result stay normal
+  // or, for the low part, lose nothing that matters against the error bound.
+  if (!(product <= 708.0 && product >= -680.0)) {
+    if (product > 710.0) return negative ? -0x1p1023 * 2.0 : 0x1p1023 * 2.0;      // overflow
+    if (product < -746.0) return negative ? -0x1p-1074 * 0.25 : 0x1p-1074 * 0.25;  // to zero
+    return PowHardCase(ax, y, negative);
+  }
+  const DoubleDouble exact = TwoProduct(y, log.value.hi);
+  const DoubleDouble t = FastTwoSum(exact.hi, exact.lo + y * log.value.lo);
+  const double log_error = Magnitude(y) * (detail::kLogCubicError * log.cube) +
+                           Magnitude(product) * (detail::kLogRelativeError + 0x1p-104);
+  const detail::ScaledDoubleDouble e = detail::ExpCore(t);
+  const double scale = detail::PowerOfTwo(e.exponent);
+  const double sign = negative ? -1.0 : 1.0;
+  const DoubleDouble value = {sign * e.value.hi * scale, sign * e.value.lo * scale};
+  const double bound = (detail::kExpCoreError + log_error) * value.hi;
+  double result;
+  if (detail::RoundedIfSafe(value, bound, &result)) return result;
+  return PowHardCase(ax, y, negative);
+}
+
 }  // namespace
 
 double Pow(double x, double y) {
@@ -236,41 +266,28 @@ double Pow(double x, double y) {
     ax = x < 0 ? -x : x;
   }
 
-  const detail::LogResult log = detail::LogCore(ax);
-  // t = y log|x|: y log.hi exactly by Dekker's product (|y log.hi| < 746 keeps y below 2^63,
-  // inside the splitting range), y log.lo rounded (u 2^-52 |t|). With LogCore's bound,
-  // |t - y log|x|| <= |y| kLogCubicError cube + (kLogRelativeError + 2^-104) |t|, which becomes
-  // the relative error of e^t.
-  const double product = y * log.value.hi;
-  // The fast path keeps e^t between 2^-981 and 2^1022: both parts of the result stay normal
-  // or, for the low part, lose nothing that matters against the error bound.
-  if (!(product <= 708.0 && product >= -680.0)) {
-    if (product > 710.0) return negative ? -0x1p1023 * 2.0 : 0x1p1023 * 2.0;      // overflow
-    if (product < -746.0) return negative ? -0x1p-1074 * 0.25 : 0x1p-1074 * 0.25;  // to zero
-    return PowHardCase(ax, y, negative);
-  }
-  const DoubleDouble exact = TwoProduct(y, log.value.hi);
-  const DoubleDouble t = FastTwoSum(exact.hi, exact.lo + y * log.value.lo);
+  const detail::ReducedLog reduced_log = detail::ReduceLog(ax);
+  // The first stage, log|x| from LogFast. Its absolute error: q and the low sums 2.02u r^2,
+  // tablesLow's roundings and the sums' share of them 4u |tablesLow| (0 where a = 0, else below
+  // 2^-85 |log x| + 2^-93 |log x|), the series' remainder 2^-72 |log x|, the tables 2^-83.4 |log x|:
+  // below 2.6u r^2 + 2^-71.99 |log x|. With the product below (2^-105 |t| more), t = y log|x|
+  // within |y| 2.6u r^2 + 2^-71 |t|, the relative error it gives e^t; then ExpFast.
+  const DoubleDouble log = detail::LogFast(reduced_log);
+  const double product = y * log.hi;
+  if (!(product <= 708.0 && product >= -680.0)) return PowAccurate(ax, y, negative);
+  const DoubleDouble exact = TwoProduct(y, log.hi);
+  const DoubleDouble t = FastTwoSum(exact.hi, exact.lo + y * log.lo);
   const double ay = std::bit_cast<double>(ay_bits);
-  const double log_error = ay * (detail::kLogCubicError * log.cube) +
-                           Magnitude(product) * (detail::kLogRelativeError + 0x1p-104);
-  const double sign = negative ? -1.0 : 1.0;
-  const detail::ReducedExp reduced = detail::ReduceExp(t);
+  const double r = reduced_log.r;
+  const double log_error = ay * (0x1.5p-52 * (r * r)) + Magnitude(product) * 0x1p-71;
+  const detail::ScaledDoubleDouble e = detail::ExpFast(detail::ReduceExp(t));
+  const double scale = (negative ? -1.0 : 1.0) * detail::PowerOfTwo(e.exponent);
+  const DoubleDouble value = {e.value.hi * scale, e.value.lo * scale};
   double result;
-  {
-    const detail::ScaledDoubleDouble e = detail::ExpFast(reduced);
-    const double scale = sign * detail::PowerOfTwo(e.exponent);
-    const DoubleDouble value = {e.value.hi * scale, e.value.lo * scale};
-    if (detail::RoundedIfSafe(value, (detail::kExpFastError + log_error) * value.hi, &result)) {
-      return result;
-    }
+  if (detail::RoundedIfSafe(value, (detail::kExpFastError + log_error) * value.hi, &result)) {
+    return result;
   }
-  const detail::ScaledDoubleDouble e = detail::ExpCore(reduced);
-  const double scale = detail::PowerOfTwo(e.exponent);
-  const DoubleDouble value = {sign * e.value.hi * scale, sign * e.value.lo * scale};
-  const double bound = (detail::kExpCoreError + log_error) * value.hi;
-  if (detail::RoundedIfSafe(value, bound, &result)) return result;
-  return PowHardCase(ax, y, negative);
+  return PowAccurate(ax, y, negative);
 }
 
 }  // namespace jq::math

@@ -20,4 +20,16 @@ namespace jq::math::detail {
   return true;
 }
 
+// The same for a constant relative error bound: bound and enlargement folded into one
+// constant, one product with v.hi.
+[[gnu::always_inline]] inline bool RoundedIfSafeRelative(DoubleDouble v, double relative_bound,
+                                                         double* result) {
+  const double bound = v.hi * (relative_bound * (1.0 + 0x1p-20));
+  const double low = v.hi + (v.lo - bound);
+  const double high = v.hi + (v.lo + bound);
+  if (low != high) return false;
+  *result = low;
+  return true;
+}
+
 }  // namespace jq::math::detail
