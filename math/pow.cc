@@ -272,7 +272,8 @@ double Pow(double x, double y) {
   // 2^-85 |log x| + 2^-93 |log x|), the series' remainder 2^-72 |log x|, the tables 2^-83.4 |log x|:
   // below 2u r^2 + 2^-71.99 |log x|. With the product below (2^-105 |t| more), t = y log|x|
   // within |y| 2u r^2 + 2^-71 |t|, the relative error it gives e^t; then ExpFast.
-  const DoubleDouble log = detail::LogFast(reduced_log);
+  const DoubleDouble log_sum = detail::LogFast(reduced_log);
+  const DoubleDouble log = FastTwoSum(log_sum.hi, log_sum.lo);
   const double product = y * log.hi;
   if (!(product <= 708.0 && product >= -680.0)) return PowAccurate(ax, y, negative);
   const DoubleDouble exact = TwoProduct(y, log.hi);
