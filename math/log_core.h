@@ -105,31 +105,39 @@ struct ReducedLog {
 
 [[gnu::always_inline]] inline LogResult LogCore(double x) { return LogCore(ReduceLog(x)); }
 
-// Relative error bound of LogFast.
-constexpr double kLogFastError = 0x1p-60;
+// The bound Log's rounding test takes for LogFast's head + low, relative to |head|: the error
+// below (2^-61.38 L), with the test's rounding of low -+ bound, u (|low| + |bound|) <= 2^-62.9 L,
+// which the 2^-20 the test adds to the bound does not cover since low is not renormalised; and
+// L <= |head| (1 + 2^-9.8): (2^-61.38 + 2^-62.9) (1 + 2^-9.8) < 1.1 2^-61.
+constexpr double kLogFastError = 0x1.2p-61;
 
 // log x in plain double arithmetic from the same reduction: the first stage of Log, for which
-// an error of about 2^-60 lets the rounding test succeed in all but about 1 in 2^7 cases.
-//   value = Fast2Sum(s.hi, (s.lo + tablesLow) + q), s = a + r exactly (Fast2Sum, as in LogCore),
-//   q = r2 (w - 1/2) for -r^2/2 + r^3/3 - ... + r^7/7, r2 = r r and w as in LogCore.
+// an error of about 2^-61 lets the rounding test succeed in all but about 1 in 2^8 cases.
+//   log x ~ head + low, head = s.hi, low = (s.lo + tablesLow) + q, s = a + r
+//   exactly (Fast2Sum, as in LogCore),
+//   q = -r2/2 + r3 (1/3 - r/4 + r2 (1/5 - r/6) + r4/7) for -r^2/2 + r^3/3 - ... + r^7/7, with
+//   r2 = r r, r3 = r2 r, r4 = r2 r2 (the cubic part's terms side by side, a short chain).
 // Errors, with L = |log x| (>= 2^-11 where a != 0, >= |r| (1 - 2^-11) where a = 0, |r| < 2^-10):
-//   q: r2, w - 1/2 and the product each within u relative, w's own few u damped by
-//     |w| / |w - 1/2| < 2^-10.5: 3.01u |q| <= 1.51u r^2, below 2^-61.4 L (r^2 <= 2^-9 L where
-//     a != 0, <= 2^-10 (1 + 2^-11) L where a = 0).
+//   q: r2 within u relative gives r2/2 within u r^2/2; the cubic part (below 0.34 |r|^3) within
+//     6u of itself, 2u |r|^3 <= 2^-9 u r^2; the sum u |q| <= 0.51u r^2: at most 1.01u r^2, below
+//     2^-61.99 L (r^2 <= 2^-9 L where a != 0, <= 2^-10 (1 + 2^-11) L where a = 0).
 //   The two sums into the low part: u |lo| with |lo| <= 1.01 |q| + |tablesLow| <= 2^-9.9 L,
 //     below 2^-62.9 L; tablesLow's own roundings (u |e| 2^-43 against L >= 0.34 |e|) and those
 //     of LogCore's tables (2^-83.4 L) and the series' remainder beyond r^7/7 (|r|^8/8 (1 + 2^-9),
 //     2^-72 L) below 2^-71 L.
-//   Total below 2^-61 L, and L <= |value.hi| (1 + 2^-52): kLogFastError leaves a factor 2.
+//   Total below 2^-61.38 L; L is within 2^-9.8 L of head.
+// Returns head and low, not yet added (|low| <= 2^-9.9 L): Log tests them as they are, Pow adds
+// them by Fast2Sum.
 [[gnu::always_inline]] inline DoubleDouble LogFast(const ReducedLog& reduced) {
   const double r = reduced.r;
   const double r2 = r * r;
-  const double w = r * ((0x1.5555555555555p-2 - 0.25 * r) +
-                        r2 * ((0x1.999999999999ap-3 - 0x1.5555555555555p-3 * r) +
-                              r2 * 0x1.2492492492492p-3));
-  const double q = r2 * (w - 0.5);
+  const double r4 = r2 * r2;
+  const double cubic = (r2 * r) * (((0x1.5555555555555p-2 - 0.25 * r) +
+                                    r2 * (0x1.999999999999ap-3 - 0x1.5555555555555p-3 * r)) +
+                                   r4 * 0x1.2492492492492p-3);
+  const double q = -0.5 * r2 + cubic;
   const DoubleDouble s = FastTwoSum(reduced.a, r);
-  return FastTwoSum(s.hi, (s.lo + reduced.tablesLow) + q);
+  return {s.hi, (s.lo + reduced.tablesLow) + q};
 }
 
 }  // namespace jq::math::detail

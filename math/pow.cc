@@ -267,19 +267,20 @@ double Pow(double x, double y) {
   }
 
   const detail::ReducedLog reduced_log = detail::ReduceLog(ax);
-  // The first stage, log|x| from LogFast. Its absolute error: q and the low sums 2.02u r^2,
+  // The first stage, log|x| from LogFast. Its absolute error: q and the low sums 1.52u r^2,
   // tablesLow's roundings and the sums' share of them 4u |tablesLow| (0 where a = 0, else below
   // 2^-85 |log x| + 2^-93 |log x|), the series' remainder 2^-72 |log x|, the tables 2^-83.4 |log x|:
-  // below 2.6u r^2 + 2^-71.99 |log x|. With the product below (2^-105 |t| more), t = y log|x|
-  // within |y| 2.6u r^2 + 2^-71 |t|, the relative error it gives e^t; then ExpFast.
-  const DoubleDouble log = detail::LogFast(reduced_log);
+  // below 2u r^2 + 2^-71.99 |log x|. With the product below (2^-105 |t| more), t = y log|x|
+  // within |y| 2u r^2 + 2^-71 |t|, the relative error it gives e^t; then ExpFast.
+  const DoubleDouble log_sum = detail::LogFast(reduced_log);
+  const DoubleDouble log = FastTwoSum(log_sum.hi, log_sum.lo);
   const double product = y * log.hi;
   if (!(product <= 708.0 && product >= -680.0)) return PowAccurate(ax, y, negative);
   const DoubleDouble exact = TwoProduct(y, log.hi);
   const DoubleDouble t = FastTwoSum(exact.hi, exact.lo + y * log.lo);
   const double ay = std::bit_cast<double>(ay_bits);
   const double r = reduced_log.r;
-  const double log_error = ay * (0x1.5p-52 * (r * r)) + Magnitude(product) * 0x1p-71;
+  const double log_error = ay * (0x1p-52 * (r * r)) + Magnitude(product) * 0x1p-71;
   const detail::ScaledDoubleDouble e = detail::ExpFast(detail::ReduceExp(t));
   const double scale = (negative ? -1.0 : 1.0) * detail::PowerOfTwo(e.exponent);
   const DoubleDouble value = {e.value.hi * scale, e.value.lo * scale};
