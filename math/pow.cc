@@ -285,7 +285,9 @@ double Pow(double x, double y) {
   const double scale = (negative ? -1.0 : 1.0) * detail::PowerOfTwo(e.exponent);
   const DoubleDouble value = {e.value.hi * scale, e.value.lo * scale};
   double result;
-  if (detail::RoundedIfSafe(value, (detail::kExpFastError + log_error) * value.hi, &result)) {
+  // value.hi is ExpFast's head, up to 0.3 % below the result: the slack of log_error's
+  // constants covers that.
+  if (detail::RoundedIfSafe(value, (detail::kExpFastSumError + log_error) * value.hi, &result)) {
     return result;
   }
   return PowAccurate(ax, y, negative);
