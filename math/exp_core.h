@@ -102,8 +102,8 @@ constexpr double kExpFastError = 0x1.8p-60;
 // below (1.5 + 0.36) 2^-60.
 constexpr double kExpFastSumError = 0x1.ep-60;
 
-// e^t in plain double arithmetic from the same reduction, the first stage of Pow: an error of
-// about 2^-59.4 lets the rounding test succeed in all but about 1 in 2^6 cases.
+// e^t in plain double arithmetic from the same reduction, the first stage of Pow and Tanh: an
+// error of about 2^-59.4 lets Pow's rounding test succeed in all but about 1 in 2^6 cases.
 //   m = e^s - 1 = s.hi + (q + (s.lo + s.lo s.hi)), q = sh^2 (1/2 + sh/6) + sh^4 (1/24 + sh/120
 //   + sh^2/720) with sh = s.hi (a short chain: the s.lo terms and the two halves of q in
 //   parallel); e^t 2^-k = head + low, head = Th, low = Th m + (Tl + Tl m) for
