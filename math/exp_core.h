@@ -94,14 +94,20 @@ struct ReducedExp {
   return ExpCore(ReduceExp(t));
 }
 
-// Relative error bound of ExpFast.
+// Relative error bound of ExpFast, once its head and low part are added.
 constexpr double kExpFastError = 0x1.8p-60;
+// The bound a rounding test takes for the head and low part as they come, relative to |head|:
+// kExpFastError with the test's rounding of low -+ bound, u (|low| + |bound|) <= 2^-61.5 |head|,
+// which the 2^-20 the test adds to the bound does not cover since low is not renormalised:
+// below (1.5 + 0.36) 2^-60.
+constexpr double kExpFastSumError = 0x1.ep-60;
 
-// e^t in plain double arithmetic from the same reduction, the first stage of Pow: an error of
-// about 2^-59.4 lets the rounding test succeed in all but about 1 in 2^6 cases.
+// e^t in plain double arithmetic from the same reduction, the first stage of Pow and Tanh: an
+// error of about 2^-59.4 lets Pow's rounding test succeed in all but about 1 in 2^6 cases.
 //   m = e^s - 1 = s.hi + (q + (s.lo + s.lo s.hi)), q = sh^2 (1/2 + sh/6) + sh^4 (1/24 + sh/120
 //   + sh^2/720) with sh = s.hi (a short chain: the s.lo terms and the two halves of q in
-//   parallel); value = Fast2Sum(Th, Th m + (Tl + Tl m)) for 2^(j/128) = Th + Tl.
+//   parallel); e^t 2^-k = head + low, head = Th, low = Th m + (Tl + Tl m) for
+//   2^(j/128) = Th + Tl (|low| <= 2^-8.5 Th), returned as they are, not yet added.
 // Errors, relative to Th (the result is at least 0.99 Th), |s.hi| <= 2^-8.52, |s.lo| <= 2^-61.5:
 //   the rounding of m's last sum, of Th m and of the low sum: each u |m| or u |Th m| at most,
 //     3 u 2^-8.52 (1.003) = 2^-59.92;
@@ -119,7 +125,7 @@ constexpr double kExpFastError = 0x1.8p-60;
                          s2 * 0x1.6c16c16c16c17p-10);
   const double m = sh + (q + (sl + sl * sh));
   const tables::Exp2Entry& entry = tables::kExp2[reduced.k & 127];
-  return {FastTwoSum(entry.high, entry.high * m + (entry.low + entry.low * m)), reduced.k >> 7};
+  return {{entry.high, entry.high * m + (entry.low + entry.low * m)}, reduced.k >> 7};
 }
 
 }  // namespace jq::math::detail

@@ -113,10 +113,10 @@ constexpr double kLogFastError = 0x1.2p-61;
 
 // log x in plain double arithmetic from the same reduction: the first stage of Log, for which
 // an error of about 2^-61 lets the rounding test succeed in all but about 1 in 2^8 cases.
-//   log x ~ head + low, head = s.hi, low = (s.lo + tablesLow) + q, s = a + r
-//   exactly (Fast2Sum, as in LogCore),
-//   q = -r2/2 + r3 (1/3 - r/4 + r2 (1/5 - r/6) + r4/7) for -r^2/2 + r^3/3 - ... + r^7/7, with
-//   r2 = r r, r3 = r2 r, r4 = r2 r2 (the cubic part's terms side by side, a short chain).
+//   log x ~ head + low, head = s.hi, low = (s.lo + tablesLow) + q, s = a + r exactly
+//   (Fast2Sum, as in LogCore), q = -r2/2 + r3 (1/3 - r/4 + r2 (1/5 - r/6) + r4/7) for
+//   -r^2/2 + r^3/3 - ... + r^7/7, with r2 = r r, r3 = r2 r, r4 = r2 r2 (the cubic part's terms
+//   side by side, a short chain).
 // Errors, with L = |log x| (>= 2^-11 where a != 0, >= |r| (1 - 2^-11) where a = 0, |r| < 2^-10):
 //   q: r2 within u relative gives r2/2 within u r^2/2; the cubic part (below 0.34 |r|^3) within
 //     6u of itself, 2u |r|^3 <= 2^-9 u r^2; the sum u |q| <= 0.51u r^2: at most 1.01u r^2, below

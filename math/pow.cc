@@ -269,9 +269,10 @@ double Pow(double x, double y) {
   const detail::ReducedLog reduced_log = detail::ReduceLog(ax);
   // The first stage, log|x| from LogFast. Its absolute error: q and the low sums 1.52u r^2,
   // tablesLow's roundings and the sums' share of them 4u |tablesLow| (0 where a = 0, else below
-  // 2^-85 |log x| + 2^-93 |log x|), the series' remainder 2^-72 |log x|, the tables 2^-83.4 |log x|:
-  // below 2u r^2 + 2^-71.99 |log x|. With the product below (2^-105 |t| more), t = y log|x|
-  // within |y| 2u r^2 + 2^-71 |t|, the relative error it gives e^t; then ExpFast.
+  // 2^-85 |log x| + 2^-93 |log x|), the series' remainder 2^-72 |log x|, the tables
+  // 2^-83.4 |log x|: below 2u r^2 + 2^-71.99 |log x|. With the product below (2^-105 |t|
+  // more), t = y log|x| within |y| 2u r^2 + 2^-71 |t|, the relative error it gives e^t; then
+  // ExpFast.
   const DoubleDouble log_sum = detail::LogFast(reduced_log);
   const DoubleDouble log = FastTwoSum(log_sum.hi, log_sum.lo);
   const double product = y * log.hi;
@@ -285,7 +286,9 @@ double Pow(double x, double y) {
   const double scale = (negative ? -1.0 : 1.0) * detail::PowerOfTwo(e.exponent);
   const DoubleDouble value = {e.value.hi * scale, e.value.lo * scale};
   double result;
-  if (detail::RoundedIfSafe(value, (detail::kExpFastError + log_error) * value.hi, &result)) {
+  // value.hi is ExpFast's head, up to 0.3 % below the result: the slack of log_error's
+  // constants covers that.
+  if (detail::RoundedIfSafe(value, (detail::kExpFastSumError + log_error) * value.hi, &result)) {
     return result;
   }
   return PowAccurate(ax, y, negative);

@@ -7,9 +7,10 @@ namespace jq::math::detail {
 
 // If every value within |error_bound| of v.hi + v.lo rounds to the same double, stores it and
 // returns true (the test is symmetric: a negative bound, such as a relative bound times a
-// negative v.hi, serves as well). v.hi + (v.lo -+ bound) is the correctly rounded sum of two doubles; the bound, formed by
-// a few rounded operations, is enlarged by 2^-20 of itself so that those roundings and that of
-// v.lo -+ bound (|v.lo| <= ulp(v.hi)) cannot narrow the interval.
+// negative v.hi, serves as well). v.hi + (v.lo -+ bound) is the correctly rounded sum of two
+// doubles; the bound, formed by a few rounded operations, is enlarged by 2^-20 of itself so
+// that those roundings and that of v.lo -+ bound (|v.lo| <= ulp(v.hi)) cannot narrow the
+// interval. A caller whose v.lo is larger adds the rounding of v.lo -+ bound to the bound.
 [[gnu::always_inline]] inline bool RoundedIfSafe(DoubleDouble v, double error_bound,
                                                  double* result) {
   const double bound = error_bound * (1.0 + 0x1p-20);

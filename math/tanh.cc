@@ -78,9 +78,10 @@ DoubleDouble Quotient(DoubleDouble n, DoubleDouble d) {
 bool TanhFast(double s, double* result) {
   const detail::ScaledDoubleDouble exp =
       detail::ExpFast(detail::ReduceExp(DoubleDouble{s, 0.0}));
+  const DoubleDouble value = FastTwoSum(exp.value.hi, exp.value.lo);
   const double scale = detail::PowerOfTwo(exp.exponent);
-  const double eh = exp.value.hi * scale;
-  const double el = exp.value.lo * scale;
+  const double eh = value.hi * scale;
+  const double el = value.lo * scale;
   const DoubleDouble minus_one = FastTwoSum(eh, -1.0);
   const DoubleDouble plus_one = FastTwoSum(eh, 1.0);
   const DoubleDouble tanh = Quotient({minus_one.hi, minus_one.lo + el},
