@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "interface/area_body.h"
+#include "tests/same_bits.h"
 #include "tests/sentinels.h"
 #include "thermal/curve_lookup.h"
 #include "thermal/mean_temperature_difference.h"
@@ -118,7 +119,7 @@ void ExpectList(const std::vector<double>& values, const std::vector<double>& ex
   }
 }
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+using jqtest::SameBits;
 
 TEST(ExchangerArea, BreakpointsAreTransferredAndSortedByDuty) {
   // Duties run from the cold inlet's enthalpy: shifting the cold curve's enthalpies moves none.

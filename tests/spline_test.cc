@@ -13,6 +13,7 @@
 #include "interface/spline_body.h"
 #include "kumath/kumath.h"
 #include "tests/recording_handlers.h"
+#include "tests/same_bits.h"
 #include "tests/sentinels.h"
 
 namespace jq {
@@ -194,9 +195,7 @@ bool SomePairDescends(const std::vector<double>& x) {
   return false;
 }
 
-bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
-}
+using jqtest::SameBits;
 
 // Equal, or both NaN.
 void ExpectValue(double actual, double expected, const char* what) {
