@@ -224,7 +224,7 @@ TEST_P(SplineBothOrdersTest, InPlaceAndSortedCopyAgreeToTheBit) {
     inPlace.Run(callMode);
     sorted.Run(callMode);
 
-    EXPECT_EQ(std::memcmp(&inPlace.yEval, &sorted.yEval, sizeof(double)), 0)
+    EXPECT_TRUE(SameBits(inPlace.yEval, sorted.yEval))
         << inPlace.yEval << " in place, " << sorted.yEval << " sorted";
     EXPECT_TRUE(SameBits(inPlace.derivatives, sorted.derivatives));
     EXPECT_EQ(inPlace.status, sorted.status);
@@ -324,7 +324,7 @@ TEST(SplineProcedure, EvaluationsInSequenceFindTheSamePieceWhateverCameBefore) {
     inPlace.xEval = sorted.xEval = xEval;
     sorted.Run(4);
     inPlace.Run(4);
-    EXPECT_EQ(std::memcmp(&inPlace.yEval, &sorted.yEval, sizeof(double)), 0)
+    EXPECT_TRUE(SameBits(inPlace.yEval, sorted.yEval))
         << inPlace.yEval << " in place, " << sorted.yEval << " sorted";
     EXPECT_TRUE(SameBits(inPlace.derivatives, sorted.derivatives));
     EXPECT_EQ(inPlace.status, sorted.status);
