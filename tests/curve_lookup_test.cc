@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "tests/case_name.h"
+#include "tests/same_bits.h"
 #include "tests/sentinels.h"
 
 namespace jq {
@@ -266,8 +266,7 @@ TEST(CurveLookup, BisectionFindsTheSegmentTheScanFinds) {
       }
       for (double a : points) {
         const auto same = [&](double bisectedValue, double scannedValue, const char* routine) {
-          EXPECT_EQ(std::bit_cast<std::uint64_t>(bisectedValue),
-                    std::bit_cast<std::uint64_t>(scannedValue))
+          EXPECT_TRUE(jqtest::SameBits(bisectedValue, scannedValue))
               << routine << ", " << table.what
               << (direction == kUp ? ", ascending" : ", descending") << ", at " << a << ": "
               << bisectedValue << " against " << scannedValue;
