@@ -136,8 +136,9 @@ def candidates() -> List[Tuple[str, Path]]:
     if setting:
         return [(ENVIRONMENT_VARIABLE, Path(setting))]
     places = [("beside the package", _PACKAGE_FOLDER / LIBRARY_FILE)]
-    for folder in _BUILD_FOLDERS:
-        places.append(("build tree", _CHECKOUT / "build" / folder / "bin" / LIBRARY_FILE))
+    if (_CHECKOUT / "CMakeLists.txt").is_file():  # the package runs from a checkout
+        for folder in _BUILD_FOLDERS:
+            places.append(("build tree", _CHECKOUT / "build" / folder / "bin" / LIBRARY_FILE))
     return places
 
 

@@ -1,0 +1,177 @@
+"""The three procedures against the values the library's own suites and reference pin."""
+
+import math
+import struct
+
+import numpy as np
+import pytest
+
+import jqproc
+from cases import COLD, COLD_BANDS, HOT, HOT_BANDS
+
+
+def bits(value):
+    return struct.pack("<d", value)
+
+
+@pytest.mark.parametrize("first, second, expected", [
+    (100, 10, 39.235088213667474),
+    (10, 100, 39.235088213667474),  # symmetric
+    (8, 27, 15.625),
+])
+def test_mean_temperature_difference(first, second, expected):
+    assert bits(jqproc.mean_temperature_difference(first, second)) == bits(expected)
+
+
+@pytest.mark.parametrize("first, second, expected", [
+    (-8, 27, 0.125),  # a temperature cross stays finite
+    (0, 27, 3.375),
+])
+def test_mean_temperature_difference_of_a_cross_or_a_touch(first, second, expected):
+    assert jqproc.mean_temperature_difference(first, second) == pytest.approx(expected,
+                                                                              rel=1e-14)
+
+
+def test_mean_temperature_difference_of_nan_is_nan():
+    assert math.isnan(jqproc.mean_temperature_difference(math.nan, 10))
+
+
+@pytest.mark.parametrize("arguments, cost, costed_area", [
+    # Area law, incremental: the shell difference 0.5 is raised to one shell.
+    (dict(area=300, base_area=100, shells=3, base_shells=2.5, basis="incremental",
+          cost_coefficient=1000, cost_exponent=0.6), 0.24022488072769516, 200.0),
+    (dict(law="duty", duty=3.6, area=7, cost_coefficient=10, cost_exponent=1, fixed_cost=5),
+     10005.0, 7.0),
+    (dict(law="duty", basis="incremental", duty=3.6, area=7, base_area=2, shells=1,
+          base_shells=0, cost_coefficient=10, cost_exponent=1, fixed_cost=5), 0.0, 5.0),
+])
+def test_capital_cost_worked_values(arguments, cost, costed_area):
+    priced = jqproc.capital_cost(**arguments)
+    assert (bits(priced.cost), bits(priced.costed_area)) == (bits(cost), bits(costed_area))
+    assert priced.status == 1 and priced.lines == ()
+
+
+@pytest.mark.parametrize("area, shells, cost, costed_area", [
+    (100, 2, 0.2091279052, 100.0),
+    (0, 10, 0.001584893152, 0.0010000000025),  # the area per shell floored to 0.001
+])
+def test_capital_cost_area_law_total_basis(area, shells, cost, costed_area):
+    priced = jqproc.capital_cost(area=area, shells=shells, cost_coefficient=1000,
+                                 cost_exponent=0.6)
+    assert priced.cost == pytest.approx(cost, rel=1e-9)
+    assert priced.costed_area == pytest.approx(costed_area, rel=1e-12)
+
+
+@pytest.mark.parametrize("options, area, shells", [
+    (dict(coefficient=500), 5.5480883572353665, 3.9948448176928326),
+    (dict(coefficient=500, max_shell_area=1e6), 5.5480883572353665, 3.9948448176928326),
+    (dict(bands=(HOT_BANDS, COLD_BANDS)), 9.687326273957561, 3.9948448176928326),
+    (dict(bands=((HOT_BANDS.temperatures, HOT_BANDS.coefficients),
+                 (COLD_BANDS.temperatures, COLD_BANDS.coefficients))),
+     9.687326273957561, 3.9948448176928326),
+])
+def test_exchanger_area_of_the_worked_exchanger(options, area, shells):
+    sized = jqproc.exchanger_area(HOT, COLD, duty=300, **options)
+    assert (bits(sized.area), bits(sized.shells)) == (bits(area), bits(shells))
+    assert sized.status == 1 and sized.lines == ()
+
+
+def test_exchanger_area_with_parallel_shells():
+    hot = jqproc.Stream([150, 50], [300, 100], flow=500)
+    cold = jqproc.Stream([20, 120], [0, 200], flow=500)
+    sized = jqproc.exchanger_area(hot, cold, duty=100, coefficient=500, max_shell_area=0.25)
+    assert bits(sized.area) == bits(2.3308460005916776)
+    assert bits(sized.shells) == bits(11.981979673259126)
+
+
+def test_curves_given_in_either_direction_size_alike():
+    hot = jqproc.Stream(HOT.temperatures[::-1], HOT.enthalpies[::-1], flow=1000)
+    cold = jqproc.Stream(COLD.temperatures[::-1], COLD.enthalpies[::-1], flow=1500)
+    reversed_ = jqproc.exchanger_area(hot, cold, duty=300, coefficient=500)
+    given = jqproc.exchanger_area(HOT, COLD, duty=300, coefficient=500)
+    assert (bits(reversed_.area), bits(reversed_.shells)) == (bits(given.area),
+                                                              bits(given.shells))
+
+
+def test_end_temperatures_default_to_the_curve_ends():
+    explicit = jqproc.exchanger_area(
+        jqproc.Stream(HOT.temperatures, HOT.enthalpies, 1000, inlet=150, outlet=50),
+        jqproc.Stream(COLD.temperatures, COLD.enthalpies, 1500, inlet=20, outlet=120),
+        duty=300, coefficient=500)
+    assert bits(explicit.area) == bits(5.5480883572353665)
+    moved = jqproc.exchanger_area(
+        jqproc.Stream(HOT.temperatures, HOT.enthalpies, 1000, inlet=150, outlet=50),
+        jqproc.Stream(COLD.temperatures, COLD.enthalpies, 1500, inlet=20, outlet=110),
+        duty=300, coefficient=500)
+    assert moved.area != explicit.area
+
+
+def test_an_undefined_end_temperature_gives_nan_outputs():
+    cold = jqproc.Stream(COLD.temperatures, COLD.enthalpies, 1500, outlet=math.nan)
+    sized = jqproc.exchanger_area(HOT, cold, duty=300, coefficient=500)
+    assert math.isnan(sized.area) and math.isnan(sized.shells)
+
+
+def test_more_breakpoints_than_the_library_holds_is_refused():
+    # A cold curve of 20000 inner points: more breakpoints than the zone analysis has room for.
+    inner = 20000
+    temperatures = [20 + 100 * i / (inner + 1) for i in range(inner + 2)]
+    cold = jqproc.Stream(temperatures, [(t - 20) * 2 for t in temperatures], flow=1500)
+    hot = jqproc.Stream([150, 50], [400, 100], flow=1000)
+    with pytest.raises(jqproc.JqProcError) as refused:
+        jqproc.exchanger_area(hot, cold, duty=300, coefficient=500)
+    assert refused.value.status == 4
+    assert refused.value.lines == ()
+    assert refused.value.procedure == "SU55IF_SPHXAREA"
+
+
+class TestArrays:
+    """One library call per element: every element equals its scalar call to the bit."""
+
+    def test_mean_temperature_difference_broadcasts(self):
+        first = np.array([[100.0], [50.0], [-8.0]])
+        second = np.array([10.0, 27.0, 0.0, 1e-3])
+        means = jqproc.mean_temperature_difference(first, second)
+        assert means.shape == (3, 4)
+        for i in range(3):
+            for j in range(4):
+                expected = jqproc.mean_temperature_difference(first[i, 0], second[j])
+                assert bits(means[i, j]) == bits(expected)
+
+    def test_lists_are_arrays(self):
+        means = jqproc.mean_temperature_difference([100, 8], 10)
+        assert isinstance(means, np.ndarray)
+        assert bits(means[0]) == bits(39.235088213667474)
+
+    def test_capital_cost_over_areas_and_shells(self):
+        areas = np.linspace(0, 500, 7)
+        shells = np.array([1.0, 2.0, 3.9948448176928326])[:, None]
+        priced = jqproc.capital_cost(area=areas, shells=shells, cost_coefficient=1000,
+                                     cost_exponent=0.6)
+        assert priced.cost.shape == priced.costed_area.shape == priced.status.shape == (3, 7)
+        for (i, j), cost in np.ndenumerate(priced.cost):
+            one = jqproc.capital_cost(area=areas[j], shells=shells[i, 0],
+                                      cost_coefficient=1000, cost_exponent=0.6)
+            assert (bits(cost), bits(priced.costed_area[i, j])) == (bits(one.cost),
+                                                                    bits(one.costed_area))
+
+    def test_exchanger_area_over_duty_and_coefficient(self):
+        duty = np.array([150.0, 300.0])
+        coefficient = np.array([250.0, 500.0, 1000.0])[:, None]
+        sized = jqproc.exchanger_area(HOT, COLD, duty=duty, coefficient=coefficient)
+        assert sized.area.shape == (3, 2)
+        assert bits(sized.area[1, 1]) == bits(5.5480883572353665)
+        assert bits(sized.shells[1, 1]) == bits(3.9948448176928326)
+        for (i, j), area in np.ndenumerate(sized.area):
+            one = jqproc.exchanger_area(HOT, COLD, duty=duty[j], coefficient=coefficient[i, 0])
+            assert (bits(area), bits(sized.shells[i, j])) == (bits(one.area), bits(one.shells))
+        assert (sized.status == 1).all()
+
+    def test_stream_flows_sweep_with_the_duty(self):
+        # Duty and hot flow together keep the hot stream's enthalpy change at 300.
+        scale = np.array([0.5, 1.0, 2.0])
+        hot = jqproc.Stream(HOT.temperatures, HOT.enthalpies, flow=1000 * scale)
+        cold = jqproc.Stream(COLD.temperatures, COLD.enthalpies, flow=1500 * scale)
+        sized = jqproc.exchanger_area(hot, cold, duty=300 * scale, coefficient=500)
+        assert bits(sized.area[1]) == bits(5.5480883572353665)
+        assert sized.area[2] == pytest.approx(2 * sized.area[1], rel=1e-12)
