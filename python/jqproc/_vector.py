@@ -44,7 +44,7 @@ class Sweep:
         self.varying: Dict[str, List[float]] = {}
         arrays: Dict[str, Any] = {}
         for name, value in arguments.items():
-            if isinstance(value, bool):
+            if isinstance(value, (bool, str, bytes)):
                 raise ValueError(f"{name} must be a real number, got {value!r}")
             if is_scalar(value):
                 self.constant[name] = float(value)
@@ -58,10 +58,11 @@ class Sweep:
                 "without it pass one number at a time")
         converted = {}
         for name, value in arrays.items():
-            try:
-                converted[name] = np.asarray(value, dtype=np.float64)
-            except (TypeError, ValueError):
-                raise ValueError(f"{name} must be real numbers, got {value!r}") from None
+            array = np.asarray(value)
+            # Integers and reals only: NumPy would read text as numbers and truth values as 0, 1.
+            if array.dtype.kind not in "iuf":
+                raise ValueError(f"{name} must be real numbers, got {value!r}")
+            converted[name] = array.astype(np.float64)
         try:
             broadcast = np.broadcast_arrays(*converted.values())
         except ValueError:
