@@ -88,6 +88,12 @@ class _PrintHandler:
         return lines
 
 
+# One print handler and one lock for every library the process loads: loading the same file
+# again hands the library the same handler, and no two calls overlap (the library keeps
+# module-level working storage, and the handler collects the lines of one call at a time).
+_HANDLER = _PrintHandler()
+_CALLS = threading.Lock()
+
 _VOID_P = ctypes.c_void_p
 _VRK13_ARGUMENTS = 16
 _SU55IF_ARGUMENTS = 14
@@ -106,12 +112,10 @@ class Library:
         initialize = self._dll.QZInitialize
         initialize.argtypes = [ctypes.POINTER(_InitializationData)]
         initialize.restype = ctypes.c_int32
-        self._handler = _PrintHandler()
-        record = _InitializationData(1, 0, ctypes.addressof(self._handler.object), None, 0)
+        record = _InitializationData(1, 0, ctypes.addressof(_HANDLER.object), None, 0)
         if initialize(ctypes.byref(record)) != 1:
             raise OSError(f"{self.path}: QZInitialize refused the initialisation record")
-        # Calls must not overlap: the library keeps module-level working storage.
-        self.lock = threading.Lock()
+        self.lock = _CALLS
         # Laid calls of the procedures whose slots are all scalars, reused by every call.
         self.calls: Dict[str, Any] = {}
 
@@ -123,7 +127,7 @@ class Library:
 
     def take_lines(self) -> Tuple[str, ...]:
         """The message lines the library printed since the last take."""
-        return self._handler.take()
+        return _HANDLER.take()
 
 
 _loaded: Optional[Library] = None
