@@ -118,7 +118,6 @@ def plot_tq(hot: Stream, cold: Stream, duty: float, ax: Any = None,
     except ImportError as error:
         raise ImportError("plot_tq needs Matplotlib (Debian: python3-matplotlib)") from error
     diagram = tq_diagram(hot, cold, duty)
-    duty = float(duty)
     if ax is None:
         _, ax = plt.subplots(figsize=(7, 4.5))
     for q in diagram.zone_boundaries:
@@ -128,16 +127,16 @@ def plot_tq(hot: Stream, cold: Stream, duty: float, ax: Any = None,
     ax.plot(*zip(*diagram.cold), color=COLD_COLOUR, marker="o", markersize=4, linewidth=2,
             label="cold stream", zorder=3)
     q, th, tc = diagram.pinch
-    ax.plot([q, q], [tc, th], color=PINCH_COLOUR, linewidth=1.5, zorder=4,
-            label=f"smallest approach {diagram.smallest_approach:.4g} K")
-    ax.plot([q, q], [tc, th], color=PINCH_COLOUR, marker="_", markersize=12, linestyle="",
-            zorder=4)
-    ax.annotate(f"ΔT = {diagram.smallest_approach:.4g} K", xy=(q, (th + tc) / 2),
-                xytext=(6, 0), textcoords="offset points", va="center", fontsize=9)
+    approach = diagram.smallest_approach
+    ax.annotate("", xy=(q, th), xytext=(q, tc), zorder=4,
+                arrowprops=dict(arrowstyle="<->", color=PINCH_COLOUR, linewidth=1.5,
+                                shrinkA=0, shrinkB=0))
+    ax.plot([], [], color=PINCH_COLOUR, linewidth=1.5, label=f"smallest approach {approach:.4g} K")
+    ax.annotate(f"ΔT min = {approach:.4g} K", xy=(q, (th + tc) / 2), xytext=(6, 0),
+                textcoords="offset points", va="center", fontsize=9, color=PINCH_COLOUR)
     ax.set_xlabel("duty Q (MJ/h)")
     ax.set_ylabel("temperature T (°C)")
-    if duty > 0:
-        ax.set_xlim(0, duty)
+    ax.margins(x=0.04, y=0.06)
     ax.legend(loc="upper left", fontsize=9, frameon=False)
     if title:
         ax.set_title(title)
