@@ -101,6 +101,7 @@ class HostCall:
             (ctypes.c_double * derivatives)() if derivatives else None)
         self.leading_dimension = ctypes.c_int64(1)
         self.function = function
+        self.readers = [self._reader(k) for k in range(outputs)]
         status = ctypes.byref(self.status)
         call_mode = ctypes.byref(self.call_mode)
         if sixteen:
@@ -112,6 +113,10 @@ class HostCall:
                 self.reals, self.sizes, self.outputs, None, self.input_offsets,
                 self.output_offsets, status, None, self.work, ctypes.byref(self.work_length),
                 self.derivatives, ctypes.byref(self.leading_dimension), None, call_mode)
+
+    def _reader(self, index: int) -> Callable[[], float]:
+        outputs = self.outputs
+        return lambda: outputs[index]
 
     def position(self, slot: int) -> int:
         return self._positions[slot - 1]
@@ -135,7 +140,11 @@ class HostCall:
         """
         reals = self.reals
         for name, value in sweep.constant.items():
-            reals[self.position(slots[name])] = value
+            reals[self._positions[slots[name] - 1]] = value
+        if not sweep.varying:
+            self.call_mode.value = call_mode
+            self.function(*self.arguments)
+            return [[reader()] for reader in read], [self.status.value]
         positions = [self.position(slots[name]) for name in sweep.varying]
         columns = list(sweep.varying.values())
         results: List[List[float]] = [[] for _ in read]
@@ -145,12 +154,7 @@ class HostCall:
         function = self.function
         arguments = self.arguments
         self.call_mode.value = call_mode
-        if not positions:
-            function(*arguments)
-            statuses.append(status.value)
-            for append, reader in zip(appends, read):
-                append(reader())
-        elif len(positions) == 1:
+        if len(positions) == 1:
             position = positions[0]
             for value in columns[0]:
                 reals[position] = value

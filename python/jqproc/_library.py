@@ -82,6 +82,8 @@ class _PrintHandler:
 
     def take(self) -> Tuple[str, ...]:
         """The lines received since the last take."""
+        if not self.lines and not self.kinds:
+            return ()
         lines = tuple(self.lines)
         self.lines.clear()
         self.kinds.clear()
@@ -94,9 +96,6 @@ class _PrintHandler:
 _HANDLER = _PrintHandler()
 _CALLS = threading.Lock()
 
-_VOID_P = ctypes.c_void_p
-_VRK13_ARGUMENTS = 16
-_SU55IF_ARGUMENTS = 14
 
 
 class Library:
@@ -105,10 +104,10 @@ class Library:
     def __init__(self, path: Union[str, os.PathLike]) -> None:
         self.path = str(path)
         self._dll = ctypes.CDLL(self.path)
-        self.lmtd = self._procedure("VRK13_TLV_LMTD", _VRK13_ARGUMENTS)
-        self.capital = self._procedure("VRK13_SPHXCAPITAL", _VRK13_ARGUMENTS)
-        self.area = self._procedure("SU55IF_SPHXAREA", _SU55IF_ARGUMENTS)
-        self.spline = self._procedure("SU55IF_SPSPLINE", _SU55IF_ARGUMENTS)
+        self.lmtd = self._procedure("VRK13_TLV_LMTD")
+        self.capital = self._procedure("VRK13_SPHXCAPITAL")
+        self.area = self._procedure("SU55IF_SPHXAREA")
+        self.spline = self._procedure("SU55IF_SPSPLINE")
         initialize = self._dll.QZInitialize
         initialize.argtypes = [ctypes.POINTER(_InitializationData)]
         initialize.restype = ctypes.c_int32
@@ -119,9 +118,10 @@ class Library:
         # Laid calls of the procedures whose slots are all scalars, reused by every call.
         self.calls: Dict[str, Any] = {}
 
-    def _procedure(self, name: str, arguments: int) -> Callable[..., None]:
+    def _procedure(self, name: str) -> Callable[..., None]:
+        # No argtypes: every argument is a ctypes array, a byref or None, passed as a pointer
+        # as it is; converting each one on every call would double the cost of a call.
         function = getattr(self._dll, name)
-        function.argtypes = [_VOID_P] * arguments
         function.restype = None
         return function
 

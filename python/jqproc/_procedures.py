@@ -29,12 +29,6 @@ def _cached(lib: Library, name: str, make: Any) -> HostCall:
     return lib.calls[name]
 
 
-def _output(call: HostCall, slot: int) -> Any:
-    outputs = call.outputs
-    index = slot - 1
-    return lambda: outputs[index]
-
-
 def mean_temperature_difference(first: ArrayLike, second: ArrayLike) -> Any:
     """Mean temperature difference of one exchanger zone from the differences at its two ends.
 
@@ -55,7 +49,7 @@ def mean_temperature_difference(first: ArrayLike, second: ArrayLike) -> Any:
     call = _cached(lib, _LMTD, lambda: HostCall(lib.lmtd, True, [(REAL, 0.0), (REAL, 0.0)], 1))
     with lib.lock:
         (values,), statuses = call.sweep(_REQUEST, sweep, {"first": 1, "second": 2},
-                                         [_output(call, 1)])
+                                         call.readers)
         lines = lib.take_lines()
     check_statuses(statuses, lines, _LMTD, sweep.shape)
     return sweep.result(values)
@@ -80,6 +74,9 @@ class CapitalCost:
 
 
 _LAWS = {"area": 1, "duty": 3}
+_CAPITAL_SLOTS = {name: slot for slot, name in enumerate(
+    ["fixed_cost", "cost_coefficient", "cost_exponent", "base_shells", "shells", "base_area",
+     "area", "duty"], start=3)}
 _BASES = {"total": 1, "incremental": 2}
 
 
@@ -167,14 +164,10 @@ def capital_cost(*, area: ArrayLike, cost_coefficient: ArrayLike, cost_exponent:
     lib = library()
     call = _cached(lib, _CAPITAL, lambda: HostCall(
         lib.capital, True, [(INTEGER, 0), (INTEGER, 0)] + [(REAL, 0.0)] * 8, 2))
-    call.set_integer(1, law_code)
-    call.set_integer(2, basis_code)
-    slots = {name: slot for slot, name in enumerate(
-        ["fixed_cost", "cost_coefficient", "cost_exponent", "base_shells", "shells",
-         "base_area", "area", "duty"], start=3)}
     with lib.lock:
-        (costs, areas), statuses = call.sweep(_REQUEST, sweep, slots,
-                                              [_output(call, 1), _output(call, 2)])
+        call.set_integer(1, law_code)
+        call.set_integer(2, basis_code)
+        (costs, areas), statuses = call.sweep(_REQUEST, sweep, _CAPITAL_SLOTS, call.readers)
         lines = lib.take_lines()
     check_statuses(statuses, lines, _CAPITAL, sweep.shape)
     return CapitalCost(sweep.result(costs), sweep.result(areas), sweep.statuses(statuses), lines)
@@ -276,9 +269,9 @@ class ExchangerArea:
     lines: Tuple[str, ...] = ()
 
 
-_AREA_SCALARS = ["max_shell_area", "min_correction_factor", None, "duty", "hot_inlet",
-                 "hot_outlet", "cold_inlet", "cold_outlet", "hot_flow", "cold_flow",
-                 "coefficient"]
+_AREA_SLOTS = {name: slot for slot, name in enumerate(
+    ["max_shell_area", "min_correction_factor", None, "duty", "hot_inlet", "hot_outlet",
+     "cold_inlet", "cold_outlet", "hot_flow", "cold_flow", "coefficient"], start=9) if name}
 
 
 def exchanger_area(hot: Stream, cold: Stream, duty: ArrayLike, *,
@@ -344,17 +337,21 @@ def exchanger_area(hot: Stream, cold: Stream, duty: ArrayLike, *,
         "cold_flow": cold.flow,
         "coefficient": 0.0 if coefficient is None else coefficient,
     })
+    source = 2 if bands is None else 1
+    curves = (hot_h, hot_t, hot_table, cold_h, cold_t, cold_table, source)
     lib = library()
-    slots = [
-        (ARRAY, hot_h), (ARRAY, hot_t), (ARRAY, hot_table[0]), (ARRAY, hot_table[1]),
-        (ARRAY, cold_h), (ARRAY, cold_t), (ARRAY, cold_table[0]), (ARRAY, cold_table[1]),
-        (REAL, 0.0), (REAL, 0.0), (INTEGER, 2 if bands is None else 1),
-    ] + [(REAL, 0.0)] * 8
-    call = HostCall(lib.area, False, slots, 2)
-    names = {name: slot for slot, name in enumerate(_AREA_SCALARS, start=9) if name}
     with lib.lock:
-        (areas, shells), statuses = call.sweep(_REQUEST, sweep, names,
-                                               [_output(call, 1), _output(call, 2)])
+        # The vectors of the last exchanger are laid already when its curves come again.
+        laid = lib.calls.get(_AREA)
+        if laid is None or laid[0] != curves:
+            slots = [
+                (ARRAY, hot_h), (ARRAY, hot_t), (ARRAY, hot_table[0]), (ARRAY, hot_table[1]),
+                (ARRAY, cold_h), (ARRAY, cold_t), (ARRAY, cold_table[0]), (ARRAY, cold_table[1]),
+                (REAL, 0.0), (REAL, 0.0), (INTEGER, source),
+            ] + [(REAL, 0.0)] * 8
+            laid = lib.calls[_AREA] = (curves, HostCall(lib.area, False, slots, 2))
+        call = laid[1]
+        (areas, shells), statuses = call.sweep(_REQUEST, sweep, _AREA_SLOTS, call.readers)
         lines = lib.take_lines()
     check_statuses(statuses, lines, _AREA, sweep.shape)
     return ExchangerArea(sweep.result(areas), sweep.result(shells), sweep.statuses(statuses),

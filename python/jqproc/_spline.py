@@ -23,6 +23,8 @@ _WORK_PER_POINT = 5
 
 METHODS = ("Harwell", "Hermite", "natural")
 
+_X_EVAL = {"x": 4}
+
 
 @dataclass(frozen=True)
 class SplineValue:
@@ -81,7 +83,9 @@ class Spline:
         # Row 1 of the derivative matrix: pointCount, the ordinates, the abscissas, xEval, method.
         self._call = HostCall(lib.spline, False, slots, 1, work=_WORK_PER_POINT * n,
                               derivatives=2 * n + 3)
-        self._slope_element = 2 * n + 1
+        derivatives = self._call.derivatives
+        slope = 2 * n + 1  # row 1, column of xEval, leading dimension 1
+        self._with_slope = self._call.readers + [lambda: derivatives[slope]]  # type: ignore
         self._library = lib
         with lib.lock:
             status = self._call.call(_FIT)
@@ -100,15 +104,10 @@ class Spline:
                                                                 List[int], Tuple[str, ...]]:
         sweep = Sweep({"x": x})
         call = self._call
-        outputs = call.outputs
-        read = [lambda: outputs[0]]
-        if call_mode == _EVALUATE_WITH_SLOPE:
-            derivatives = call.derivatives
-            element = self._slope_element
-            read.append(lambda: derivatives[element])  # type: ignore[index]
+        read = self._with_slope if call_mode == _EVALUATE_WITH_SLOPE else call.readers
         lib = self._library
         with lib.lock:
-            results, statuses = call.sweep(call_mode, sweep, {"x": 4}, read)
+            results, statuses = call.sweep(call_mode, sweep, _X_EVAL, read)
             lines = lib.take_lines()
         check_statuses(statuses, lines, _SPLINE, sweep.shape)
         return sweep, results, statuses, lines

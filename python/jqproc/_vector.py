@@ -44,6 +44,10 @@ class Sweep:
         self.varying: Dict[str, List[float]] = {}
         arrays: Dict[str, Any] = {}
         for name, value in arguments.items():
+            kind = type(value)
+            if kind is float or kind is int:  # the common case, ahead of the general tests
+                self.constant[name] = float(value)
+                continue
             if isinstance(value, (bool, str, bytes)):
                 raise ValueError(f"{name} must be a real number, got {value!r}")
             if is_scalar(value):
