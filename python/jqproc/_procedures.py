@@ -74,10 +74,11 @@ class CapitalCost:
 
 
 _LAWS = {"area": 1, "duty": 3}
+_BASES = {"total": 1, "incremental": 2}
+# Slots 1 and 2 are the law and the basis; the rest are reals, named as the arguments.
 _CAPITAL_SLOTS = {name: slot for slot, name in enumerate(
     ["fixed_cost", "cost_coefficient", "cost_exponent", "base_shells", "shells", "base_area",
      "area", "duty"], start=3)}
-_BASES = {"total": 1, "incremental": 2}
 
 
 def _choice(value: str, choices: Dict[str, int], what: str) -> int:
@@ -269,6 +270,7 @@ class ExchangerArea:
     lines: Tuple[str, ...] = ()
 
 
+# The scalar slots 9 to 19, named as the arguments; slot 11 is the coefficient source.
 _AREA_SLOTS = {name: slot for slot, name in enumerate(
     ["max_shell_area", "min_correction_factor", None, "duty", "hot_inlet", "hot_outlet",
      "cold_inlet", "cold_outlet", "hot_flow", "cold_flow", "coefficient"], start=9) if name}

@@ -67,6 +67,10 @@ BAD = [
      "first must be a real number"),
     ("truth value for a number", lambda: jqproc.mean_temperature_difference(True, 10),
      "first must be a real number"),
+    ("texts for numbers", lambda: jqproc.mean_temperature_difference(["100", "10"], 10),
+     "first must be real numbers"),
+    ("truth values for numbers", lambda: jqproc.mean_temperature_difference(
+        np.array([True, False]), 10), "first must be real numbers"),
     ("text in a curve", lambda: jqproc.Stream([150, "hot"], [400, 100], flow=1000),
      "temperatures must be a sequence of real numbers"),
     ("a curve for a stream", lambda: jqproc.exchanger_area(

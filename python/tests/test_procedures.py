@@ -76,6 +76,18 @@ def test_exchanger_area_of_the_worked_exchanger(options, area, shells):
     assert sized.status == 1 and sized.lines == ()
 
 
+def test_calls_on_the_same_curves_take_their_own_band_tables():
+    # The vectors of the last exchanger are reused when its curves come again: the band tables
+    # and the coefficient source must still be each call's own.
+    stiffer = jqproc.Bands(COLD_BANDS.temperatures, [2 * c for c in COLD_BANDS.coefficients])
+    areas = [jqproc.exchanger_area(HOT, COLD, duty=300, **options).area for options in (
+        dict(bands=(HOT_BANDS, COLD_BANDS)), dict(bands=(HOT_BANDS, stiffer)),
+        dict(coefficient=500), dict(bands=(HOT_BANDS, COLD_BANDS)))]
+    assert bits(areas[0]) == bits(9.687326273957561) == bits(areas[3])
+    assert areas[1] < areas[0]
+    assert bits(areas[2]) == bits(5.5480883572353665)
+
+
 def test_exchanger_area_with_parallel_shells():
     hot = jqproc.Stream([150, 50], [300, 100], flow=500)
     cold = jqproc.Stream([20, 120], [0, 200], flow=500)
