@@ -8,7 +8,6 @@ vector holds the array lengths in slot order. Output slot k sits at element k.
 from __future__ import annotations
 
 import ctypes
-import math
 from typing import TYPE_CHECKING, Callable, Dict, List, Optional, Sequence, Tuple
 
 if TYPE_CHECKING:
@@ -39,28 +38,12 @@ def text_slot(text: str, what: str) -> bytes:
     return encoded.ljust(TEXT_BYTES, b"\0")
 
 
-def count_slot(value: object, what: str) -> int:
-    """A count or selector as the signed 64-bit integer the slot holds."""
-    if isinstance(value, bool):
-        raise ValueError(f"{what} must be an integer, got {value!r}")
-    if isinstance(value, float):
-        if math.isnan(value) or math.isinf(value) or value != int(value):
-            raise ValueError(f"{what} must be an integer, got {value!r}")
-        value = int(value)
-    try:
-        integer = int(value)  # type: ignore[call-overload]
-    except (TypeError, ValueError):
-        raise ValueError(f"{what} must be an integer, got {value!r}") from None
-    if not -(2**63) <= integer < 2**63:
-        raise ValueError(f"{what} does not fit a signed 64-bit integer: {integer}")
-    return integer
-
-
 class HostCall:
     """One procedure's vectors: input, offsets, sizes, outputs, status, work, derivatives.
 
-    `slots` are (kind, value) in slot order. `position(k)` is the 0-based element of slot k
-    (1-based), where set_real writes a new value between calls.
+    `slots` are (kind, value) in slot order; `sixteen` picks the 16-argument convention over
+    the 14-argument one. `position(k)` is the 0-based element of slot k (1-based), where a new
+    value goes between calls.
     """
 
     def __init__(self, function: Callable[..., None], sixteen: bool, slots: Sequence[Slot],

@@ -25,6 +25,7 @@ _PACKAGE_FOLDER = Path(__file__).resolve().parent
 _CHECKOUT = _PACKAGE_FOLDER.parent.parent
 _BUILD_FOLDERS = ("windows",) if _WINDOWS else ("default",)
 
+
 # The host-interface record: 32 bytes, little-endian, natural alignment.
 class _InitializationData(ctypes.Structure):
     _fields_ = [
@@ -61,7 +62,6 @@ class _PrintHandler:
 
     def __init__(self) -> None:
         self.lines: List[str] = []
-        self.kinds: List[int] = []
         # The ctypes callbacks, the table and the object must live as long as the library may
         # call them: they are held here, for the life of the loaded library.
         self._print_line = _PrintLine(self._on_line)
@@ -78,15 +78,15 @@ class _PrintHandler:
         self.lines.append((line or b"").decode("utf-8", errors="replace"))
 
     def _on_end(self, _self: Optional[int], kind: int) -> None:
-        self.kinds.append(kind)
+        """The end of a message: its lines are already collected, and the library's own
+        messages are all of kind 0 (information)."""
 
     def take(self) -> Tuple[str, ...]:
         """The lines received since the last take."""
-        if not self.lines and not self.kinds:
+        if not self.lines:
             return ()
         lines = tuple(self.lines)
         self.lines.clear()
-        self.kinds.clear()
         return lines
 
 

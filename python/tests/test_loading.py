@@ -4,7 +4,6 @@ import os
 import shutil
 import subprocess
 import sys
-from pathlib import Path
 
 import pytest
 
@@ -132,7 +131,8 @@ def test_scalars_need_no_numpy(tmp_path):
 
 
 def test_plotting_without_matplotlib_says_what_is_missing(tmp_path):
-    code = ("import sys; sys.modules['matplotlib'] = None; sys.modules['matplotlib.pyplot'] = None\n"
+    code = ("import sys\n"
+            "sys.modules['matplotlib'] = sys.modules['matplotlib.pyplot'] = None\n"
             "import jqproc\n"
             "hot = jqproc.Stream([150, 50], [300, 100], 500)\n"
             "cold = jqproc.Stream([20, 120], [0, 200], 500)\n"
