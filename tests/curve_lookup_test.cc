@@ -8,6 +8,7 @@
 #include <ostream>
 #include <vector>
 
+#include "tests/sentinels.h"
 #include "thermal/curve_lookup.h"
 
 namespace jq {
@@ -21,10 +22,13 @@ constexpr std::int64_t kDown = 0;
 
 enum class Routine { kInterpolate, kInvert, kStep };
 
-double Lookup(Routine routine, std::int64_t direction, const std::vector<double>& searched,
-              const std::vector<double>& result, double a) {
+// The tables sit inside sentinel-filled storage: a read outside them gives NaN.
+double Lookup(Routine routine, std::int64_t direction, const std::vector<double>& searchedValues,
+              const std::vector<double>& resultValues, double a) {
+  const jqtest::FencedTable searched(searchedValues);
+  const jqtest::FencedTable result(resultValues);
   double value = kUntouched;
-  const std::int64_t n = static_cast<std::int64_t>(searched.size());
+  const std::int64_t n = static_cast<std::int64_t>(searchedValues.size());
   switch (routine) {
     case Routine::kInterpolate:
       InterpolateCurve(direction, result.data(), searched.data(), n, a, value);
@@ -78,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"ascending, inside segment 1", kUp, kUpS, kUpR, 5, 150},
         LookupCase{"ascending, on s(2) via segment 2", kUp, kUpS, kUpR, 10, 200},
         LookupCase{"ascending, inside segment 2", kUp, kUpS, kUpR, 15, 300},
+        LookupCase{"ascending from zero, inside segment 2", kUp, kUpS, {0, 100, 400}, 15, 250},
         LookupCase{"ascending, on s(n) via the last-segment rule", kUp, kUpS, kUpR, 20, 400},
         LookupCase{"ascending, above the table", kUp, kUpS, kUpR, 25, 500},
         LookupCase{"ascending, below the table", kUp, kUpS, kUpR, -5, 50},

@@ -2,6 +2,7 @@
 // coefficients and the summed area, and the calls that cannot be sized.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "tests/sentinels.h"
 #include "thermal/exchanger_sizing.h"
 
 namespace jq {
@@ -51,11 +53,13 @@ struct Sizing {
     return s;
   }
 
+  // The curves and bands sit inside sentinel-filled storage: a read outside them gives NaN.
   bool Run() {
-    return ExchangerSizing(hotEnthalpy.data(), hotCount, hotTemperature.data(),
-                           coldEnthalpy.data(), coldCount, coldTemperature.data(),
-                           hotCoefficient.data(), hotBandCount, hotBandTemperature.data(),
-                           coldCoefficient.data(), coldBandCount, coldBandTemperature.data(),
+    const jqtest::FencedTable hh(hotEnthalpy), ht(hotTemperature), ch(coldEnthalpy),
+        ct(coldTemperature), hc(hotCoefficient), hb(hotBandTemperature), cc(coldCoefficient),
+        cb(coldBandTemperature);
+    return ExchangerSizing(hh.data(), hotCount, ht.data(), ch.data(), coldCount, ct.data(),
+                           hc.data(), hotBandCount, hb.data(), cc.data(), coldBandCount, cb.data(),
                            heatDuty, hotInlet, hotOutlet, coldInlet, coldOutlet, hotFlow, coldFlow,
                            minCorrectionFactor, maxShellArea, integerShells, coefficientSource,
                            overallCoefficient, exchangerArea, totalShells);
@@ -74,17 +78,23 @@ void ExpectList(const double* values, const std::vector<double>& expected, doubl
 }
 
 TEST(ExchangerSizing, BreakpointsAreTransferredAndSortedByDuty) {
-  Sizing s;
-  ASSERT_TRUE(s.Run());
-  const ZoneWorkspace& w = LastZoneAnalysis();
-  EXPECT_EQ(w.hotBreakpoints, 2);   // 120 at duty 260, 60 at 40
-  EXPECT_EQ(w.coldBreakpoints, 1);  // 60 at 225
-  ASSERT_EQ(w.zones, 4);
-  // Sorted: position k of both lists is the same place along the exchanger.
-  ExpectList(w.hotBreakDuty, {40, 225, 260}, 1e-12, "hot duty");
-  ExpectList(w.coldBreakDuty, {40, 225, 260}, 1e-12, "cold duty");
-  ExpectList(w.hotBreakTemperature, {60, 110.45454545454545, 120}, 1e-12, "hot temperature");
-  ExpectList(w.coldBreakTemperature, {27.111111111111111, 60, 88}, 1e-12, "cold temperature");
+  // Duties run from the cold inlet's enthalpy: shifting the cold curve's enthalpies moves none.
+  for (const std::vector<double>& coldEnthalpy :
+       {std::vector<double>{0, 150, 200}, std::vector<double>{50, 200, 250}}) {
+    SCOPED_TRACE(coldEnthalpy[0]);
+    Sizing s;
+    s.coldEnthalpy = coldEnthalpy;
+    ASSERT_TRUE(s.Run());
+    const ZoneWorkspace& w = LastZoneAnalysis();
+    EXPECT_EQ(w.hotBreakpoints, 2);   // 120 at duty 260, 60 at 40
+    EXPECT_EQ(w.coldBreakpoints, 1);  // 60 at 225
+    ASSERT_EQ(w.zones, 4);
+    // Sorted: position k of both lists is the same place along the exchanger.
+    ExpectList(w.hotBreakDuty, {40, 225, 260}, 1e-12, "hot duty");
+    ExpectList(w.coldBreakDuty, {40, 225, 260}, 1e-12, "cold duty");
+    ExpectList(w.hotBreakTemperature, {60, 110.45454545454545, 120}, 1e-12, "hot temperature");
+    ExpectList(w.coldBreakTemperature, {27.111111111111111, 60, 88}, 1e-12, "cold temperature");
+  }
 }
 
 TEST(ExchangerSizing, ZonesRunBetweenConsecutiveDutiesFromTheEndTemperatures) {
@@ -216,6 +226,20 @@ TEST(ExchangerSizing, OnlyPointsStrictlyInsideTheWindowAreBreakpoints) {
     EXPECT_EQ(LastZoneAnalysis().hotBreakpoints, c.hotBreakpoints) << c.hotPoint;
     EXPECT_EQ(LastZoneAnalysis().coldBreakpoints, c.coldBreakpoints) << c.coldPoint;
   }
+}
+
+// The last point of a curve is a breakpoint when the outlet lies beyond it.
+TEST(ExchangerSizing, ALastCurvePointInsideTheWindowIsABreakpoint) {
+  Sizing s;
+  s.coldTemperature = {20, 60, 80};
+  s.coldOutlet = 90;
+  ASSERT_TRUE(s.Run());
+  const ZoneWorkspace& w = LastZoneAnalysis();
+  EXPECT_EQ(w.coldBreakpoints, 2);
+  ASSERT_EQ(w.zones, 5);
+  std::vector<double> coldBreaks(w.coldBreakTemperature, w.coldBreakTemperature + 4);
+  EXPECT_NE(std::find(coldBreaks.begin(), coldBreaks.end(), 60.0), coldBreaks.end());
+  EXPECT_NE(std::find(coldBreaks.begin(), coldBreaks.end(), 80.0), coldBreaks.end());
 }
 
 // A cold curve with `inner` points strictly between its end temperatures 20 and 120.

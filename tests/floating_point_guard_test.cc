@@ -1,7 +1,8 @@
 // The guard itself, around arithmetic that raises exceptions on both x86 units: whatever the
 // caller's state, the guarded code runs in the default environment without trapping, and the
-// caller's control words and exception flags come back exactly. (With the x87 unit in its default,
-// all-masked state its flags are deliberately not tracked; the SSE flags always are.)
+// caller's control words, its whole x87 status word and its SSE exception flags come back exactly.
+// (With the x87 unit in its default, all-masked state its flags are deliberately not tracked;
+// the SSE flags always are.)
 #include "interface/floating_point_guard.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ TEST(FloatingPointGuard, CallerStateComesBackAroundFaultingArithmetic) {
       (void)tiny;
     }
     const jqtest::FpState before = jqtest::ReadFpState();
-    const unsigned short x87FlagsBefore = X87Status() & 0x3F;
+    const unsigned short x87StatusBefore = X87Status();
 
     Quotients q{};
     {
@@ -69,7 +70,7 @@ TEST(FloatingPointGuard, CallerStateComesBackAroundFaultingArithmetic) {
       q = DivideByZero();  // traps here unless the guard masked both units
     }
     const jqtest::FpState after = jqtest::ReadFpState();
-    const unsigned short x87FlagsAfter = X87Status() & 0x3F;
+    const unsigned short x87StatusAfter = X87Status();
     // The next x87 instruction would trap on a flag left pending under an unmasked exception.
     volatile long double probe = 2.0L;
     probe = probe * probe;
@@ -79,7 +80,9 @@ TEST(FloatingPointGuard, CallerStateComesBackAroundFaultingArithmetic) {
     EXPECT_EQ(q.x87, std::numeric_limits<long double>::infinity());
     EXPECT_TRUE(after.SameControl(before)) << std::hex << before.x87 << " -> " << after.x87;
     EXPECT_EQ(after.SseFlags(), before.SseFlags());
-    EXPECT_EQ(x87FlagsAfter, x87FlagsBefore);
+    // The whole status word: flags, summary and busy bits, condition codes and stack top.
+    EXPECT_EQ(x87StatusAfter, x87StatusBefore)
+        << std::hex << x87StatusBefore << " -> " << x87StatusAfter;
   }
 }
 

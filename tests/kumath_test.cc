@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <ios>
 #include <ostream>
 #include <vector>
 
@@ -221,6 +223,78 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 1, 1, 2},
                   {1.5, 0.0, 0.0, 1.5}}),
     [](const ::testing::TestParamInfo<SlopeCase>& info) { return info.param.name; });
+
+// One six-point fit per method, every written element to the bit: the four coefficients of each
+// of the five pieces, then the six knot slopes. The expected words come from a separate model of
+// the three slope methods and the Hermite table in Python floats (IEEE doubles, each operation
+// rounded once, as here with contraction off), evaluating each formula of the methods in the
+// order written: the tridiagonal slope rows solved by forward elimination and back substitution,
+// Brodlie's weighted harmonic mean and the limited end formula, c1 = h d[i],
+// c2 = 3 delta - h (2 d[i] + d[i+1]), c3 = h (d[i] + d[i+1]) - 2 delta. An ulp nudged in any
+// literal of those formulas changes some of these words while the tolerance tests pass.
+TEST(KmthSpline, SixPointFitsMatchTheirModelToTheBit) {
+  const std::vector<double> x = {-1.5, -0.25, 0.5, 2.0, 2.25, 4.0};
+  const std::vector<double> y = {1.1, 1.6, 2.0, 2.6, 2.9, 1.3};
+  struct BitCase {
+    std::int64_t method;
+    std::vector<double> written;  // 4 (n - 1) coefficients, then n slopes
+  };
+  const BitCase cases[] = {
+      {KMTH_NOT_A_KNOT,
+       {0x1.199999999999ap+0,  -0x1.78da56d135d64p-4, 0x1.cb37044d299a3p-1,  -0x1.383772e605becp-2,
+        0x1.999999999999ap+0,  0x1.e39914e22b074p-2,  -0x1.a3c9c4b262000p-8, -0x1.0dc150d71f970p-4,
+        0x1.0000000000000p+1,  0x1.0c29ca1b40460p-1,  -0x1.a1c047684272cp-1, 0x1.c8c9b08035600p-1,
+        0x1.4cccccccccccdp+1,  0x1.0bacc443c92aep-2,  0x1.a76220ee62840p-5,  -0x1.acbaa5cc490c0p-7,
+        0x1.7333333333333p+1,  0x1.23a95355b3946p+1,  0x1.37dfd008d5ee0p-1,  -0x1.1f370a125aee6p+2,
+        -0x1.2d7b78a75e450p-4, 0x1.42660dec1caf8p-1,  0x1.658d0d79ab080p-2,  0x1.0bacc443c92aep+0,
+        0x1.4d53ccf43af2cp+0,  -0x1.6c7bb72a4a031p+2}},
+      {KMTH_SHAPE_PRESERVING,
+       {0x1.199999999999ap+0,
+        0x1.9555555555558p-2,
+        0x1.0a47f7c66cfb0p-3,
+        -0x1.a7951388bd2c0p-6,
+        0x1.999999999999ap+0,
+        0x1.6350cf4478e7ep-2,
+        0x1.42d72fefc3300p-3,
+        -0x1.ac8b368b03998p-4,
+        0x1.0000000000000p+1,
+        0x1.64bf964bf964cp-1,
+        -0x1.3af79039d9e0cp-1,
+        0x1.096b2d2113af6p-1,
+        0x1.4cccccccccccdp+1,
+        0x1.5cb6a8d255cb6p-3,
+        0x1.1e717863a1e6dp-1,
+        -0x1.b80b11fd3b805p-2,
+        0x1.7333333333333p+1,
+        0x0.0p+0,
+        0x0.0p+0,
+        -0x1.999999999999ap+0,
+        0x1.4444444444446p-2,
+        0x1.d9c1145b4bdfep-2,
+        0x1.dbaa1dbaa1dbbp-2,
+        0x1.5cb6a8d255cb6p-1,
+        0x0.0p+0,
+        -0x1.5f15f15f15f16p+1}},
+      {KMTH_NATURAL,
+       {0x1.199999999999ap+0, 0x1.9d75883a90182p-2, -0x1.0000000000000p-52, 0x1.8a29df15bfa00p-4,
+        0x1.999999999999ap+0, 0x1.a972f6201fe34p-2, 0x1.a9b25754edae0p-4,   -0x1.e917c96f06d50p-4,
+        0x1.0000000000000p+1, 0x1.0f7a4ab7519a8p-1, -0x1.0465413e09b46p+0,  0x1.1641b57bfa80cp+0,
+        0x1.4cccccccccccdp+1, 0x1.2bcfd78d03448p-2, 0x1.fe8e1bbe219a0p-5,   -0x1.c3733e8ca2260p-5,
+        0x1.7333333333333p+1, 0x1.c3c6444daa025p+0, -0x1.4303f336b95a7p+2,  0x1.aeafeef3a1cdep+0,
+        0x1.4ac46cfba679bp-2, 0x1.1ba1f96abfecdp-1, 0x1.69f8639f1778bp-2,   0x1.2bcfd78d03448p+0,
+        0x1.02282707cedccp+0, -0x1.e02a04e2fd5fcp+0}},
+  };
+  for (const BitCase& c : cases) {
+    const Fitted fitted = Fit(c.method, x, y);
+    ASSERT_EQ(fitted.returned, KMTH_TABLE_WRITTEN);
+    for (std::size_t k = 0; k < c.written.size(); ++k) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(fitted.work[k]),
+                std::bit_cast<std::uint64_t>(c.written[k]))
+          << "method " << c.method << ", element " << k << ": " << std::hexfloat << fitted.work[k]
+          << " instead of " << c.written[k];
+    }
+  }
+}
 
 TEST(KmthSpline, ShapePreservingKeepsMonotoneDataMonotone) {
   // A step: the C2 splines overshoot it, the shape-preserving fit may not.

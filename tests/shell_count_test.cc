@@ -49,6 +49,10 @@ TEST_P(ShellCountTest, GivesTheShellArrangement) {
   ExpectQuoted(s.shellsForF, c.shellsForF, "shells for the correction factor");
   ExpectQuoted(s.P1, c.P1, "P1");
   ExpectQuoted(s.F, c.F, "F");
+  // An F of 1 is set by the branches without a correction, never computed: exactly 1.
+  if (c.F == 1.0) {
+    EXPECT_EQ(s.F, 1.0) << "F";
+  }
   ExpectQuoted(s.exchangerArea, c.exchangerArea, "exchangerArea");
   ExpectQuoted(s.shellsInSeries, c.shellsInSeries, "shells in series");
   ExpectQuoted(s.parallelUnits, c.parallelUnits, "parallel units");

@@ -13,12 +13,14 @@
 #include "kumath/kumath.h"
 #include "spline/spline_procedure.h"
 #include "tests/recording_handlers.h"
+#include "tests/sentinels.h"
 
 namespace jq {
 namespace {
 
 constexpr double kUnwritten = -777.25;  // what every output place holds before a call
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // One call of the body with its own points, work vector and derivative matrix. The sizes of
 // the two arrays default to their lengths; the derivative matrix has room for row 1 of every
@@ -50,10 +52,15 @@ struct SplineCall {
 
   void SetMethod(const char (&keyword)[9]) { std::memcpy(method, keyword, 8); }
 
+  // The points sit inside fenced storage: ordinates among NaNs, abscissas between -inf and +inf,
+  // which look in order to a read outside them and so hide the pair it stands in for.
   void Run(std::int64_t callMode) {
     derivatives.assign(static_cast<std::size_t>((s1 + s2 + 3) * leadingDimension + 2), kUnwritten);
-    SplineProcedure(pointCount, y.data(), s1, x.data(), s2, xEval, method, yEval, status,
-                    work.data(), workLength, derivatives.data(), leadingDimension, callMode);
+    const jqtest::FencedTable fencedY(y);
+    const jqtest::FencedTable fencedX(x, -kInf, kInf);
+    SplineProcedure(pointCount, fencedY.data(), s1, fencedX.data(), s2, xEval, method, yEval,
+                    status, work.data(), workLength, derivatives.data(), leadingDimension,
+                    callMode);
   }
 
   bool DerivativesUntouched() const {
@@ -378,6 +385,26 @@ TEST(SplineProcedure, FitSortsThePointsAndKeepsEachOrdinateWithItsAbscissa) {
   SplineCall scrambled({2.0, 0.0, 4.0, 0.5, 2.5}, {0.5, 1.0, 3.5, -2.0, 3.0}, {});
   scrambled.SetMethod("Hermite ");
   EXPECT_EQ(BodyFit(scrambled), DirectFit(kX, kY, KMTH_SHAPE_PRESERVING));
+}
+
+// Only the pair (3, 2) descends, and the paired order test meets it in its second step. Sorted,
+// the points are (0, 1, 2, 3, 4) / (0, 1, 2, 9, 4); at 2.5 the natural spline gives 5.9017857 and
+// the not-a-knot spline 5.5 (worked in a separate model of the fits).
+TEST(SplineProcedure, ADescendingPairInTheSecondStepSortsThePoints) {
+  struct MethodValue {
+    char keyword[9];
+    double value;
+  };
+  for (const MethodValue& m : {MethodValue{"Natural ", 5.901785714285714},
+                               MethodValue{"Harwell ", 5.5}}) {
+    SplineCall call({0.0, 1.0, 3.0, 2.0, 4.0}, {0.0, 1.0, 9.0, 2.0, 4.0}, {});
+    call.SetMethod(m.keyword);
+    BodyFit(call);
+    call.xEval = 2.5;
+    call.Run(0);
+    EXPECT_EQ(call.status, 1) << m.keyword;
+    EXPECT_NEAR(call.yEval, m.value, 1e-14) << m.keyword;
+  }
 }
 
 TEST(SplineProcedure, EqualAbscissasKeepTheirGivenOrder) {

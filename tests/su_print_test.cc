@@ -442,5 +442,50 @@ TEST(SuPrintDeathTest, FreshBufferRefusesResultsLongerThanItsCapacity) {
               "");
 }
 
+// One message in a process whose conversion buffer has never grown: it holds the width value +
+// 20 characters, so a result wider than that is refused unless the conversion widens the buffer.
+struct FreshCase {
+  const char* name;
+  const char* format;
+  const void* argument;
+  std::string line;
+};
+
+void PrintTo(const FreshCase& c, std::ostream* os) { *os << c.name; }
+
+const double k1e22 = 1e22;
+const std::u16string kWide100 = std::u16string(100, u'w');
+
+class FreshBufferTest : public ::testing::TestWithParam<FreshCase> {};
+
+bool PrintsInAFreshProcess(const FreshCase& c) {
+  RecordingPrintHandler handler;
+  const DLLInitializationData record{1, 0, &handler, nullptr, 0};
+  QZInitialize(&record);
+  SuPrint(0, c.format, c.argument, nullptr, nullptr, nullptr, nullptr);
+  if (handler.lines == std::vector<std::string>{c.line}) return true;
+  for (const std::string& line : handler.lines) std::fprintf(stderr, "line: %s\n", line.c_str());
+  return false;
+}
+
+TEST_P(FreshBufferTest, PrintsTheLine) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(PrintsInAFreshProcess(GetParam()) ? 0 : 1), ::testing::ExitedWithCode(0),
+              "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FreshBufferTest,
+    ::testing::Values(
+        // Width 1 gives a buffer of 21: the 23 digits of "%.25g" do not fit, while a precision
+        // lowered to the buffer's 21 would print "1e+22".
+        FreshCase{"GeneralPrecisionBeyondTheBuffer", "%1.25g", &k1e22, kCheck + "%1.25g"},
+        FreshCase{"CapitalGeneralPrecisionBeyondTheBuffer", "%1.25G", &k1e22, kCheck + "%1.25G"},
+        // Wide text widens the buffer for its units, beyond the 60 of a fresh one.
+        FreshCase{"WideTextLongerThanTheBuffer", "%ls", kWide100.c_str(), std::string(100, 'w')},
+        FreshCase{"WideTextPrecisionBeyondTheBuffer", "%.70ls", kWide100.c_str(),
+                  std::string(70, 'w')}),
+    [](const ::testing::TestParamInfo<FreshCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace jq

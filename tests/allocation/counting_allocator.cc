@@ -13,6 +13,7 @@ namespace {
 // Plain counters: the tests run on one thread.
 std::size_t allocations = 0;
 std::size_t activeCounts = 0;
+std::size_t successesBeforeFailures = 0;
 std::size_t failuresLeft = 0;
 std::size_t failuresMade = 0;
 
@@ -36,7 +37,9 @@ void AlignedRelease(void* p) {
 
 void* Allocate(std::size_t size, std::size_t alignment, bool mayThrow) {
   if (activeCounts > 0) ++allocations;
-  if (failuresLeft > 0) {
+  if (successesBeforeFailures > 0) {
+    --successesBeforeFailures;
+  } else if (failuresLeft > 0) {
     --failuresLeft;
     ++failuresMade;
     if (mayThrow) throw std::bad_alloc();
@@ -54,11 +57,15 @@ AllocationCount::AllocationCount() : start_(allocations) { ++activeCounts; }
 AllocationCount::~AllocationCount() { --activeCounts; }
 std::size_t AllocationCount::Allocations() const { return allocations - start_; }
 
-FailingAllocations::FailingAllocations(std::size_t count) {
+FailingAllocations::FailingAllocations(std::size_t count, std::size_t after) {
+  successesBeforeFailures = after;
   failuresLeft = count;
   failuresMade = 0;
 }
-FailingAllocations::~FailingAllocations() { failuresLeft = 0; }
+FailingAllocations::~FailingAllocations() {
+  successesBeforeFailures = 0;
+  failuresLeft = 0;
+}
 std::size_t FailingAllocations::Failed() const { return failuresMade; }
 
 }  // namespace jqtest

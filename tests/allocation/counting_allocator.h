@@ -23,11 +23,11 @@ class AllocationCount {
   std::size_t start_;
 };
 
-// Makes the next `count` allocations fail (throwing std::bad_alloc, or returning null for the
-// nothrow forms) while it lives.
+// Makes `count` allocations fail (throwing std::bad_alloc, or returning null for the nothrow
+// forms) after the next `after` have succeeded, while it lives.
 class FailingAllocations {
  public:
-  explicit FailingAllocations(std::size_t count);
+  explicit FailingAllocations(std::size_t count, std::size_t after = 0);
   ~FailingAllocations();
   FailingAllocations(const FailingAllocations&) = delete;
   FailingAllocations& operator=(const FailingAllocations&) = delete;

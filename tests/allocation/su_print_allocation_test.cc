@@ -8,7 +8,16 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+// windows.h first: psapi.h needs its types.
+#include <psapi.h>
+#else
+#include <sys/resource.h>
+#endif
+
 #include "interface/JqProc.h"
+#include "messages/fault_texts.h"
 #include "messages/su_print.h"
 #include "tests/allocation/counting_allocator.h"
 #include "tests/capture_stdout.h"
@@ -101,6 +110,70 @@ TEST(SuPrintAllocationDeathTest, FailedGrowthIsReportedAndKeepsTheBufferConsiste
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::_Exit(AllocationFailuresAreReported() ? 0 : 1), ::testing::ExitedWithCode(0),
               "");
+}
+
+// In a fresh process the message's allocations are, in order: the conversion buffer for the
+// width, the wide text's units, the conversion buffer again for the converted text.
+bool ThirdAllocationFailureIsReported() {
+  RecordingPrintHandler handler;
+  const DLLInitializationData record{1, 0, &handler, nullptr, 0};
+  QZInitialize(&record);
+  const std::u16string wide(100, u'w');
+  jqtest::CapturedStdout captured;
+  {
+    jqtest::FailingAllocations failing(1, 2);
+    SuPrint(0, "<%ls>", wide.c_str(), nullptr, nullptr, nullptr, nullptr);
+    if (failing.Failed() != 1) return false;
+  }
+  return captured.Finish() == kExceptionLine &&
+         handler.lines == std::vector<std::string>{"<Exception in SuPrint()%ls>"};
+}
+
+TEST(SuPrintAllocationDeathTest, FailedGrowthForTheConvertedWideTextIsReported) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(ThirdAllocationFailureIsReported() ? 0 : 1), ::testing::ExitedWithCode(0),
+              "");
+}
+
+// The largest resident size the process has reached, in bytes.
+std::uint64_t PeakResidentBytes() {
+#if defined(_WIN32)
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+  return counters.PeakWorkingSetSize;
+#else
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;  // kilobytes on Linux
+#endif
+}
+
+// A precision far beyond the conversion buffer is refused without ever reaching the C library's
+// print, which would take working storage as large as the precision (a third of a gigabyte of
+// digits here) before finding that the result does not fit. The text alone cannot tell: it is
+// the check-format fault either way, so the peak resident size of a fresh process bounds the call.
+bool HugePrecisionTakesNoWorkingStorage() {
+  RecordingPrintHandler handler;
+  const DLLInitializationData record{1, 0, &handler, nullptr, 0};
+  QZInitialize(&record);
+  const double pi = 3.14159;
+  const std::uint64_t before = PeakResidentBytes();
+  SuPrint(0, "%.333330000f|", &pi, nullptr, nullptr, nullptr, nullptr);
+  const std::uint64_t grown = PeakResidentBytes() - before;
+  constexpr std::uint64_t kBound = 64u << 20;  // the fault's text needs a few kilobytes
+  if (grown >= kBound) {
+    std::fprintf(stderr, "peak resident size grew by %llu bytes\n",
+                 static_cast<unsigned long long>(grown));
+  }
+  const std::string faultLine = std::string(fault::kCheckFormat) + "%.333330000f|";
+  return grown < kBound && handler.lines == std::vector<std::string>{faultLine};
+}
+
+TEST(SuPrintAllocationDeathTest, HugePrecisionIsRefusedWithoutWorkingStorage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(HugePrecisionTakesNoWorkingStorage() ? 0 : 1),
+              ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -10,36 +10,12 @@ const LoadedLibrary& JqProcLibrary() {
   return library;
 }
 
-std::uint64_t Sentinel(std::size_t index) {
-  return 0x7FF8DEAD00000000ull | static_cast<std::uint64_t>(index);
-}
-
-bool IsSentinel(std::uint64_t bits, std::size_t index) { return bits == Sentinel(index); }
-
-bool IsSentinel(double value, std::size_t index) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return IsSentinel(bits, index);
-}
-
 namespace {
 
 std::uint64_t Bits(double value) {
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   return bits;
-}
-
-double FromBits(std::uint64_t bits) {
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-std::vector<double> SentinelDoubles(std::size_t count) {
-  std::vector<double> values(count);
-  for (std::size_t i = 0; i < count; ++i) values[i] = FromBits(Sentinel(i));
-  return values;
 }
 
 // An address no procedure may read: the positions marked unused are passed this.

@@ -12,6 +12,7 @@
 
 #include "host/loaded_library.h"
 #include "interface/JqProc.h"
+#include "tests/sentinels.h"
 
 namespace jqtest {
 
@@ -30,11 +31,6 @@ Function* Export(const char* name) {
 
 using Vrk13Procedure = JqVrk13Procedure;
 using Su55ifProcedure = JqSu55ifProcedure;
-
-// A sentinel: a quiet NaN whose payload names its index, compared by bit pattern.
-std::uint64_t Sentinel(std::size_t index);
-bool IsSentinel(double value, std::size_t index);
-bool IsSentinel(std::uint64_t bits, std::size_t index);
 
 // One host call: input slots, output slots and, for the 14-argument convention, the size, work
 // and derivative vectors. Slots are added in slot order; Lay() (run by the calls) places them.

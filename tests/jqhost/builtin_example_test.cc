@@ -91,10 +91,8 @@ TEST(Help, DocumentsTheOptionsTheCaseFileAndTheExitStatus) {
 
 // The executable, not the in-process entry: its exit status and output streams.
 int RunExecutable(const std::string& arguments, std::string& out, std::string& err) {
-  // Named after the test: CTest runs tests side by side.
-  const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-  const std::string outPath = testing::TempDir() + "jqhost_" + name + ".out";
-  const std::string errPath = testing::TempDir() + "jqhost_" + name + ".err";
+  const std::string outPath = ScratchFolder() + "jqhost.out";
+  const std::string errPath = ScratchFolder() + "jqhost.err";
   const std::string command = "\"" + BinaryPath(JQ_JQHOST_FILE) + "\" " + arguments + " >\"" +
                               outPath + "\" 2>\"" + errPath + "\"";
 #if defined(_WIN32)

@@ -26,7 +26,12 @@ std::string ExamplePath(const std::string& name);
 // The parsed JSON of host/examples/<name>.
 nlohmann::json ExampleCase(const std::string& name);
 
-// Writes `text` to a fresh file in the test's temporary folder and returns its path.
+// The running test's own scratch folder, ending in a separator: made on first use under the
+// temporary folder, named after the process and the test so that suites running at once never
+// share a file, and removed with everything in it when the test ends.
+std::string ScratchFolder();
+
+// Writes `text` to a fresh file in the test's scratch folder and returns its path.
 std::string WriteTempFile(const std::string& name, const std::string& text);
 
 // A file next to the test executable (the library, jqhost, the fixtures).

@@ -13,6 +13,10 @@ function(run)
   message(STATUS "${out}")
 endfunction()
 
+# Suites running side by side on one build tree share the work folder and the install step's
+# manifest in the build tree: one at a time, the lock held until this script ends.
+file(LOCK ${WORK_DIR}.lock GUARD PROCESS TIMEOUT 600)
+
 set(prefix ${WORK_DIR}/prefix)
 file(REMOVE_RECURSE ${WORK_DIR})
 # Stripped, as the package ships it. A tree configured without a build type has no configuration.
