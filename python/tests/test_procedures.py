@@ -150,6 +150,21 @@ class TestArrays:
                 expected = jqproc.mean_temperature_difference(first[i, 0], second[j])
                 assert bits(means[i, j]) == bits(expected)
 
+    def test_one_library_call_per_element(self, monkeypatch):
+        lib = jqproc.library()
+        made = []
+        export = lib.lmtd
+
+        def counting(*arguments):
+            made.append(arguments[1])  # the input vector: laid once for the whole array
+            export(*arguments)
+
+        monkeypatch.setattr(lib, "lmtd", counting)
+        monkeypatch.setattr(lib, "calls", {})
+        jqproc.mean_temperature_difference(np.full((3, 4), 100.0), 10.0)
+        assert len(made) == 12
+        assert all(vector is made[0] for vector in made)
+
     def test_lists_are_arrays(self):
         means = jqproc.mean_temperature_difference([100, 8], 10)
         assert isinstance(means, np.ndarray)
