@@ -5,51 +5,54 @@
 namespace jq {
 namespace {
 
+// The double nearest 0.001, not a widened float: the floor of the smooth maximum and of the
+// area per shell.
 constexpr double kAreaFloor = 0.001;
-// (1e-7f)^2 taken in double: keeps the smooth maximum differentiable where A = 0.001.
-constexpr double kSmoothing = 1.000000023372195e-14;
-constexpr double kAreaLawScale = 9.999999747378752e-06;  // 1e-5f widened
+// (1e-7 in single precision)² taken in double, not 1e-14: keeps the smooth maximum
+// differentiable where A = 0.001, and the costed area carries its bits.
+constexpr double kSmoothing = double{1e-7f} * double{1e-7f};
+static_assert(kSmoothing == 1.000000023372195e-14);
+// The area law's scale is 1e-5 in single precision, widened, not the double 1e-5.
+constexpr double kAreaLawScale = double{1e-5f};
+static_assert(kAreaLawScale == 9.999999747378752e-06);
+// A duty in MJ/h is 1000000 / 3600 W; multiplied first, then divided.
+constexpr double kDutyScale = 1000000.0;
+constexpr double kSecondsPerHour = 3600.0;
 
 }  // namespace
 
-void CapitalCost(const std::int64_t& callMode, const std::int64_t& costLaw,
-                 const std::int64_t& areaBasis, const double& fixedCost,
-                 const double& costCoefficient, const double& costExponent,
-                 const double& baseShells, const double& shells, const double& baseArea,
-                 const double& area, const double& duty, double& capitalCost, double& costedArea,
-                 std::int64_t& status) {
-  if ((callMode & ~std::int64_t{4}) != 0) {
-    status = 4;
-    return;
-  }
-
-  const bool totalBasis = areaBasis == 1;
-  double costed = area;
-  double shellCount = shells;
+CostResult CapitalCost(const CostInput& input) {
+  const bool totalBasis = input.areaBasis == kTotalBasis;
+  double costed = input.area;
+  double shellCount = input.shells;
   if (!totalBasis) {
-    costed = area - baseArea;
-    const double added = shells - baseShells;
+    costed = input.area - input.baseArea;
+    const double added = input.shells - input.baseShells;
+    // Written so that a NaN difference also gives one shell.
     shellCount = added > 1.0 ? added : 1.0;
   }
 
-  // smooth max(A, 0.001) = (A + 0.001 + sqrt(eps + (A - 0.001)^2)) / 2
+  CostResult result;
+  // smooth max(A, 0.001) = 0.5 × ((A + 0.001) + √(eps + (A − 0.001)²)), in this order
   const double below = costed - kAreaFloor;
-  const double smoothed = 0.5 * ((costed + kAreaFloor) + std::sqrt(kSmoothing + below * below));
-  costedArea = smoothed;
+  result.costedArea = 0.5 * ((costed + kAreaFloor) + std::sqrt(kSmoothing + below * below));
 
-  if (costLaw == 1) {
-    double perShell = smoothed / shellCount;
+  if (input.costLaw == kAreaLaw) {
+    double perShell = result.costedArea / shellCount;
     if (!(perShell > kAreaFloor)) perShell = kAreaFloor;
-    capitalCost = std::pow(perShell, costExponent) * costCoefficient * shellCount * kAreaLawScale;
-  } else if (costLaw == 3) {
+    // Multiplied from left to right.
+    result.capitalCost =
+        std::pow(perShell, input.costExponent) * input.costCoefficient * shellCount * kAreaLawScale;
+  } else if (input.costLaw == kDutyLaw) {
     if (totalBasis) {
-      const double scaledDuty = (duty * 1000000.0) / 3600.0;
-      capitalCost = std::pow(scaledDuty, costExponent) * costCoefficient + fixedCost;
+      const double scaledDuty = (input.duty * kDutyScale) / kSecondsPerHour;
+      result.capitalCost =
+          std::pow(scaledDuty, input.costExponent) * input.costCoefficient + input.fixedCost;
     } else {
-      capitalCost = 0.0;
+      result.capitalCost = 0.0;
     }
   }
-  status = 1;
+  return result;
 }
 
 }  // namespace jq

@@ -3,22 +3,39 @@
 #define JQPROC_COST_CAPITAL_COST_H_
 
 #include <cstdint>
+#include <optional>
 
 namespace jq {
 
-// Prices an exchanger. costLaw 1 is the area law (a power law on the area per shell times the
-// shell count), 3 the duty law (a power law on the duty plus a fixed term, total basis only);
-// areaBasis 1 prices the whole exchanger, anything else only what lies above baseArea and
-// baseShells. costedArea, the area the cost is based on, is a smooth maximum of the costed area
-// and 0.001 and is written for every served request; capitalCost is left as it was for any other
-// cost law. callMode 0 and 4 are served (status 1); any other request gives status 4 and writes
-// nothing else.
-void CapitalCost(const std::int64_t& callMode, const std::int64_t& costLaw,
-                 const std::int64_t& areaBasis, const double& fixedCost,
-                 const double& costCoefficient, const double& costExponent,
-                 const double& baseShells, const double& shells, const double& baseArea,
-                 const double& area, const double& duty, double& capitalCost, double& costedArea,
-                 std::int64_t& status);
+// costLaw codes; any other code computes no cost.
+inline constexpr std::int64_t kAreaLaw = 1;  // a power law on the area per shell, times shells
+inline constexpr std::int64_t kDutyLaw = 3;  // a power law on the duty plus a fixed term
+// areaBasis code of the total basis; any other code prices only what lies above baseArea and
+// baseShells (the incremental basis).
+inline constexpr std::int64_t kTotalBasis = 1;
+
+struct CostInput {
+  std::int64_t costLaw = kAreaLaw;
+  std::int64_t areaBasis = kTotalBasis;
+  double fixedCost = 0;  // added by the duty law
+  double costCoefficient = 0;
+  double costExponent = 0;
+  double baseShells = 0;
+  double shells = 0;
+  double baseArea = 0;
+  double area = 0;
+  double duty = 0;  // read by the duty law only
+};
+
+struct CostResult {
+  std::optional<double> capitalCost;  // none under a code that is no cost law
+  double costedArea = 0;              // the area the cost is based on
+};
+
+// Prices an exchanger. costedArea is a smooth maximum of the costed area and 0.001, computed for
+// every cost law. The duty law is defined for the total basis only and costs 0 in the
+// incremental one.
+CostResult CapitalCost(const CostInput& input);
 
 }  // namespace jq
 

@@ -1,26 +1,26 @@
 // The export table: each exported procedure is the frame of its body, declared by its slot
 // layout. The host-interface entries live with the state they manage.
-#include "cost/capital_cost.h"
+#include "interface/area_body.h"
+#include "interface/capital_cost_body.h"
+#include "interface/mean_temperature_difference_body.h"
 #include "interface/procedure_frame.h"
 #include "spline/spline_procedure.h"
-#include "thermal/area_procedure.h"
-#include "thermal/mean_temperature_difference.h"
 
 namespace jq {
 namespace {
 
 using MeanTemperatureDifferenceFrame =
-    Vrk13Frame<&MeanTemperatureDifference, Slots<slot::Real, slot::Real>, 1>;
+    Vrk13Frame<&MeanTemperatureDifferenceBody, Slots<slot::Real, slot::Real>, 1>;
 
 using CapitalCostFrame =
-    Vrk13Frame<&CapitalCost,
+    Vrk13Frame<&CapitalCostBody,
                Slots<slot::Integer, slot::Integer, slot::Real, slot::Real, slot::Real,
                      slot::Real, slot::Real, slot::Real, slot::Real, slot::Real>,
                2>;
 
 // Slots 1-8 are the curve and band arrays, slot 11 the coefficient source; the rest are reals.
 using AreaFrame =
-    Su55ifFrame<&AreaProcedure,
+    Su55ifFrame<&AreaBody,
                 Slots<slot::RealArray, slot::RealArray, slot::RealArray, slot::RealArray,
                       slot::RealArray, slot::RealArray, slot::RealArray, slot::RealArray,
                       slot::Real, slot::Real, slot::Integer, slot::Real, slot::Real, slot::Real,

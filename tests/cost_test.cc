@@ -3,15 +3,18 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "cost/capital_cost.h"
+#include "interface/capital_cost_body.h"
 
 namespace jq {
 namespace {
 
+// One exchanger to price, with the coefficient and exponent most cases share.
 struct CostInputs {
-  std::int64_t costLaw = 1;
-  std::int64_t areaBasis = 1;
+  std::int64_t costLaw = kAreaLaw;
+  std::int64_t areaBasis = kTotalBasis;
   double fixedCost = 0;
   double costCoefficient = 1000;
   double costExponent = 0.6;
@@ -22,17 +25,36 @@ struct CostInputs {
   double duty = 0;
 };
 
-struct CostResult {
+// What the host's output slots and status show after the call.
+struct Priced {
   double capitalCost = -7.0;  // a value the host left in place
   double costedArea = -7.0;
   std::int64_t status = 0;
 };
 
-CostResult Price(const CostInputs& in, std::int64_t callMode = 0) {
-  CostResult r;
-  CapitalCost(callMode, in.costLaw, in.areaBasis, in.fixedCost, in.costCoefficient,
-              in.costExponent, in.baseShells, in.shells, in.baseArea, in.area, in.duty,
-              r.capitalCost, r.costedArea, r.status);
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Prices through the procedure's body, as the host calls it, and checks that it hands over
+// exactly what CapitalCost gives.
+Priced Price(const CostInputs& in, std::int64_t callMode = 0) {
+  Priced r;
+  CapitalCostBody(callMode, in.costLaw, in.areaBasis, in.fixedCost, in.costCoefficient,
+                  in.costExponent, in.baseShells, in.shells, in.baseArea, in.area, in.duty,
+                  r.capitalCost, r.costedArea, r.status);
+  if (r.status == 1) {
+    const CostResult core = CapitalCost({.costLaw = in.costLaw,
+                                         .areaBasis = in.areaBasis,
+                                         .fixedCost = in.fixedCost,
+                                         .costCoefficient = in.costCoefficient,
+                                         .costExponent = in.costExponent,
+                                         .baseShells = in.baseShells,
+                                         .shells = in.shells,
+                                         .baseArea = in.baseArea,
+                                         .area = in.area,
+                                         .duty = in.duty});
+    EXPECT_TRUE(SameBits(r.costedArea, core.costedArea));
+    EXPECT_TRUE(SameBits(r.capitalCost, core.capitalCost.value_or(-7.0)));
+  }
   return r;
 }
 
@@ -58,7 +80,7 @@ TEST(CapitalCost, CostedAreaIsTheSmoothMaximumWithTheAreaFloor) {
     in.area = c.area;
     in.baseArea = c.baseArea;
     in.areaBasis = c.areaBasis;
-    const CostResult r = Price(in);
+    const Priced r = Price(in);
     EXPECT_EQ(r.status, 1) << c.name;
     if (c.tolerance == 0) {
       EXPECT_EQ(r.costedArea, c.expected) << c.name;
@@ -80,21 +102,30 @@ struct LawCase {
 TEST(CapitalCost, AreaAndDutyLaws) {
   const double unchecked = std::nan("");
   const LawCase cases[] = {
-      {"area law, total basis", {.costLaw = 1, .shells = 2, .area = 100}, 0.2091279052, 100,
-       1e-9},
+      {"area law, total basis", {.costLaw = 1, .shells = 2, .area = 100}, 0.2091279052, 100, 1e-9},
       {"area law, incremental basis raises the shell difference to one",
        {.costLaw = 1, .areaBasis = 2, .baseShells = 2.5, .shells = 3, .baseArea = 100, .area = 300},
-       0.2402248807, 200, 1e-9},
-      {"area law, area per shell floored", {.costLaw = 1, .shells = 10, .area = 0},
-       0.001584893152, unchecked, 1e-9},
+       0.2402248807,
+       200,
+       1e-9},
+      {"area law, area per shell floored",
+       {.costLaw = 1, .shells = 10, .area = 0},
+       0.001584893152,
+       unchecked,
+       1e-9},
       {"duty law, total basis",
        {.costLaw = 3, .fixedCost = 5, .costCoefficient = 10, .costExponent = 1, .duty = 3.6},
-       10005, unchecked, 0},
+       10005,
+       unchecked,
+       0},
       {"duty law, incremental basis is free",
-       {.costLaw = 3, .areaBasis = 0, .costCoefficient = 10, .area = 50, .duty = 3.6}, 0, 50, 0},
+       {.costLaw = 3, .areaBasis = 0, .costCoefficient = 10, .area = 50, .duty = 3.6},
+       0,
+       50,
+       0},
   };
   for (const LawCase& c : cases) {
-    const CostResult r = Price(c.inputs);
+    const Priced r = Price(c.inputs);
     EXPECT_EQ(r.status, 1) << c.name;
     if (c.relativeTolerance == 0) {
       EXPECT_EQ(r.capitalCost, c.capitalCost) << c.name;
@@ -112,7 +143,7 @@ TEST(CapitalCost, OtherCostLawsWriteOnlyTheCostedArea) {
     CostInputs in;
     in.costLaw = law;
     in.area = 100;
-    const CostResult r = Price(in);
+    const Priced r = Price(in);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.capitalCost, -7.0) << law;
     EXPECT_EQ(r.costedArea, 100.0) << law;
@@ -124,7 +155,7 @@ TEST(CapitalCost, RefusesEveryRequestButZeroAndFour) {
   in.area = 100;
   EXPECT_EQ(Price(in, 4).costedArea, Price(in, 0).costedArea);
   for (std::int64_t callMode : {1, 2, 3, 5, -1}) {
-    const CostResult r = Price(in, callMode);
+    const Priced r = Price(in, callMode);
     EXPECT_EQ(r.status, 4) << callMode;
     EXPECT_EQ(r.capitalCost, -7.0) << callMode;
     EXPECT_EQ(r.costedArea, -7.0) << callMode;

@@ -1,63 +1,69 @@
 // Stream curve and band lookups: the segment rule, its tolerance, the end rules and the rule that
-// a lookup no rule covers leaves its output alone.
+// a point no rule covers gets no value.
+#include "thermal/curve_lookup.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <ostream>
+#include <span>
+#include <string>
 #include <vector>
 
+#include "tests/case_name.h"
 #include "tests/sentinels.h"
-#include "thermal/curve_lookup.h"
 
 namespace jq {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kUntouched = -999.0;  // the output's value before the call
-constexpr std::int64_t kUp = 1;
-constexpr std::int64_t kDown = 0;
+constexpr double kNoValue = -999.0;  // what a lookup is told to give when no rule applies
+constexpr Direction kUp = Direction::kAscending;
+constexpr Direction kDown = Direction::kDescending;
 
 enum class Routine { kInterpolate, kInvert, kStep };
 
-// The tables sit inside sentinel-filled storage: a read outside them gives NaN.
-double Lookup(Routine routine, std::int64_t direction, const std::vector<double>& searchedValues,
+// The value a lookup gives, or kNoValue when no rule gives one. The tables sit inside
+// sentinel-filled storage: a read outside them gives NaN.
+double Lookup(Routine routine, Direction direction, const std::vector<double>& searchedValues,
               const std::vector<double>& resultValues, double a) {
-  const jqtest::FencedTable searched(searchedValues);
-  const jqtest::FencedTable result(resultValues);
-  double value = kUntouched;
-  const std::int64_t n = static_cast<std::int64_t>(searchedValues.size());
+  const jqtest::FencedTable searchedTable(searchedValues);
+  const jqtest::FencedTable resultTable(resultValues);
+  const std::span<const double> searched(searchedTable.data(), searchedValues.size());
+  const std::span<const double> result(resultTable.data(), resultValues.size());
   switch (routine) {
     case Routine::kInterpolate:
-      InterpolateCurve(direction, result.data(), searched.data(), n, a, value);
-      break;
+      return InterpolateCurve(direction, searched, result, a, kNoValue);
     case Routine::kInvert:
-      InvertCurve(direction, searched.data(), result.data(), n, a, value);
-      break;
+      return InvertCurve(direction, searched, result, a, kNoValue);
     case Routine::kStep:
-      StepLookup(direction, result.data(), searched.data(), n, a, value);
-      break;
+      return StepLookup(direction, searched, result, a, kNoValue);
   }
-  return value;
+  return 0.0;
 }
 
 struct LookupCase {
   const char* what;
-  std::int64_t direction;
+  Direction direction;
   std::vector<double> searched;
   std::vector<double> result;
   double a;
-  double expected;  // kUntouched: no rule applies
+  double expected;  // kNoValue: no rule applies
 };
 
 std::ostream& operator<<(std::ostream& out, const LookupCase& c) {
   return out << c.what << " at " << c.a;
 }
 
+std::string LookupCaseName(const ::testing::TestParamInfo<LookupCase>& info) {
+  return jqtest::CaseName(info.param.what) + "_at_" + jqtest::NumberName(info.param.a);
+}
+
 void ExpectValue(double value, double expected) {
-  if (std::isinf(expected) || expected == kUntouched) {
+  if (std::isinf(expected) || expected == kNoValue) {
     EXPECT_EQ(value, expected);
   } else {
     EXPECT_DOUBLE_EQ(value, expected);
@@ -92,16 +98,17 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"descending, on s(1)", kDown, kDownS, kDownR, 150, 300},
         LookupCase{"descending, on s(n)", kDown, kDownS, kDownR, 50, 100},
         // Segments 1 and 3 both hold 7: the last one gives 22, not 7.
-        LookupCase{"not monotone, last holding segment", kUp, {0, 10, 5, 15}, {0, 10, 20, 30}, 7,
-                   22},
+        LookupCase{
+            "not monotone, last holding segment", kUp, {0, 10, 5, 15}, {0, 10, 20, 30}, 7, 22},
         // Segment 1 holds 15, but 15 > s(n) − ε: the extrapolated last segment overrides it.
         LookupCase{"not monotone, end rule overrides", kUp, {0, 20, 10}, {0, 20, 40}, 15, 30},
         LookupCase{"flat result segment", kUp, {0, 10, 20}, {5, 5, 7}, 3, 5},
         LookupCase{"zero-width last segment extrapolated", kUp, {0, 10, 10}, {0, 1, 2}, 20, kInf},
-        LookupCase{"NaN point, ascending", kUp, kUpS, kUpR, kNaN, kUntouched},
-        LookupCase{"NaN point, descending", kDown, kDownS, kDownR, kNaN, kUntouched},
+        LookupCase{"NaN point, ascending", kUp, kUpS, kUpR, kNaN, kNoValue},
+        LookupCase{"NaN point, descending", kDown, kDownS, kDownR, kNaN, kNoValue},
         // Exactly ε below an inner point neither neighbouring segment holds.
-        LookupCase{"gap at s(2) − ε", kUp, kUpS, kUpR, 10.0 - kLookupTolerance, kUntouched}));
+        LookupCase{"gap at s(2) − ε", kUp, kUpS, kUpR, 10.0 - kLookupTolerance, kNoValue}),
+    LookupCaseName);
 
 class StepLookupTest : public ::testing::TestWithParam<LookupCase> {};
 
@@ -118,10 +125,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LookupCase{"ascending", kUp, kBandUpS, kBandUpR, 50, 1},
         LookupCase{"ascending", kUp, kBandUpS, kBandUpR, 100, 2},
-        LookupCase{"ascending, within ε below a band start", kUp, kBandUpS, kBandUpR,
-                   99.99999995, 2},
-        LookupCase{"ascending, beyond ε below a band start", kUp, kBandUpS, kBandUpR,
-                   99.9999998, 1},
+        LookupCase{"ascending, within ε below a band start", kUp, kBandUpS, kBandUpR, 99.99999995,
+                   2},
+        LookupCase{"ascending, beyond ε below a band start", kUp, kBandUpS, kBandUpR, 99.9999998,
+                   1},
         LookupCase{"ascending", kUp, kBandUpS, kBandUpR, 150, 2},
         LookupCase{"ascending", kUp, kBandUpS, kBandUpR, 200, 3},
         LookupCase{"ascending", kUp, kBandUpS, kBandUpR, 250, 3},
@@ -133,36 +140,44 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"descending", kDown, kBandDownS, kBandDownR, 150, 20},
         LookupCase{"descending", kDown, kBandDownS, kBandDownR, 100, 30},
         LookupCase{"descending", kDown, kBandDownS, kBandDownR, 50, 30},
-        LookupCase{"NaN point, ascending", kUp, kBandUpS, kBandUpR, kNaN, kUntouched},
-        LookupCase{"NaN point, descending", kDown, kBandDownS, kBandDownR, kNaN, kUntouched},
+        LookupCase{"NaN point, ascending", kUp, kBandUpS, kBandUpR, kNaN, kNoValue},
+        LookupCase{"NaN point, descending", kDown, kBandDownS, kBandDownR, kNaN, kNoValue},
         LookupCase{"not monotone, last holding band", kUp, {0, 10, 5, 15}, {1, 2, 3, 4}, 7, 3},
         LookupCase{"not monotone, end test overrides a band", kUp, {0, 20, 10}, {1, 2, 3}, 15, 3},
         // Both end tests hold: the second, r(n), wins.
         LookupCase{"not monotone, both end tests", kUp, {10, 20, 5}, {1, 2, 3}, 7, 3},
         LookupCase{"one band, ascending", kUp, {5}, {7}, -100, 7},
         LookupCase{"one band, ascending", kUp, {5}, {7}, 5, 7},
-        LookupCase{"one band, ascending, s(1) − ε", kUp, {5}, {7}, 5.0 - kLookupTolerance,
-                   kUntouched},
+        LookupCase{
+            "one band, ascending, s(1) − ε", kUp, {5}, {7}, 5.0 - kLookupTolerance, kNoValue},
         LookupCase{"one band, descending", kDown, {5}, {7}, 100, 7},
-        LookupCase{"one band, descending, s(1) + ε", kDown, {5}, {7}, 5.0 + kLookupTolerance,
-                   kUntouched}));
+        LookupCase{
+            "one band, descending, s(1) + ε", kDown, {5}, {7}, 5.0 + kLookupTolerance, kNoValue}),
+    LookupCaseName);
 
-// Too few entries for any rule: the output stays and no element is read (null arrays would
-// fault on any read).
-TEST(CurveLookup, TooShortTablesLeaveTheOutputAndReadNothing) {
-  for (std::int64_t direction : {kUp, kDown}) {
-    for (std::int64_t n : {std::int64_t{-1}, std::int64_t{0}, std::int64_t{1}}) {
-      double value = kUntouched;
-      InterpolateCurve(direction, nullptr, nullptr, n, 1.0, value);
-      EXPECT_EQ(value, kUntouched) << n;
-      InvertCurve(direction, nullptr, nullptr, n, 1.0, value);
-      EXPECT_EQ(value, kUntouched) << n;
+// Too few entries for any rule: no value, and no element is read (a one-element table's
+// neighbours are out of bounds; an empty table's data would fault on any read).
+TEST(CurveLookup, TooShortTablesGiveNoValueAndReadNothing) {
+  const double one[] = {kNaN};
+  for (Direction direction : {kUp, kDown}) {
+    for (std::size_t n : {std::size_t{0}, std::size_t{1}}) {
+      const std::span<const double> table = n == 0 ? std::span<const double>() : std::span(one);
+      EXPECT_EQ(InterpolateCurve(direction, table, table, 1.0, kNoValue), kNoValue) << n;
+      EXPECT_EQ(InvertCurve(direction, table, table, 1.0, kNoValue), kNoValue) << n;
       if (n < 1) {
-        StepLookup(direction, nullptr, nullptr, n, 1.0, value);
-        EXPECT_EQ(value, kUntouched) << n;
+        EXPECT_EQ(StepLookup(direction, table, table, 1.0, kNoValue), kNoValue) << n;
       }
     }
   }
+}
+
+// The shorter of the two arrays sets the table's length: no element of the longer one beyond it
+// is read.
+TEST(CurveLookup, TheShorterArraySetsTheLength) {
+  const std::vector<double> s{0, 10, 20}, r{100, 200};
+  // The segment 0–10 extrapolated.
+  EXPECT_DOUBLE_EQ(InterpolateCurve(kUp, s, r, 15, kNoValue), 250.0);
+  EXPECT_DOUBLE_EQ(StepLookup(kUp, s, r, 15, kNoValue), 200.0);
 }
 
 // The two forms differ only in arithmetic: on a curved table they agree to rounding.

@@ -1,17 +1,20 @@
 // Zone analysis of the exchanger: breakpoints, their transfer onto the other curve, zones, zone
 // coefficients and the summed area, and the calls that cannot be sized.
+#include "thermal/exchanger_sizing.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <vector>
 
+#include "interface/area_body.h"
 #include "tests/sentinels.h"
-#include "thermal/exchanger_sizing.h"
 
 namespace jq {
 namespace {
@@ -20,8 +23,9 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kUntouched = -999.0;
 
-// One sizing call; defaults are the example exchanger with curved stream curves.
-struct Sizing {
+// One exchanger; defaults are the example exchanger with curved stream curves. The counts take
+// the first entries of each array.
+struct Exchanger {
   std::vector<double> hotTemperature{150, 120, 60, 50};
   std::vector<double> hotEnthalpy{400, 360, 140, 100};
   std::vector<double> coldTemperature{20, 60, 120};
@@ -30,19 +34,18 @@ struct Sizing {
   std::vector<double> hotCoefficient{1000, 800, 600};
   std::vector<double> coldBandTemperature{0, 50, 100};
   std::vector<double> coldCoefficient{400, 500, 600};
-  std::int64_t hotCount = 4, coldCount = 3, hotBandCount = 3, coldBandCount = 3;
+  std::size_t hotCount = 4, coldCount = 3, hotBandCount = 3, coldBandCount = 3;
   double heatDuty = 300;
   double hotInlet = 150, hotOutlet = 50, coldInlet = 20, coldOutlet = 120;
   double hotFlow = 1000, coldFlow = 1500;
   double minCorrectionFactor = 0.8, maxShellArea = 1e30;
-  std::int64_t integerShells = 0;
-  std::int64_t coefficientSource = 2;
+  bool integerShells = false;
+  std::int64_t coefficientSource = kGivenOverallCoefficient;
   double overallCoefficient = 500;
-  double exchangerArea = kUntouched, totalShells = kUntouched;
 
   // Straight curves through their end points only: one zone with a constant difference of 30.
-  static Sizing Straight() {
-    Sizing s;
+  static Exchanger Straight() {
+    Exchanger s;
     s.hotTemperature = {150, 50};
     s.hotEnthalpy = {300, 100};
     s.coldTemperature = {20, 120};
@@ -54,20 +57,54 @@ struct Sizing {
   }
 
   // The curves and bands sit inside sentinel-filled storage: a read outside them gives NaN.
-  bool Run() {
+  Sizing Run(ZoneWorkspace& workspace) const {
     const jqtest::FencedTable hh(hotEnthalpy), ht(hotTemperature), ch(coldEnthalpy),
         ct(coldTemperature), hc(hotCoefficient), hb(hotBandTemperature), cc(coldCoefficient),
         cb(coldBandTemperature);
-    return ExchangerSizing(hh.data(), hotCount, ht.data(), ch.data(), coldCount, ct.data(),
-                           hc.data(), hotBandCount, hb.data(), cc.data(), coldBandCount, cb.data(),
-                           heatDuty, hotInlet, hotOutlet, coldInlet, coldOutlet, hotFlow, coldFlow,
-                           minCorrectionFactor, maxShellArea, integerShells, coefficientSource,
-                           overallCoefficient, exchangerArea, totalShells);
+    const auto first = [](const jqtest::FencedTable& table, std::size_t count) {
+      return std::span<const double>(table.data(), count);
+    };
+    const SizingInput input{
+        .hot = {.temperatures = first(ht, hotCount), .enthalpies = first(hh, hotCount)},
+        .cold = {.temperatures = first(ct, coldCount), .enthalpies = first(ch, coldCount)},
+        .hotBands = {.temperatures = first(hb, hotBandCount),
+                     .coefficients = first(hc, hotBandCount)},
+        .coldBands = {.temperatures = first(cb, coldBandCount),
+                      .coefficients = first(cc, coldBandCount)},
+        .heatDuty = heatDuty,
+        .hotFlow = hotFlow,
+        .coldFlow = coldFlow,
+        .ends = {.hotInlet = hotInlet,
+                 .hotOutlet = hotOutlet,
+                 .coldInlet = coldInlet,
+                 .coldOutlet = coldOutlet},
+        .coefficientSource = coefficientSource,
+        .overallCoefficient = overallCoefficient,
+        .minCorrectionFactor = minCorrectionFactor,
+        .maxShellArea = maxShellArea,
+        .integerShells = integerShells};
+    return ExchangerArea(input, workspace);
   }
 };
 
-void ExpectList(const double* values, const std::vector<double>& expected, double tolerance,
-                const char* what) {
+// One member of each element of a list of breakpoint positions or zones.
+template <class T, std::size_t n>
+std::vector<double> Column(const std::array<T, n>& items, double T::*member) {
+  std::vector<double> column;
+  for (const T& item : items) column.push_back(item.*member);
+  return column;
+}
+
+template <class T>
+std::vector<double> Column(std::span<const T> items, double T::*member) {
+  std::vector<double> column;
+  for (const T& item : items) column.push_back(item.*member);
+  return column;
+}
+
+void ExpectList(const std::vector<double>& values, const std::vector<double>& expected,
+                double tolerance, const char* what) {
+  ASSERT_GE(values.size(), expected.size()) << what;
   for (std::size_t k = 0; k < expected.size(); ++k) {
     if (tolerance == 0.0) {
       EXPECT_EQ(values[k], expected[k]) << what << " position " << k + 1;
@@ -77,292 +114,427 @@ void ExpectList(const double* values, const std::vector<double>& expected, doubl
   }
 }
 
-TEST(ExchangerSizing, BreakpointsAreTransferredAndSortedByDuty) {
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(ExchangerArea, BreakpointsAreTransferredAndSortedByDuty) {
   // Duties run from the cold inlet's enthalpy: shifting the cold curve's enthalpies moves none.
   for (const std::vector<double>& coldEnthalpy :
        {std::vector<double>{0, 150, 200}, std::vector<double>{50, 200, 250}}) {
     SCOPED_TRACE(coldEnthalpy[0]);
-    Sizing s;
-    s.coldEnthalpy = coldEnthalpy;
-    ASSERT_TRUE(s.Run());
-    const ZoneWorkspace& w = LastZoneAnalysis();
-    EXPECT_EQ(w.hotBreakpoints, 2);   // 120 at duty 260, 60 at 40
-    EXPECT_EQ(w.coldBreakpoints, 1);  // 60 at 225
-    ASSERT_EQ(w.zones, 4);
+    Exchanger e;
+    e.coldEnthalpy = coldEnthalpy;
+    ZoneWorkspace w;
+    const Sizing s = e.Run(w);
+    ASSERT_EQ(s.outcome, SizingOutcome::kSized);
+    EXPECT_EQ(s.hotBreakpoints, 2u);   // 120 at duty 260, 60 at 40
+    EXPECT_EQ(s.coldBreakpoints, 1u);  // 60 at 225
+    ASSERT_EQ(s.zones.size(), 4u);
     // Sorted: position k of both lists is the same place along the exchanger.
-    ExpectList(w.hotBreakDuty, {40, 225, 260}, 1e-12, "hot duty");
-    ExpectList(w.coldBreakDuty, {40, 225, 260}, 1e-12, "cold duty");
-    ExpectList(w.hotBreakTemperature, {60, 110.45454545454545, 120}, 1e-12, "hot temperature");
-    ExpectList(w.coldBreakTemperature, {27.111111111111111, 60, 88}, 1e-12, "cold temperature");
+    using B = BreakpointPosition;
+    ExpectList(Column(w.hotList, &B::duty), {40, 225, 260}, 1e-12, "hot duty");
+    ExpectList(Column(w.coldList, &B::duty), {40, 225, 260}, 1e-12, "cold duty");
+    ExpectList(Column(w.hotList, &B::temperature), {60, 110.45454545454545, 120}, 1e-12,
+               "hot temperature");
+    ExpectList(Column(w.coldList, &B::temperature), {27.111111111111111, 60, 88}, 1e-12,
+               "cold temperature");
   }
 }
 
-TEST(ExchangerSizing, ZonesRunBetweenConsecutiveDutiesFromTheEndTemperatures) {
-  Sizing s;
-  ASSERT_TRUE(s.Run());
-  const ZoneWorkspace& w = LastZoneAnalysis();
-  ASSERT_EQ(w.zones, 4);
-  ExpectList(w.zoneDuty, {40, 185, 35, 40}, 1e-12, "zone duty");
-  ExpectList(w.zoneColdStart, {20, 27.111111111111111, 60, 88}, 1e-12, "cold start");
-  ExpectList(w.zoneColdEnd, {27.111111111111111, 60, 88, 120}, 1e-12, "cold end");
-  ExpectList(w.zoneHotStart, {50, 60, 110.45454545454545, 120}, 1e-12, "hot start");
-  ExpectList(w.zoneHotEnd, {60, 110.45454545454545, 120, 150}, 1e-12, "hot end");
+TEST(ExchangerArea, ZonesRunBetweenConsecutiveDutiesFromTheEndTemperatures) {
+  ZoneWorkspace w;
+  const Sizing s = Exchanger().Run(w);
+  ASSERT_EQ(s.zones.size(), 4u);
+  ExpectList(Column(s.zones, &Zone::duty), {40, 185, 35, 40}, 1e-12, "zone duty");
+  ExpectList(Column(s.zones, &Zone::coldStart), {20, 27.111111111111111, 60, 88}, 1e-12,
+             "cold start");
+  ExpectList(Column(s.zones, &Zone::coldEnd), {27.111111111111111, 60, 88, 120}, 1e-12, "cold end");
+  ExpectList(Column(s.zones, &Zone::hotStart), {50, 60, 110.45454545454545, 120}, 1e-12,
+             "hot start");
+  ExpectList(Column(s.zones, &Zone::hotEnd), {60, 110.45454545454545, 120, 150}, 1e-12, "hot end");
   // The four end temperatures themselves, not values read back from the curves.
-  EXPECT_EQ(w.zoneColdStart[0], 20.0);
-  EXPECT_EQ(w.zoneHotStart[0], 50.0);
-  EXPECT_EQ(w.zoneColdEnd[3], 120.0);
-  EXPECT_EQ(w.zoneHotEnd[3], 150.0);
+  EXPECT_EQ(s.zones[0].coldStart, 20.0);
+  EXPECT_EQ(s.zones[0].hotStart, 50.0);
+  EXPECT_EQ(s.zones[3].coldEnd, 120.0);
+  EXPECT_EQ(s.zones[3].hotEnd, 150.0);
+  // The zones are the workspace's.
+  EXPECT_EQ(s.zones.data(), w.zones.data());
 }
 
-TEST(ExchangerSizing, SummedAreaWithTheGivenCoefficient) {
-  Sizing s;
-  ASSERT_TRUE(s.Run());
-  EXPECT_NEAR(LastZoneAnalysis().summedArea, 4.40794, 5e-6);
+TEST(ExchangerArea, SummedAreaWithTheGivenCoefficient) {
+  ZoneWorkspace w;
+  const Sizing s = Exchanger().Run(w);
+  EXPECT_NEAR(s.summedArea, 4.40794, 5e-6);
   EXPECT_NEAR(s.exchangerArea, 5.54809, 5e-6);
   EXPECT_NEAR(s.totalShells, 3.99484, 5e-6);
+  // The results are the shell stage's, run on the summed area.
+  EXPECT_EQ(s.exchangerArea, s.shells.exchangerArea);
+  EXPECT_EQ(s.totalShells, s.shells.totalShells);
+  for (const Zone& zone : s.zones) EXPECT_EQ(zone.overallCoefficient, 500.0);
 }
 
-TEST(ExchangerSizing, SummedAreaWithBandCoefficients) {
-  Sizing s;
-  s.coefficientSource = 1;
-  ASSERT_TRUE(s.Run());
-  const ZoneWorkspace& w = LastZoneAnalysis();
-  ExpectList(w.zoneHotCoefficient, {800, 800, 1000, 1000}, 0, "hot coefficient");
-  ExpectList(w.zoneColdCoefficient, {400, 400, 500, 600}, 0, "cold coefficient");
-  EXPECT_NEAR(w.summedArea, 7.69656, 5e-6);
+TEST(ExchangerArea, SummedAreaWithBandCoefficients) {
+  Exchanger e;
+  e.coefficientSource = kCoefficientsFromBands;
+  ZoneWorkspace w;
+  const Sizing s = e.Run(w);
+  ExpectList(Column(s.zones, &Zone::hotCoefficient), {800, 800, 1000, 1000}, 0, "hot coefficient");
+  ExpectList(Column(s.zones, &Zone::coldCoefficient), {400, 400, 500, 600}, 0, "cold coefficient");
+  ExpectList(Column(s.zones, &Zone::overallCoefficient), {800.0 / 3, 800.0 / 3, 1000.0 / 3, 375},
+             1e-12, "overall coefficient");
+  EXPECT_NEAR(s.summedArea, 7.69656, 5e-6);
 }
 
-TEST(ExchangerSizing, OtherSourcesReuseTheLastLookedUpCoefficients) {
-  Sizing tables;
-  tables.coefficientSource = 1;
-  ASSERT_TRUE(tables.Run());
+// The zone areas are the terms of the summed area, added from the cold end.
+TEST(ExchangerArea, ZoneAreasAddUpToTheSummedAreaBitForBit) {
+  for (std::int64_t source : {kCoefficientsFromBands, kGivenOverallCoefficient}) {
+    Exchanger e;
+    e.coefficientSource = source;
+    ZoneWorkspace w;
+    const Sizing s = e.Run(w);
+    double sum = 0.0;
+    for (const Zone& zone : s.zones) {
+      EXPECT_GT(zone.area, 0.0);
+      sum += zone.area;
+    }
+    EXPECT_TRUE(SameBits(sum, s.summedArea)) << source;
+  }
+}
+
+// An exchanger of irregular numbers to the bit, as the library has always sized it. The
+// tolerances above accept any rounding; these bits catch a changed evaluation order (a duty
+// coordinate divided before multiplying, an inverse slope turned into a slope, the zones summed
+// from the hot end). Only the given coefficient is pinned: under band tables the last bit
+// differs between the C runtimes' cube roots (glibc and mingw-w64).
+Exchanger Irregular() {
+  Exchanger e;
+  e.hotTemperature = {180.9, 159.0, 134.8, 106.1, 80.5};
+  e.hotEnthalpy = {607.4, 532.7, 462.0, 400.9, 306.6};
+  e.coldTemperature = {19.4, 52.3, 79.8, 114.0, 147.6};
+  e.coldEnthalpy = {5.5, 91.0, 176.6, 282.5, 383.3};
+  e.hotCount = e.coldCount = 5;
+  e.heatDuty = 181.7;
+  e.hotInlet = 174.9, e.hotOutlet = 65.0, e.coldInlet = 23.4, e.coldOutlet = 136.9;
+  e.hotFlow = 1771.7, e.coldFlow = 1550.4;
+  e.overallCoefficient = 357.7;
+  return e;
+}
+
+TEST(ExchangerArea, AnIrregularExchangerToTheBit) {
+  ZoneWorkspace w;
+  const Sizing s = Irregular().Run(w);
+  ASSERT_EQ(s.outcome, SizingOutcome::kSized);
+  EXPECT_EQ(s.summedArea, 2.1413205839955114);
+  EXPECT_EQ(s.exchangerArea, 2.6949841437005624);
+  EXPECT_EQ(s.totalShells, 2.9999999999791855);
+}
+
+// Under band tables, a zone whose mid-temperature no band rule covers keeps the coefficient an
+// earlier sizing left in the workspace.
+TEST(ExchangerArea, ABandLookupNoRuleCoversKeepsTheZoneCoefficient) {
+  ZoneWorkspace w;
+  Exchanger tables;
+  tables.coefficientSource = kCoefficientsFromBands;
+  ASSERT_EQ(tables.Run(w).outcome, SizingOutcome::kSized);
+
+  Exchanger undefinedColdBands = tables;
+  undefinedColdBands.coldBandTemperature = {kNaN, kNaN, kNaN};
+  undefinedColdBands.hotCoefficient = {2000, 1600, 1200};
+  const Sizing s = undefinedColdBands.Run(w);
+  ASSERT_EQ(s.outcome, SizingOutcome::kSized);
+  ExpectList(Column(s.zones, &Zone::coldCoefficient), {400, 400, 500, 600}, 0,
+             "cold coefficient kept");
+  ExpectList(Column(s.zones, &Zone::hotCoefficient), {1600, 1600, 2000, 2000}, 0,
+             "hot coefficient looked up");
+}
+
+TEST(ExchangerArea, OtherSourcesReuseTheLastLookedUpCoefficients) {
+  ZoneWorkspace w;
+  Exchanger tables;
+  tables.coefficientSource = kCoefficientsFromBands;
+  const Sizing looked = tables.Run(w);
+  ASSERT_EQ(looked.outcome, SizingOutcome::kSized);
+  const double tablesArea = looked.exchangerArea;
   // The same exchanger with the zone coefficients kept from that lookup...
   for (std::int64_t source : {std::int64_t{3}, std::int64_t{0}, std::int64_t{-1}}) {
-    Sizing reuse;
+    Exchanger reuse;
     reuse.coefficientSource = source;
-    ASSERT_TRUE(reuse.Run());
-    EXPECT_EQ(reuse.exchangerArea, tables.exchangerArea) << source;
+    const Sizing s = reuse.Run(w);
+    ASSERT_EQ(s.outcome, SizingOutcome::kSized);
+    EXPECT_EQ(s.exchangerArea, tablesArea) << source;
   }
   // ...and source 2 leaves them in place for a later reuse.
-  Sizing given;
-  ASSERT_TRUE(given.Run());
-  EXPECT_NE(given.exchangerArea, tables.exchangerArea);
-  Sizing again;
+  const Sizing given = Exchanger().Run(w);
+  ASSERT_EQ(given.outcome, SizingOutcome::kSized);
+  EXPECT_NE(given.exchangerArea, tablesArea);
+  Exchanger again;
   again.coefficientSource = 3;
-  ASSERT_TRUE(again.Run());
-  EXPECT_EQ(again.exchangerArea, tables.exchangerArea);
+  EXPECT_EQ(again.Run(w).exchangerArea, tablesArea);
 }
 
-// In a fresh process the zone coefficients are zero, so every zone has an overall coefficient
-// of zero and an infinite area. The death-test child re-executes the test binary, so its module
-// storage is freshly loaded whatever ran before in this process.
-TEST(ExchangerSizingDeathTest, ReusedCoefficientsAreZeroInAFreshLibrary) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        Sizing s;
-        s.coefficientSource = 3;
-        bool fresh = s.Run();
-        const ZoneWorkspace& w = LastZoneAnalysis();
-        for (std::int64_t z = 0; z < w.zones; ++z) {
-          fresh = fresh && w.zoneHotCoefficient[z] == 0.0 && w.zoneColdCoefficient[z] == 0.0;
-        }
-        fresh = fresh && w.zones == 4 && w.summedArea == kInf && s.exchangerArea == kInf;
-        std::exit(fresh ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+// In a fresh workspace the zone coefficients are zero, so every zone has an overall coefficient
+// of zero and an infinite area.
+TEST(ExchangerArea, ReusedCoefficientsAreZeroInAFreshWorkspace) {
+  Exchanger e;
+  e.coefficientSource = 3;
+  ZoneWorkspace w;
+  const Sizing s = e.Run(w);
+  ASSERT_EQ(s.outcome, SizingOutcome::kSized);
+  ASSERT_EQ(s.zones.size(), 4u);
+  for (const Zone& zone : s.zones) {
+    EXPECT_EQ(zone.hotCoefficient, 0.0);
+    EXPECT_EQ(zone.coldCoefficient, 0.0);
+  }
+  EXPECT_EQ(s.summedArea, kInf);
+  EXPECT_EQ(s.exchangerArea, kInf);
 }
 
-TEST(ExchangerSizing, StraightCurvesGiveOneZone) {
-  Sizing s = Sizing::Straight();
-  ASSERT_TRUE(s.Run());
-  const ZoneWorkspace& w = LastZoneAnalysis();
-  EXPECT_EQ(w.zones, 1);
-  EXPECT_EQ(w.zoneDuty[0], 100.0);
-  EXPECT_NEAR(w.zoneMeanDifference[0], 30.0, 1e-12);
-  EXPECT_NEAR(w.summedArea, 1.85185, 5e-6);
+TEST(ExchangerArea, StraightCurvesGiveOneZone) {
+  ZoneWorkspace w;
+  const Sizing s = Exchanger::Straight().Run(w);
+  ASSERT_EQ(s.zones.size(), 1u);
+  EXPECT_EQ(s.zones[0].duty, 100.0);
+  EXPECT_NEAR(s.zones[0].meanDifference, 30.0, 1e-12);
+  EXPECT_NEAR(s.summedArea, 1.85185, 5e-6);
 }
 
-TEST(ExchangerSizing, BreakpointsOnTheSameDutyGiveAZoneOfZeroDuty) {
+TEST(ExchangerArea, BreakpointsOnTheSameDutyGiveAZoneOfZeroDuty) {
   // Hot 100 and cold 70 both sit at duty 50 of 100 on straight curves.
-  Sizing s = Sizing::Straight();
-  s.hotTemperature = {150, 100, 50};
-  s.hotEnthalpy = {300, 200, 100};
-  s.coldTemperature = {20, 70, 120};
-  s.coldEnthalpy = {0, 100, 200};
-  s.hotCount = s.coldCount = 3;
-  ASSERT_TRUE(s.Run());
-  const ZoneWorkspace& w = LastZoneAnalysis();
-  ASSERT_EQ(w.zones, 3);
-  ExpectList(w.zoneDuty, {50, 0, 50}, 1e-12, "zone duty");
-  EXPECT_NEAR(w.summedArea, 1.85185, 5e-6);  // the empty zone adds nothing
+  Exchanger e = Exchanger::Straight();
+  e.hotTemperature = {150, 100, 50};
+  e.hotEnthalpy = {300, 200, 100};
+  e.coldTemperature = {20, 70, 120};
+  e.coldEnthalpy = {0, 100, 200};
+  e.hotCount = e.coldCount = 3;
+  ZoneWorkspace w;
+  const Sizing s = e.Run(w);
+  ASSERT_EQ(s.zones.size(), 3u);
+  ExpectList(Column(s.zones, &Zone::duty), {50, 0, 50}, 1e-12, "zone duty");
+  EXPECT_NEAR(s.summedArea, 1.85185, 5e-6);  // the empty zone adds nothing
 }
 
 struct WindowCase {
   double hotPoint;   // an inner point of the hot curve, between 200 and 100
   double coldPoint;  // an inner point of the cold curve, between 0 and 60
-  std::int64_t hotBreakpoints;
-  std::int64_t coldBreakpoints;
+  std::size_t hotBreakpoints;
+  std::size_t coldBreakpoints;
 };
 
-TEST(ExchangerSizing, OnlyPointsStrictlyInsideTheWindowAreBreakpoints) {
+TEST(ExchangerArea, OnlyPointsStrictlyInsideTheWindowAreBreakpoints) {
   // End temperatures 150 / 50 and 20 / 120; the window is 9.999999747378752e-06 wide.
   const WindowCase cases[] = {
-      {150 - 5e-6, 20 + 5e-6, 0, 0},   // within the window of an inlet
-      {150 - 2e-5, 20 + 2e-5, 1, 1},   // just beyond it
-      {150, 20, 0, 0},                 // on the inlet
-      {50 + 5e-6, 120 - 5e-6, 0, 0},   // within the window of an outlet
+      {150 - 5e-6, 20 + 5e-6, 0, 0},  // within the window of an inlet
+      {150 - 2e-5, 20 + 2e-5, 1, 1},  // just beyond it
+      {150, 20, 0, 0},                // on the inlet
+      {50 + 5e-6, 120 - 5e-6, 0, 0},  // within the window of an outlet
       {50 + 2e-5, 120 - 2e-5, 1, 1},
-      {170, 10, 0, 0},                 // outside the end temperatures
+      {170, 10, 0, 0},  // outside the end temperatures
   };
   for (const WindowCase& c : cases) {
-    Sizing s;
-    s.hotTemperature = {200, c.hotPoint, 0};
-    s.hotEnthalpy = {500, 300, 0};
-    s.coldTemperature = {0, c.coldPoint, 200};
-    s.coldEnthalpy = {0, 100, 400};
-    s.hotCount = s.coldCount = 3;
-    ASSERT_TRUE(s.Run());
-    EXPECT_EQ(LastZoneAnalysis().hotBreakpoints, c.hotBreakpoints) << c.hotPoint;
-    EXPECT_EQ(LastZoneAnalysis().coldBreakpoints, c.coldBreakpoints) << c.coldPoint;
+    Exchanger e;
+    e.hotTemperature = {200, c.hotPoint, 0};
+    e.hotEnthalpy = {500, 300, 0};
+    e.coldTemperature = {0, c.coldPoint, 200};
+    e.coldEnthalpy = {0, 100, 400};
+    e.hotCount = e.coldCount = 3;
+    ZoneWorkspace w;
+    const Sizing s = e.Run(w);
+    ASSERT_EQ(s.outcome, SizingOutcome::kSized);
+    EXPECT_EQ(s.hotBreakpoints, c.hotBreakpoints) << c.hotPoint;
+    EXPECT_EQ(s.coldBreakpoints, c.coldBreakpoints) << c.coldPoint;
   }
 }
 
 // The last point of a curve is a breakpoint when the outlet lies beyond it.
-TEST(ExchangerSizing, ALastCurvePointInsideTheWindowIsABreakpoint) {
-  Sizing s;
-  s.coldTemperature = {20, 60, 80};
-  s.coldOutlet = 90;
-  ASSERT_TRUE(s.Run());
-  const ZoneWorkspace& w = LastZoneAnalysis();
-  EXPECT_EQ(w.coldBreakpoints, 2);
-  ASSERT_EQ(w.zones, 5);
-  std::vector<double> coldBreaks(w.coldBreakTemperature, w.coldBreakTemperature + 4);
+TEST(ExchangerArea, ALastCurvePointInsideTheWindowIsABreakpoint) {
+  Exchanger e;
+  e.coldTemperature = {20, 60, 80};
+  e.coldOutlet = 90;
+  ZoneWorkspace w;
+  const Sizing s = e.Run(w);
+  ASSERT_EQ(s.outcome, SizingOutcome::kSized);
+  EXPECT_EQ(s.coldBreakpoints, 2u);
+  ASSERT_EQ(s.zones.size(), 5u);
+  const std::vector<double> coldBreaks = Column(
+      std::span<const BreakpointPosition>(w.coldList).first(4), &BreakpointPosition::temperature);
   EXPECT_NE(std::find(coldBreaks.begin(), coldBreaks.end(), 60.0), coldBreaks.end());
   EXPECT_NE(std::find(coldBreaks.begin(), coldBreaks.end(), 80.0), coldBreaks.end());
 }
 
 // A cold curve with `inner` points strictly between its end temperatures 20 and 120.
-Sizing WithColdBreakpoints(std::int64_t inner) {
-  Sizing s = Sizing::Straight();
-  s.coldTemperature = {20};
-  s.coldEnthalpy = {0};
-  for (std::int64_t i = 1; i <= inner; ++i) {
+Exchanger WithColdBreakpoints(std::size_t inner) {
+  Exchanger e = Exchanger::Straight();
+  e.coldTemperature = {20};
+  e.coldEnthalpy = {0};
+  for (std::size_t i = 1; i <= inner; ++i) {
     const double t = 20.0 + 100.0 * static_cast<double>(i) / static_cast<double>(inner + 1);
-    s.coldTemperature.push_back(t);
-    s.coldEnthalpy.push_back((t - 20.0) * 2.0);
+    e.coldTemperature.push_back(t);
+    e.coldEnthalpy.push_back((t - 20.0) * 2.0);
   }
-  s.coldTemperature.push_back(120);
-  s.coldEnthalpy.push_back(200);
-  s.coldCount = static_cast<std::int64_t>(s.coldTemperature.size());
-  return s;
+  e.coldTemperature.push_back(120);
+  e.coldEnthalpy.push_back(200);
+  e.coldCount = e.coldTemperature.size();
+  return e;
 }
 
-TEST(ExchangerSizing, ThirtyOneBreakpointsFillTheWorkingArrays) {
-  Sizing s = WithColdBreakpoints(kMaxBreakpoints);
-  ASSERT_TRUE(s.Run());
-  const ZoneWorkspace& w = LastZoneAnalysis();
-  EXPECT_EQ(w.zones, kZoneCapacity);
+TEST(ExchangerArea, ThirtyOneBreakpointsFillTheWorkingStorage) {
+  ZoneWorkspace w;
+  const Sizing s = WithColdBreakpoints(kMaxBreakpoints).Run(w);
+  ASSERT_EQ(s.outcome, SizingOutcome::kSized);
+  EXPECT_EQ(s.zones.size(), kMaxZones);
   // Linear curves with a constant difference: the zones add up to the single-zone area.
-  EXPECT_NEAR(w.summedArea, 1.85185, 5e-6);
-  EXPECT_NEAR(w.zoneDuty[kZoneCapacity - 1], 100.0 / 32.0, 1e-12);
+  EXPECT_NEAR(s.summedArea, 1.85185, 5e-6);
+  EXPECT_NEAR(s.zones[kMaxZones - 1].duty, 100.0 / 32.0, 1e-12);
 }
 
-// Calls that cannot be sized write nothing: not the outputs, not the working storage.
-TEST(ExchangerSizing, RefusesWhatCannotBeSizedAndWritesNothing) {
+// A hot curve with 16 inner points and a cold one with 16: 32 breakpoints in all.
+Exchanger SixteenAndSixteenBreakpoints() {
+  Exchanger e = WithColdBreakpoints(16);
+  e.hotTemperature = {150};
+  e.hotEnthalpy = {300};
+  for (int i = 1; i <= 16; ++i) {
+    e.hotTemperature.push_back(150.0 - 100.0 * i / 17.0);
+    e.hotEnthalpy.push_back(300.0 - 200.0 * i / 17.0);
+  }
+  e.hotTemperature.push_back(50);
+  e.hotEnthalpy.push_back(100);
+  e.hotCount = 18;
+  return e;
+}
+
+// Calls that cannot be sized write nothing: the workspace stays as the last sizing left it.
+TEST(ExchangerArea, RefusesWhatCannotBeSizedAndWritesNothing) {
   struct Refusal {
     const char* what;
-    void (*change)(Sizing&);
+    void (*change)(Exchanger&);
+    SizingOutcome outcome;
   };
   const Refusal refusals[] = {
-      {"one hot point", [](Sizing& s) { s.hotCount = 1; }},
-      {"no cold point", [](Sizing& s) { s.coldCount = 0; }},
-      {"negative hot count", [](Sizing& s) { s.hotCount = -3; }},
+      {"one hot point", [](Exchanger& e) { e.hotCount = 1; }, SizingOutcome::kCurveTooShort},
+      {"no cold point", [](Exchanger& e) { e.coldCount = 0; }, SizingOutcome::kCurveTooShort},
       {"empty hot bands under tables",
-       [](Sizing& s) { s.coefficientSource = 1, s.hotBandCount = 0; }},
+       [](Exchanger& e) { e.coefficientSource = kCoefficientsFromBands, e.hotBandCount = 0; },
+       SizingOutcome::kNoBands},
       {"empty cold bands under tables",
-       [](Sizing& s) { s.coefficientSource = 1, s.coldBandCount = 0; }},
-      {"32 breakpoints", [](Sizing& s) { s = WithColdBreakpoints(kMaxBreakpoints + 1); }},
-      {"16 + 16 breakpoints",
-       [](Sizing& s) {
-         s = WithColdBreakpoints(16);
-         s.hotTemperature = {150};
-         s.hotEnthalpy = {300};
-         for (int i = 1; i <= 16; ++i) {
-           s.hotTemperature.push_back(150.0 - 100.0 * i / 17.0);
-           s.hotEnthalpy.push_back(300.0 - 200.0 * i / 17.0);
-         }
-         s.hotTemperature.push_back(50);
-         s.hotEnthalpy.push_back(100);
-         s.hotCount = 18;
+       [](Exchanger& e) { e.coefficientSource = kCoefficientsFromBands, e.coldBandCount = 0; },
+       SizingOutcome::kNoBands},
+      {"32 breakpoints", [](Exchanger& e) { e = WithColdBreakpoints(kMaxBreakpoints + 1); },
+       SizingOutcome::kTooManyBreakpoints},
+      {"16 + 16 breakpoints", [](Exchanger& e) { e = SixteenAndSixteenBreakpoints(); },
+       SizingOutcome::kTooManyBreakpoints},
+  };
+  for (const Refusal& r : refusals) {
+    ZoneWorkspace w;
+    Exchanger previous;
+    previous.coefficientSource = kCoefficientsFromBands;
+    ASSERT_EQ(previous.Run(w).outcome, SizingOutcome::kSized);
+    const ZoneWorkspace before = w;
+
+    Exchanger e;
+    r.change(e);
+    EXPECT_EQ(e.Run(w).outcome, r.outcome) << r.what;
+    EXPECT_EQ(std::memcmp(&before, &w, sizeof before), 0) << r.what;
+  }
+}
+
+// The procedure answers a refusal with status 4 and leaves both output slots as they were; a
+// negative count is no array at all.
+TEST(ExchangerArea, TheProcedureRefusesWithStatusFourAndWritesNoOutput) {
+  struct Refusal {
+    const char* what;
+    void (*change)(Exchanger&, std::int64_t&, std::int64_t&);
+  };
+  const Refusal refusals[] = {
+      {"one hot point", [](Exchanger&, std::int64_t& hot, std::int64_t&) { hot = 1; }},
+      {"no cold point", [](Exchanger&, std::int64_t&, std::int64_t& cold) { cold = 0; }},
+      {"negative hot count", [](Exchanger&, std::int64_t& hot, std::int64_t&) { hot = -3; }},
+      {"empty hot bands under tables",
+       [](Exchanger& e, std::int64_t&, std::int64_t&) {
+         e.coefficientSource = kCoefficientsFromBands, e.hotBandCount = 0;
+       }},
+      {"32 breakpoints",
+       [](Exchanger& e, std::int64_t& hot, std::int64_t& cold) {
+         e = WithColdBreakpoints(kMaxBreakpoints + 1);
+         hot = 2, cold = static_cast<std::int64_t>(e.coldCount);
        }},
   };
   for (const Refusal& r : refusals) {
-    Sizing previous;
-    ASSERT_TRUE(previous.Run());
-    ZoneWorkspace before;
-    std::memcpy(&before, &LastZoneAnalysis(), sizeof before);
-
-    Sizing s;
-    r.change(s);
-    EXPECT_FALSE(s.Run()) << r.what;
-    EXPECT_EQ(s.exchangerArea, kUntouched) << r.what;
-    EXPECT_EQ(s.totalShells, kUntouched) << r.what;
-    EXPECT_EQ(std::memcmp(&before, &LastZoneAnalysis(), sizeof before), 0) << r.what;
+    Exchanger e;
+    std::int64_t hotCount = 4, coldCount = 3;
+    r.change(e, hotCount, coldCount);
+    const std::int64_t hotBands = static_cast<std::int64_t>(e.hotBandCount);
+    const std::int64_t coldBands = static_cast<std::int64_t>(e.coldBandCount);
+    double exchangerArea = kUntouched, totalShells = kUntouched;
+    std::int64_t status = 0;
+    AreaBody(e.hotEnthalpy.data(), hotCount, e.hotTemperature.data(), hotCount,
+             e.hotCoefficient.data(), hotBands, e.hotBandTemperature.data(), hotBands,
+             e.coldEnthalpy.data(), coldCount, e.coldTemperature.data(), coldCount,
+             e.coldCoefficient.data(), coldBands, e.coldBandTemperature.data(), coldBands,
+             e.maxShellArea, e.minCorrectionFactor, e.coefficientSource, e.heatDuty, e.hotInlet,
+             e.hotOutlet, e.coldInlet, e.coldOutlet, e.hotFlow, e.coldFlow, e.overallCoefficient,
+             exchangerArea, totalShells, status, 0);
+    EXPECT_EQ(status, 4) << r.what;
+    EXPECT_EQ(exchangerArea, kUntouched) << r.what;
+    EXPECT_EQ(totalShells, kUntouched) << r.what;
   }
 }
 
-TEST(ExchangerSizing, BandTablesAreNotNeededUnlessLookedUp) {
+TEST(ExchangerArea, BandTablesAreNotNeededUnlessLookedUp) {
   for (std::int64_t source : {std::int64_t{2}, std::int64_t{3}}) {
-    Sizing s;
-    s.coefficientSource = source;
-    s.hotBandCount = s.coldBandCount = 0;
-    EXPECT_TRUE(s.Run()) << source;
+    Exchanger e;
+    e.coefficientSource = source;
+    e.hotBandCount = e.coldBandCount = 0;
+    ZoneWorkspace w;
+    EXPECT_EQ(e.Run(w).outcome, SizingOutcome::kSized) << source;
   }
 }
 
-TEST(ExchangerSizing, ANaNEndTemperatureGivesNaNOutputs) {
+TEST(ExchangerArea, ANaNEndTemperatureGivesNaNOutputs) {
   for (int which = 0; which < 4; ++which) {
-    Sizing s;
-    double* ends[] = {&s.hotInlet, &s.hotOutlet, &s.coldInlet, &s.coldOutlet};
+    Exchanger e;
+    double* ends[] = {&e.hotInlet, &e.hotOutlet, &e.coldInlet, &e.coldOutlet};
     *ends[which] = kNaN;
-    ASSERT_TRUE(s.Run()) << which;
+    ZoneWorkspace w;
+    const Sizing s = e.Run(w);
+    ASSERT_EQ(s.outcome, SizingOutcome::kSized) << which;
     EXPECT_TRUE(std::isnan(s.exchangerArea)) << which;
     EXPECT_TRUE(std::isnan(s.totalShells)) << which;
   }
 }
 
-TEST(ExchangerSizing, ANaNEndTemperatureLeavesNoStaleTransferPoint) {
+TEST(ExchangerArea, ANaNEndTemperatureLeavesNoStaleTransferPoint) {
   // With the hot inlet undefined the hot end enthalpy is NaN, so the cold breakpoint's place on
-  // the hot curve is NaN rather than whatever the working array held.
-  Sizing earlier;
-  ASSERT_TRUE(earlier.Run());
-  Sizing s;
-  s.hotInlet = kNaN;
-  ASSERT_TRUE(s.Run());
-  const ZoneWorkspace& w = LastZoneAnalysis();
-  EXPECT_EQ(w.hotBreakpoints, 0);
-  ASSERT_EQ(w.coldBreakpoints, 1);
-  ASSERT_EQ(w.zones, 2);
-  EXPECT_TRUE(std::isnan(w.hotBreakTemperature[0]));
-  EXPECT_EQ(w.coldBreakTemperature[0], 60.0);
+  // the hot curve is NaN rather than whatever the working storage held.
+  ZoneWorkspace w;
+  ASSERT_EQ(Exchanger().Run(w).outcome, SizingOutcome::kSized);
+  Exchanger e;
+  e.hotInlet = kNaN;
+  const Sizing s = e.Run(w);
+  EXPECT_EQ(s.hotBreakpoints, 0u);
+  ASSERT_EQ(s.coldBreakpoints, 1u);
+  ASSERT_EQ(s.zones.size(), 2u);
+  EXPECT_TRUE(std::isnan(w.hotList[0].temperature));
+  EXPECT_EQ(w.coldList[0].temperature, 60.0);
 }
 
-TEST(ExchangerSizing, ZeroFlowsPlaceTransferPointsAtInfinityWithoutTrapping) {
-  Sizing noHotFlow;
+TEST(ExchangerArea, ZeroFlowsPlaceTransferPointsAtInfinityWithoutTrapping) {
+  ZoneWorkspace w;
+  Exchanger noHotFlow;
   noHotFlow.hotFlow = 0;
-  ASSERT_TRUE(noHotFlow.Run());
+  const Sizing hot = noHotFlow.Run(w);
+  ASSERT_EQ(hot.outcome, SizingOutcome::kSized);
   // The cold breakpoint at duty 225 lands infinitely far down the hot curve.
-  EXPECT_EQ(LastZoneAnalysis().hotBreakTemperature[1], -kInf);
-  EXPECT_FALSE(std::isnan(noHotFlow.exchangerArea));
+  EXPECT_EQ(w.hotList[1].temperature, -kInf);
+  EXPECT_FALSE(std::isnan(hot.exchangerArea));
 
-  Sizing noColdFlow;
+  Exchanger noColdFlow;
   noColdFlow.coldFlow = 0;
-  ASSERT_TRUE(noColdFlow.Run());
+  const Sizing cold = noColdFlow.Run(w);
+  ASSERT_EQ(cold.outcome, SizingOutcome::kSized);
   // Both hot breakpoints (duties 40 and 260) land infinitely far up the cold curve, on either
   // side of the cold breakpoint at 225.
-  ExpectList(LastZoneAnalysis().coldBreakTemperature, {kInf, 60.0, kInf}, 0, "cold temperature");
-  EXPECT_FALSE(std::isnan(noColdFlow.exchangerArea));
+  ExpectList(Column(w.coldList, &BreakpointPosition::temperature), {kInf, 60.0, kInf}, 0,
+             "cold temperature");
+  EXPECT_FALSE(std::isnan(cold.exchangerArea));
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // Shells in series, correction factor and parallel units from the end temperatures.
+#include "thermal/shell_count.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <ostream>
+#include <string>
 
-#include "thermal/shell_count.h"
+#include "tests/case_name.h"
 
 namespace jq {
 namespace {
@@ -25,23 +28,36 @@ void ExpectQuoted(double value, double expected, const char* what) {
 
 struct ShellCase {
   const char* what;
-  double thi, tho, tci, tco;
-  double minCorrectionFactor;
-  double maxShellArea;
-  std::int64_t integerShells;
+  EndTemperatures ends;
+  double minCorrectionFactor = 0.8;
+  double maxShellArea = kHuge;
+  bool integerShells = false;
   // Expected values; kNotChecked skips one.
-  double P, R, Plim, rawShells, shellsForF, P1, F, exchangerArea, shellsInSeries, parallelUnits,
-      totalShells;
+  double P = kNotChecked;
+  double R = kNotChecked;
+  double Plim = kNotChecked;
+  double rawShells = kNotChecked;
+  double shellsForF = kNotChecked;
+  double P1 = kNotChecked;
+  double F = kNotChecked;
+  double exchangerArea = kNotChecked;
+  double shellsInSeries = kNotChecked;
+  double parallelUnits = kNotChecked;
+  double totalShells = kNotChecked;
 };
 
 std::ostream& operator<<(std::ostream& out, const ShellCase& c) { return out << c.what; }
+
+std::string ShellCaseName(const ::testing::TestParamInfo<ShellCase>& info) {
+  return jqtest::CaseName(info.param.what);
+}
 
 class ShellCountTest : public ::testing::TestWithParam<ShellCase> {};
 
 TEST_P(ShellCountTest, GivesTheShellArrangement) {
   const ShellCase& c = GetParam();
-  const ShellCount s = ComputeShellCount(kArea, c.thi, c.tho, c.tci, c.tco,
-                                         c.minCorrectionFactor, c.maxShellArea, c.integerShells);
+  const ShellCount s =
+      ComputeShellCount(kArea, c.ends, c.minCorrectionFactor, c.maxShellArea, c.integerShells);
   ExpectQuoted(s.P, c.P, "P");
   ExpectQuoted(s.R, c.R, "R");
   ExpectQuoted(s.Plim, c.Plim, "Plim");
@@ -60,39 +76,129 @@ TEST_P(ShellCountTest, GivesTheShellArrangement) {
   EXPECT_EQ(s.exchangerArea, kArea / s.F) << "the area is divided by F";
 }
 
-constexpr double x = kNotChecked;  // short for the tables below
+// End temperatures of the worked exchanger: hot 150 → 50, cold 20 → 120 (P = 0.769, R = 1).
+constexpr EndTemperatures kWorkedEnds{
+    .hotInlet = 150, .hotOutlet = 50, .coldInlet = 20, .coldOutlet = 120};
 
 INSTANTIATE_TEST_SUITE_P(
     WorkedCases, ShellCountTest,
     ::testing::Values(
-        ShellCase{"R = 1, smooth", 150, 50, 20, 120, 0.8, kHuge, 0, 0.7692307692307693, 1,
-                  0.503913, 3.28156, 3.28156, 0.503913, 0.794498, 2.330846, 3.994845, 0,
-                  3.994845},
-        ShellCase{"R = 1, integer", 150, 50, 20, 120, 0.8, kHuge, 1, 0.7692307692307693, 1,
-                  0.503913, 3.28156, 4, 0.45454545454545453, 0.871003, 2.126113, 4, 0, 4},
-        ShellCase{"parallel units, smooth", 150, 50, 20, 120, 0.8, 0.25, 0, x, x, x, x, x, x,
-                  0.794498, 2.330846, 3.994845, 2.333854, 11.98198},
-        ShellCase{"parallel units, integer", 150, 50, 20, 120, 0.8, 0.25, 1, x, x, x, x, x, x,
-                  0.871003, 2.126113, 4, 2.126113, 12},
-        ShellCase{"design factor 0.75", 150, 50, 20, 120, 0.75, kHuge, 0, x, x, x, 3.03134, x, x,
-                  x, x, x, x, 3.00861},
-        ShellCase{"design factor 0.9", 150, 50, 20, 120, 0.9, kHuge, 0, x, x, x, 4.41622, x, x,
-                  x, x, x, x, 4.99998},
-        ShellCase{"no cold rise, R = 0", 150, 50, 20, 20, 0.8, kHuge, 0, x, 0, 0, 0, 1, 0, 1,
-                  kArea, 1.0024726, x, 1.0024726},
-        ShellCase{"equal inlets, P = -1", 150, 50, 150, 120, 0.8, kHuge, 0, -1, x, x, -1, 1, x,
-                  1, kArea, 1.0024726, x, 1.0024726},
-        ShellCase{"no hot drop, R = -1", 150, 150, 20, 120, 0.8, kHuge, 0, 0, -1, 0, 0, 1, 0, 1,
-                  kArea, 1.0024726, x, 1.0024726},
-        ShellCase{"R = 2", 150, 100, 20, 120, 0.8, kHuge, 0, 0.384615, 2, x, 1.45928, x, x,
-                  0.819629, x, 1.9999958, x, 1.9999958},
-        ShellCase{"R = 0.5", 150, 50, 20, 70, 0.8, kHuge, 0, 0.7692307692307693, 0.5, x, 1.45928,
-                  x, x, 0.819629, x, 1.9999958, x, 1.9999958},
-        ShellCase{"uncorrectable cross", 150, 50, 20, 220, 0.8, kHuge, 0, 0.769231, 2, x, 0, 1, x,
-                  1, kArea, x, x, x}));
+        ShellCase{.what = "R = 1, smooth",
+                  .ends = kWorkedEnds,
+                  .P = 0.7692307692307693,
+                  .R = 1,
+                  .Plim = 0.503913,
+                  .rawShells = 3.28156,
+                  .shellsForF = 3.28156,
+                  .P1 = 0.503913,
+                  .F = 0.794498,
+                  .exchangerArea = 2.330846,
+                  .shellsInSeries = 3.994845,
+                  .parallelUnits = 0,
+                  .totalShells = 3.994845},
+        ShellCase{.what = "R = 1, integer",
+                  .ends = kWorkedEnds,
+                  .integerShells = true,
+                  .P = 0.7692307692307693,
+                  .R = 1,
+                  .Plim = 0.503913,
+                  .rawShells = 3.28156,
+                  .shellsForF = 4,
+                  .P1 = 0.45454545454545453,
+                  .F = 0.871003,
+                  .exchangerArea = 2.126113,
+                  .shellsInSeries = 4,
+                  .parallelUnits = 0,
+                  .totalShells = 4},
+        ShellCase{.what = "parallel units, smooth",
+                  .ends = kWorkedEnds,
+                  .maxShellArea = 0.25,
+                  .F = 0.794498,
+                  .exchangerArea = 2.330846,
+                  .shellsInSeries = 3.994845,
+                  .parallelUnits = 2.333854,
+                  .totalShells = 11.98198},
+        ShellCase{.what = "parallel units, integer",
+                  .ends = kWorkedEnds,
+                  .maxShellArea = 0.25,
+                  .integerShells = true,
+                  .F = 0.871003,
+                  .exchangerArea = 2.126113,
+                  .shellsInSeries = 4,
+                  .parallelUnits = 2.126113,
+                  .totalShells = 12},
+        ShellCase{.what = "design factor 0.75",
+                  .ends = kWorkedEnds,
+                  .minCorrectionFactor = 0.75,
+                  .rawShells = 3.03134,
+                  .totalShells = 3.00861},
+        ShellCase{.what = "design factor 0.9",
+                  .ends = kWorkedEnds,
+                  .minCorrectionFactor = 0.9,
+                  .rawShells = 4.41622,
+                  .totalShells = 4.99998},
+        ShellCase{.what = "no cold rise, R = 0",
+                  .ends = {.hotInlet = 150, .hotOutlet = 50, .coldInlet = 20, .coldOutlet = 20},
+                  .R = 0,
+                  .Plim = 0,
+                  .rawShells = 0,
+                  .shellsForF = 1,
+                  .P1 = 0,
+                  .F = 1,
+                  .exchangerArea = kArea,
+                  .shellsInSeries = 1.0024726,
+                  .totalShells = 1.0024726},
+        ShellCase{.what = "equal inlets, P = -1",
+                  .ends = {.hotInlet = 150, .hotOutlet = 50, .coldInlet = 150, .coldOutlet = 120},
+                  .P = -1,
+                  .rawShells = -1,
+                  .shellsForF = 1,
+                  .F = 1,
+                  .exchangerArea = kArea,
+                  .shellsInSeries = 1.0024726,
+                  .totalShells = 1.0024726},
+        ShellCase{.what = "no hot drop, R = -1",
+                  .ends = {.hotInlet = 150, .hotOutlet = 150, .coldInlet = 20, .coldOutlet = 120},
+                  .P = 0,
+                  .R = -1,
+                  .Plim = 0,
+                  .rawShells = 0,
+                  .shellsForF = 1,
+                  .P1 = 0,
+                  .F = 1,
+                  .exchangerArea = kArea,
+                  .shellsInSeries = 1.0024726,
+                  .totalShells = 1.0024726},
+        ShellCase{.what = "R = 2",
+                  .ends = {.hotInlet = 150, .hotOutlet = 100, .coldInlet = 20, .coldOutlet = 120},
+                  .P = 0.384615,
+                  .R = 2,
+                  .rawShells = 1.45928,
+                  .F = 0.819629,
+                  .shellsInSeries = 1.9999958,
+                  .totalShells = 1.9999958},
+        ShellCase{.what = "R = 0.5",
+                  .ends = {.hotInlet = 150, .hotOutlet = 50, .coldInlet = 20, .coldOutlet = 70},
+                  .P = 0.7692307692307693,
+                  .R = 0.5,
+                  .rawShells = 1.45928,
+                  .F = 0.819629,
+                  .shellsInSeries = 1.9999958,
+                  .totalShells = 1.9999958},
+        ShellCase{.what = "uncorrectable cross",
+                  .ends = {.hotInlet = 150, .hotOutlet = 50, .coldInlet = 20, .coldOutlet = 220},
+                  .P = 0.769231,
+                  .R = 2,
+                  .rawShells = 0,
+                  .shellsForF = 1,
+                  .F = 1,
+                  .exchangerArea = kArea}),
+    ShellCaseName);
 
 TEST(ShellCount, ShellsInSeriesAreCappedAtOneHundred) {
-  const ShellCount s = ComputeShellCount(kArea, 150, 50, 49, 149, 0.95, kHuge, 0);
+  const ShellCount s = ComputeShellCount(
+      kArea, {.hotInlet = 150, .hotOutlet = 50, .coldInlet = 49, .coldOutlet = 149}, 0.95, kHuge,
+      false);
   EXPECT_EQ(s.P, 0.99);
   EXPECT_EQ(s.R, 1.0);
   EXPECT_NEAR(s.rawShells, 171.08, 0.005);
@@ -102,8 +208,12 @@ TEST(ShellCount, ShellsInSeriesAreCappedAtOneHundred) {
 
 TEST(ShellCount, RatioAndItsInverseNeedTheSameShells) {
   // Exchanging the roles of the streams turns R into 1 / R with the same correction.
-  const ShellCount two = ComputeShellCount(kArea, 150, 100, 20, 120, 0.8, kHuge, 0);
-  const ShellCount half = ComputeShellCount(kArea, 150, 50, 20, 70, 0.8, kHuge, 0);
+  const ShellCount two = ComputeShellCount(
+      kArea, {.hotInlet = 150, .hotOutlet = 100, .coldInlet = 20, .coldOutlet = 120}, 0.8, kHuge,
+      false);
+  const ShellCount half = ComputeShellCount(
+      kArea, {.hotInlet = 150, .hotOutlet = 50, .coldInlet = 20, .coldOutlet = 70}, 0.8, kHuge,
+      false);
   EXPECT_NEAR(two.rawShells, half.rawShells, 1e-12);
   EXPECT_NEAR(two.F, half.F, 1e-12);
 }
@@ -113,7 +223,9 @@ TEST(ShellCount, NaNTemperaturesGiveOneUncorrectedShell) {
   for (int which = 0; which < 4; ++which) {
     double t[4] = {150, 50, 20, 120};
     t[which] = kNaN;
-    const ShellCount s = ComputeShellCount(kArea, t[0], t[1], t[2], t[3], 0.8, kHuge, 0);
+    const ShellCount s = ComputeShellCount(
+        kArea, {.hotInlet = t[0], .hotOutlet = t[1], .coldInlet = t[2], .coldOutlet = t[3]}, 0.8,
+        kHuge, false);
     EXPECT_EQ(s.F, 1.0) << which;
     EXPECT_EQ(s.shellsForF, 1.0) << which;
     EXPECT_EQ(s.exchangerArea, kArea) << which;
@@ -126,8 +238,8 @@ struct RoundCase {
 };
 
 TEST(SmoothRoundUp, RisesSmoothlyPastTheIntegers) {
-  const RoundCase cases[] = {{1, 1.0024726}, {1.15, 1.4999999776}, {1.3, 1.9975274},
-                             {2, 2.0024726}, {0, 0.0024726}};
+  const RoundCase cases[] = {
+      {1, 1.0024726}, {1.15, 1.4999999776}, {1.3, 1.9975274}, {2, 2.0024726}, {0, 0.0024726}};
   for (const RoundCase& c : cases) EXPECT_NEAR(SmoothRoundUp(c.x), c.expected, 1e-7) << c.x;
 }
 
@@ -138,9 +250,9 @@ TEST(CorrectionFraction, CubicOfTheDesignFactor) {
 
 TEST(TruncateThroughInteger, TruncatesAndMapsTheUnrepresentableToTheLowestInteger) {
   const double lowest = -9223372036854775808.0;
-  const RoundCase cases[] = {{2.9, 2},        {-3.7, -3},       {0, 0},           {1e18, 1e18},
-                             {1e19, lowest},  {-1e19, lowest},  {kInf, lowest},   {-kInf, lowest},
-                             {kNaN, lowest},  {lowest, lowest}};
+  const RoundCase cases[] = {{2.9, 2},       {-3.7, -3},      {0, 0},         {1e18, 1e18},
+                             {1e19, lowest}, {-1e19, lowest}, {kInf, lowest}, {-kInf, lowest},
+                             {kNaN, lowest}, {lowest, lowest}};
   for (const RoundCase& c : cases) EXPECT_EQ(TruncateThroughInteger(c.x), c.expected) << c.x;
 }
 

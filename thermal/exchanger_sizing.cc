@@ -1,32 +1,43 @@
 #include "thermal/exchanger_sizing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "thermal/curve_lookup.h"
 #include "thermal/floor.h"
 #include "thermal/mean_temperature_difference.h"
-#include "thermal/shell_count.h"
 
 namespace jq {
 namespace {
 
-constexpr std::int64_t kAscending = 1;
-constexpr std::int64_t kDescending = 0;
-// Breakpoint window around the end temperatures (float 1e-5 widened).
-constexpr double kWindow = 9.999999747378752e-06;
-// Floor of the enthalpy spans that scale the duty coordinates.
+// Breakpoint window around the end temperatures: 1e-5 in single precision, widened, not the
+// double 1e-5; whether a curve point next to an end temperature cuts a zone depends on it.
+constexpr double kWindow = double{1e-5f};
+static_assert(kWindow == 9.999999747378752e-06);
+// Floor of the enthalpy spans that scale the duty coordinates: the double 1e-07.
 constexpr double kSpanFloor = 1e-07;
-// Floor of each zone's mean temperature difference and of the summed area.
+// Floor of each zone's mean temperature difference and of the summed area, the double 1e-05: a
+// crossed or touching zone keeps a finite area, which a solver needs while it iterates.
 constexpr double kDifferenceFloor = 1e-05;
+// A duty Q changes the enthalpy of a stream of flow F by 1000 × Q / F.
 constexpr double kEnthalpyScale = 1000.0;
+// area = duty × 1000000 / (U × 3600 × ΔT): a duty in MJ/h is 1000000 / 3600 W.
 constexpr double kAreaScale = 1000000.0;
 constexpr double kSecondsPerHour = 3600.0;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// Module-level working storage, zero at load.
-ZoneWorkspace workspace;
+std::size_t Points(const StreamCurve& curve) {
+  return std::min(curve.temperatures.size(), curve.enthalpies.size());
+}
 
+std::size_t Bands(const BandTable& bands) {
+  return std::min(bands.temperatures.size(), bands.coefficients.size());
+}
+
+// Strictly inside the window: a point within it of an end temperature, or on it, is no
+// breakpoint, and a NaN point never is.
 bool IsHotBreakpoint(double v, double hotInlet, double hotOutlet) {
   return v - hotInlet < -kWindow && v - hotOutlet > kWindow;
 }
@@ -35,30 +46,27 @@ bool IsColdBreakpoint(double v, double coldInlet, double coldOutlet) {
   return v - coldInlet > kWindow && v - coldOutlet < -kWindow;
 }
 
-std::int64_t CountBreakpoints(const double* temperature, std::int64_t count, double inlet,
-                              double outlet, bool hot) {
-  std::int64_t found = 0;
-  for (std::int64_t i = 0; i < count; ++i) {
+std::size_t CountBreakpoints(std::span<const double> temperature, std::size_t count, double inlet,
+                             double outlet, bool hot) {
+  std::size_t found = 0;
+  for (std::size_t i = 0; i < count; ++i) {
     const double v = temperature[i];
     if (hot ? IsHotBreakpoint(v, inlet, outlet) : IsColdBreakpoint(v, inlet, outlet)) ++found;
   }
   return found;
 }
 
-// Bubble sort of `count` (duty, temperature) pairs by duty, ascending. Pass p compares pairs
-// (i, i+1) for i = 1 … count − p and swaps only a strictly greater first duty, so equal and NaN
-// duties keep their order; it stops after a pass without a swap.
-void SortByDuty(double* duty, double* temperature, std::int64_t count) {
-  for (std::int64_t p = 1; count - p > 0; ++p) {
+// Bubble sort of `count` positions by duty, ascending. Pass p compares pairs (i, i+1) for
+// i = 1 … count − p and swaps only a strictly greater first duty, so equal and NaN duties keep
+// the order in which the lists were filled; it stops after a pass without a swap. That order
+// decides which temperature a zone of zero duty starts from.
+void SortByDuty(std::span<BreakpointPosition> list) {
+  const std::size_t count = list.size();
+  for (std::size_t p = 1; p < count; ++p) {
     bool swapped = false;
-    for (std::int64_t i = 0; i < count - p; ++i) {
-      if (duty[i] > duty[i + 1]) {
-        const double d = duty[i];
-        duty[i] = duty[i + 1];
-        duty[i + 1] = d;
-        const double t = temperature[i];
-        temperature[i] = temperature[i + 1];
-        temperature[i + 1] = t;
+    for (std::size_t i = 0; i < count - p; ++i) {
+      if (list[i].duty > list[i + 1].duty) {
+        std::swap(list[i], list[i + 1]);
         swapped = true;
       }
     }
@@ -66,166 +74,169 @@ void SortByDuty(double* duty, double* temperature, std::int64_t count) {
   }
 }
 
+// A point no curve rule covers (a NaN end temperature) gets NaN, never a stale value.
+double EnthalpyAt(Direction direction, const StreamCurve& curve, double temperature) {
+  return InterpolateCurve(direction, curve.temperatures, curve.enthalpies, temperature, kNaN);
+}
+
+double TemperatureAt(Direction direction, const StreamCurve& curve, double enthalpy) {
+  return InvertCurve(direction, curve.enthalpies, curve.temperatures, enthalpy, kNaN);
+}
+
 }  // namespace
 
-const ZoneWorkspace& LastZoneAnalysis() { return workspace; }
+Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
+  const StreamCurve& hot = input.hot;
+  const StreamCurve& cold = input.cold;
+  const std::size_t nh = Points(hot);
+  const std::size_t nc = Points(cold);
+  const double thi = input.ends.hotInlet;
+  const double tho = input.ends.hotOutlet;
+  const double tci = input.ends.coldInlet;
+  const double tco = input.ends.coldOutlet;
+  const double duty = input.heatDuty;
+  constexpr Direction kHot = Direction::kDescending;
+  constexpr Direction kCold = Direction::kAscending;
 
-bool ExchangerSizing(const double* hotEnthalpy, const std::int64_t& hotCount,
-                     const double* hotTemperature, const double* coldEnthalpy,
-                     const std::int64_t& coldCount, const double* coldTemperature,
-                     const double* hotCoefficient, const std::int64_t& hotBandCount,
-                     const double* hotBandTemperature, const double* coldCoefficient,
-                     const std::int64_t& coldBandCount, const double* coldBandTemperature,
-                     const double& heatDuty, const double& hotInletTemperature,
-                     const double& hotOutletTemperature, const double& coldInletTemperature,
-                     const double& coldOutletTemperature, const double& hotFlow,
-                     const double& coldFlow, const double& minCorrectionFactor,
-                     const double& maxShellArea, const std::int64_t& integerShells,
-                     const std::int64_t& coefficientSource, const double& overallCoefficient,
-                     double& exchangerArea, double& totalShells) {
-  const std::int64_t nh = hotCount;
-  const std::int64_t nc = coldCount;
-  const double thi = hotInletTemperature;
-  const double tho = hotOutletTemperature;
-  const double tci = coldInletTemperature;
-  const double tco = coldOutletTemperature;
-  const double duty = heatDuty;
-
+  Sizing sizing;
   // What cannot be computed is refused before anything is written: the lookups need two curve
-  // points and one band, and the working arrays hold 31 breakpoints.
-  if (nh < 2 || nc < 2) return false;
-  if (coefficientSource == 1 && (hotBandCount < 1 || coldBandCount < 1)) return false;
-  const std::int64_t J = CountBreakpoints(hotTemperature, nh, thi, tho, true);
-  const std::int64_t P = CountBreakpoints(coldTemperature, nc, tci, tco, false);
-  if (J + P > kMaxBreakpoints) return false;
+  // points and one band, and the working storage holds kMaxBreakpoints.
+  if (nh < 2 || nc < 2) {
+    sizing.outcome = SizingOutcome::kCurveTooShort;
+    return sizing;
+  }
+  if (input.coefficientSource == kCoefficientsFromBands &&
+      (Bands(input.hotBands) < 1 || Bands(input.coldBands) < 1)) {
+    sizing.outcome = SizingOutcome::kNoBands;
+    return sizing;
+  }
+  const std::size_t J = CountBreakpoints(hot.temperatures, nh, thi, tho, true);
+  const std::size_t P = CountBreakpoints(cold.temperatures, nc, tci, tco, false);
+  if (J + P > kMaxBreakpoints) {
+    sizing.outcome = SizingOutcome::kTooManyBreakpoints;
+    return sizing;
+  }
+  sizing.hotBreakpoints = J;
+  sizing.coldBreakpoints = P;
 
-  ZoneWorkspace& w = workspace;
-  w.hotBreakpoints = J;
-  w.coldBreakpoints = P;
-
-  // Every lookup result starts as NaN: a point that no lookup rule covers (a NaN end
-  // temperature) leaves NaN, never a stale value.
-  double hotIn = kNaN;
-  double hotOut = kNaN;
-  InterpolateCurve(kDescending, hotEnthalpy, hotTemperature, nh, thi, hotIn);
-  InterpolateCurve(kDescending, hotEnthalpy, hotTemperature, nh, tho, hotOut);
+  const double hotIn = EnthalpyAt(kHot, hot, thi);
+  const double hotOut = EnthalpyAt(kHot, hot, tho);
 
   // Hot breakpoints, with their duty coordinate
   //   q = (1 − (Hh_in − Hh(v)) / max(Hh_in − Hh_out, 1e-07)) × heatDuty.
+  std::array<BreakpointPosition, kMaxBreakpoints>& hotList = workspace.hotList;
   const double hotSpan = AtLeast(hotIn - hotOut, kSpanFloor);
-  std::int64_t j = 0;
-  for (std::int64_t i = 0; i < nh; ++i) {
-    const double v = hotTemperature[i];
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < nh; ++i) {
+    const double v = hot.temperatures[i];
     if (!IsHotBreakpoint(v, thi, tho)) continue;
-    double h = kNaN;
-    InterpolateCurve(kDescending, hotEnthalpy, hotTemperature, nh, v, h);
-    w.hotBreakTemperature[j] = v;
-    w.hotBreakDuty[j] = (1.0 - (hotIn - h) / hotSpan) * duty;
+    const double h = EnthalpyAt(kHot, hot, v);
+    hotList[j] = {.duty = (1.0 - (hotIn - h) / hotSpan) * duty, .temperature = v};
     ++j;
   }
 
-  double coldIn = kNaN;
-  double coldOut = kNaN;
-  InterpolateCurve(kAscending, coldEnthalpy, coldTemperature, nc, tci, coldIn);
-  InterpolateCurve(kAscending, coldEnthalpy, coldTemperature, nc, tco, coldOut);
+  const double coldIn = EnthalpyAt(kCold, cold, tci);
+  const double coldOut = EnthalpyAt(kCold, cold, tco);
 
-  // Cold breakpoints: q = ((Hc(v) − Hc_in) × heatDuty) / max(Hc_out − Hc_in, 1e-07).
+  // Cold breakpoints: q = ((Hc(v) − Hc_in) × heatDuty) / max(Hc_out − Hc_in, 1e-07), multiplied
+  // before dividing, unlike the hot side.
+  std::array<BreakpointPosition, kMaxBreakpoints>& coldList = workspace.coldList;
   const double coldSpan = AtLeast(coldOut - coldIn, kSpanFloor);
-  std::int64_t k = 0;
-  for (std::int64_t i = 0; i < nc; ++i) {
-    const double v = coldTemperature[i];
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < nc; ++i) {
+    const double v = cold.temperatures[i];
     if (!IsColdBreakpoint(v, tci, tco)) continue;
-    double h = kNaN;
-    InterpolateCurve(kAscending, coldEnthalpy, coldTemperature, nc, v, h);
-    w.coldBreakTemperature[k] = v;
-    w.coldBreakDuty[k] = ((h - coldIn) * duty) / coldSpan;
+    const double h = EnthalpyAt(kCold, cold, v);
+    coldList[k] = {.duty = ((h - coldIn) * duty) / coldSpan, .temperature = v};
     ++k;
   }
 
-  const std::int64_t Z = J + P + 1;
-  w.zones = Z;
-  const std::int64_t pairs = Z - 1;
+  const std::size_t Z = J + P + 1;
+  const std::size_t pairs = Z - 1;
 
   if (Z > 1) {
     // Each cold breakpoint placed on the hot curve: Hh = Hh_in − ((heatDuty − q) × 1000) / hotFlow.
-    for (std::int64_t c = 0; c < P; ++c) {
-      const double q = w.coldBreakDuty[c];
-      const double a = hotIn - ((duty - q) * kEnthalpyScale) / hotFlow;
-      double t = kNaN;
-      InvertCurve(kDescending, hotEnthalpy, hotTemperature, nh, a, t);
-      w.hotBreakTemperature[J + c] = t;
-      w.hotBreakDuty[J + c] = q;
+    for (std::size_t c = 0; c < P; ++c) {
+      const double q = coldList[c].duty;
+      const double a = hotIn - ((duty - q) * kEnthalpyScale) / input.hotFlow;
+      hotList[J + c] = {.duty = q, .temperature = TemperatureAt(kHot, hot, a)};
     }
     // Each hot breakpoint placed on the cold curve: Hc = (1000 × q) / coldFlow + Hc_in.
-    for (std::int64_t b = 0; b < J; ++b) {
-      const double q = w.hotBreakDuty[b];
-      const double a = (kEnthalpyScale * q) / coldFlow + coldIn;
-      double t = kNaN;
-      InvertCurve(kAscending, coldEnthalpy, coldTemperature, nc, a, t);
-      w.coldBreakTemperature[P + b] = t;
-      w.coldBreakDuty[P + b] = q;
+    for (std::size_t b = 0; b < J; ++b) {
+      const double q = hotList[b].duty;
+      const double a = (kEnthalpyScale * q) / input.coldFlow + coldIn;
+      coldList[P + b] = {.duty = q, .temperature = TemperatureAt(kCold, cold, a)};
     }
-    SortByDuty(w.hotBreakDuty, w.hotBreakTemperature, pairs);
-    SortByDuty(w.coldBreakDuty, w.coldBreakTemperature, pairs);
+    SortByDuty(std::span(hotList).first(pairs));
+    SortByDuty(std::span(coldList).first(pairs));
   }
 
   // Zones between consecutive duty coordinates. The exchanger's ends are always the four end
-  // temperatures; the duty of position k is the cold list's.
-  const double* q = w.coldBreakDuty;
-  for (std::int64_t z = 0; z < Z; ++z) {
+  // temperatures, never values read back from the curves; the duty of position k is the cold
+  // list's (the hot list's duties only order it).
+  const std::span<Zone> zones = std::span(workspace.zones).first(Z);
+  for (std::size_t z = 0; z < Z; ++z) {
+    Zone& zone = zones[z];
     const bool first = z == 0;
     const bool last = z == Z - 1;
     if (first && last) {
-      w.zoneDuty[z] = duty;
+      zone.duty = duty;
     } else if (first) {
-      w.zoneDuty[z] = q[0];
+      zone.duty = coldList[0].duty;
     } else if (last) {
-      w.zoneDuty[z] = duty - q[z - 1];
+      zone.duty = duty - coldList[z - 1].duty;
     } else {
-      w.zoneDuty[z] = q[z] - q[z - 1];
+      zone.duty = coldList[z].duty - coldList[z - 1].duty;
     }
-    w.zoneColdStart[z] = first ? tci : w.coldBreakTemperature[z - 1];
-    w.zoneHotStart[z] = first ? tho : w.hotBreakTemperature[z - 1];
-    w.zoneColdEnd[z] = last ? tco : w.coldBreakTemperature[z];
-    w.zoneHotEnd[z] = last ? thi : w.hotBreakTemperature[z];
+    zone.coldStart = first ? tci : coldList[z - 1].temperature;
+    zone.hotStart = first ? tho : hotList[z - 1].temperature;
+    zone.coldEnd = last ? tco : coldList[z].temperature;
+    zone.hotEnd = last ? thi : hotList[z].temperature;
   }
 
-  for (std::int64_t z = 0; z < Z; ++z) {
-    std::int64_t ignored = 0;
-    MeanTemperatureDifference(0, w.zoneHotStart[z] - w.zoneColdStart[z],
-                              w.zoneHotEnd[z] - w.zoneColdEnd[z], w.zoneMeanDifference[z], ignored);
-    w.zoneMeanDifference[z] = AtLeast(w.zoneMeanDifference[z], kDifferenceFloor);
+  for (Zone& zone : zones) {
+    zone.meanDifference = AtLeast(
+        MeanTemperatureDifference(zone.hotStart - zone.coldStart, zone.hotEnd - zone.coldEnd),
+        kDifferenceFloor);
   }
 
-  if (coefficientSource == 1) {
-    for (std::int64_t z = 0; z < Z; ++z) {
-      StepLookup(kAscending, coldCoefficient, coldBandTemperature, coldBandCount,
-                 (w.zoneColdStart[z] + w.zoneColdEnd[z]) * 0.5, w.zoneColdCoefficient[z]);
-      StepLookup(kDescending, hotCoefficient, hotBandTemperature, hotBandCount,
-                 (w.zoneHotEnd[z] + w.zoneHotStart[z]) * 0.5, w.zoneHotCoefficient[z]);
+  // A band lookup that no rule covers keeps the zone's coefficient as it was.
+  if (input.coefficientSource == kCoefficientsFromBands) {
+    const BandTable& hotBands = input.hotBands;
+    const BandTable& coldBands = input.coldBands;
+    for (Zone& zone : zones) {
+      zone.coldCoefficient =
+          StepLookup(kCold, coldBands.temperatures, coldBands.coefficients,
+                     (zone.coldStart + zone.coldEnd) * 0.5, zone.coldCoefficient);
+      zone.hotCoefficient = StepLookup(kHot, hotBands.temperatures, hotBands.coefficients,
+                                       (zone.hotEnd + zone.hotStart) * 0.5, zone.hotCoefficient);
     }
   }
 
-  // area = Σ (zoneDuty × 1000000) / ((U × 3600) × zoneMeanDifference), U = 1 / (1/hot + 1/cold)
+  // area = Σ (zoneDuty × 1000000) / ((U × 3600) × zoneMeanDifference), U = 1 / (1/hot + 1/cold),
+  // summed zone by zone from the cold end.
   double area = 0.0;
-  for (std::int64_t z = 0; z < Z; ++z) {
-    const double U = coefficientSource == 2
-                         ? overallCoefficient
-                         : 1.0 / (1.0 / w.zoneHotCoefficient[z] + 1.0 / w.zoneColdCoefficient[z]);
-    area += (w.zoneDuty[z] * kAreaScale) / ((U * kSecondsPerHour) * w.zoneMeanDifference[z]);
+  for (Zone& zone : zones) {
+    zone.overallCoefficient = input.coefficientSource == kGivenOverallCoefficient
+                                  ? input.overallCoefficient
+                                  : 1.0 / (1.0 / zone.hotCoefficient + 1.0 / zone.coldCoefficient);
+    zone.area = (zone.duty * kAreaScale) /
+                ((zone.overallCoefficient * kSecondsPerHour) * zone.meanDifference);
+    area += zone.area;
   }
   area = AtLeast(area, kDifferenceFloor);
-  w.summedArea = area;
+  sizing.summedArea = area;
+  sizing.zones = zones;
 
-  const ShellCount shells =
-      ComputeShellCount(area, thi, tho, tci, tco, minCorrectionFactor, maxShellArea, integerShells);
+  sizing.shells = ComputeShellCount(area, input.ends, input.minCorrectionFactor, input.maxShellArea,
+                                    input.integerShells);
   // An exchanger whose end temperatures are not all numbers has no area: the floors above would
   // otherwise turn its NaN zones into a finite, meaningless value.
   const bool undefinedEnds =
       std::isnan(thi) || std::isnan(tho) || std::isnan(tci) || std::isnan(tco);
-  exchangerArea = undefinedEnds ? kNaN : shells.exchangerArea;
-  totalShells = undefinedEnds ? kNaN : shells.totalShells;
-  return true;
+  sizing.exchangerArea = undefinedEnds ? kNaN : sizing.shells.exchangerArea;
+  sizing.totalShells = undefinedEnds ? kNaN : sizing.shells.totalShells;
+  return sizing;
 }
 
 }  // namespace jq

@@ -9,65 +9,113 @@
 #ifndef JQPROC_THERMAL_EXCHANGER_SIZING_H_
 #define JQPROC_THERMAL_EXCHANGER_SIZING_H_
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
+
+#include "thermal/shell_count.h"
 
 namespace jq {
 
-// Room of every working array: at most 31 breakpoints in total, hence at most 32 zones.
-inline constexpr std::int64_t kZoneCapacity = 32;
-inline constexpr std::int64_t kMaxBreakpoints = kZoneCapacity - 1;
-
-// The module-level working storage of the zone analysis. Element k − 1 holds position k.
-// Every call rebuilds the lists and zones; the zone coefficients are written only by a table
-// lookup (coefficientSource 1) and otherwise keep the values of an earlier call, zero at load.
-struct ZoneWorkspace {
-  std::int64_t hotBreakpoints;   // J: the hot curve's own breakpoints
-  std::int64_t coldBreakpoints;  // the cold curve's own breakpoints
-  std::int64_t zones;            // Z = J + (cold breakpoints) + 1
-  // Hot list: the hot breakpoints, then the cold ones placed on the hot curve; sorted by duty.
-  double hotBreakTemperature[kZoneCapacity];
-  double hotBreakDuty[kZoneCapacity];
-  // Cold list: the cold breakpoints, then the hot ones placed on the cold curve; sorted by duty.
-  double coldBreakTemperature[kZoneCapacity];
-  double coldBreakDuty[kZoneCapacity];
-  double zoneDuty[kZoneCapacity];
-  double zoneColdStart[kZoneCapacity];
-  double zoneHotStart[kZoneCapacity];
-  double zoneColdEnd[kZoneCapacity];
-  double zoneHotEnd[kZoneCapacity];
-  double zoneMeanDifference[kZoneCapacity];
-  double zoneHotCoefficient[kZoneCapacity];
-  double zoneColdCoefficient[kZoneCapacity];
-  double summedArea;  // the counter-current area before the shell correction, floored
+// A stream's temperature–enthalpy curve: the enthalpy per unit of flow at each tabulated
+// temperature. The hot curve descends, the cold curve ascends. Both spans have the same size.
+struct StreamCurve {
+  std::span<const double> temperatures;
+  std::span<const double> enthalpies;
 };
 
-// The working storage as the last sizing left it, for inspection.
-const ZoneWorkspace& LastZoneAnalysis();
+// One side's heat-transfer coefficients by temperature band: coefficient k applies from band
+// temperature k towards k + 1. The hot side's band temperatures descend, the cold side's ascend.
+struct BandTable {
+  std::span<const double> temperatures;
+  std::span<const double> coefficients;
+};
 
-// Sizes the exchanger and writes exchangerArea and totalShells. All arguments by reference;
-// arrays by their first element. The hot curve (temperatures and enthalpies, hotCount points)
-// and the hot band table descend; the cold ones ascend. A duty Q changes the enthalpy of a
-// stream of flow F by 1000 × Q / F. coefficientSource 1 takes the zone coefficients from the
-// band tables, 2 uses overallCoefficient for every zone, any other value reuses the zone
-// coefficients of the last table lookup. integerShells nonzero rounds shell counts up with the
-// ceiling, zero smoothly.
-//
-// Returns false, writing nothing (neither outputs nor working storage), when the area cannot be
-// computed: a curve with fewer than 2 points, a band table without entries under
-// coefficientSource 1, or more than 31 breakpoints in total. When an end temperature is NaN the
-// exchanger is undefined and both outputs are NaN. Every other input gives the values of the
+// Where the zone coefficients come from. Any other code reuses the zone coefficients of the last
+// table lookup, zero in a fresh workspace.
+inline constexpr std::int64_t kCoefficientsFromBands = 1;
+inline constexpr std::int64_t kGivenOverallCoefficient = 2;
+
+// One exchanger to size. A duty Q changes the enthalpy of a stream of flow F by 1000 × Q / F.
+struct SizingInput {
+  StreamCurve hot;
+  StreamCurve cold;
+  BandTable hotBands;
+  BandTable coldBands;
+  double heatDuty = 0;
+  double hotFlow = 0;
+  double coldFlow = 0;
+  EndTemperatures ends{};
+  std::int64_t coefficientSource = kGivenOverallCoefficient;
+  double overallCoefficient = 0;  // used under kGivenOverallCoefficient
+  double minCorrectionFactor = 0;
+  double maxShellArea = 0;
+  bool integerShells = false;  // ceiling instead of the smooth rounding of shell counts
+};
+
+// Room of the working storage: 31 breakpoints in total, hence 32 zones. Every array of the
+// workspace is sized by these two constants, so raising them grows the storage its owner
+// allocates once.
+inline constexpr std::size_t kMaxBreakpoints = 31;
+inline constexpr std::size_t kMaxZones = kMaxBreakpoints + 1;
+
+// A position along the exchanger in one stream's breakpoint list.
+struct BreakpointPosition {
+  double duty;         // duty coordinate: transferred between the cold end and here
+  double temperature;  // that stream's temperature there
+};
+
+// One zone, between two consecutive duty coordinates: what an engineer's zone report shows.
+struct Zone {
+  double duty;  // transferred in the zone
+  double coldStart;
+  double hotStart;  // at the zone's low-duty end
+  double coldEnd;
+  double hotEnd;           // at its high-duty end
+  double meanDifference;   // floored at 1e-05
+  double hotCoefficient;   // written only by a band lookup, otherwise kept from an earlier sizing
+  double coldCoefficient;  // likewise
+  double overallCoefficient;
+  double area;  // the zone's term of the summed counter-current area
+};
+
+// The zone analysis' working storage, owned by the caller and reused by every sizing: the two
+// breakpoint lists (each stream's own breakpoints, then the other's placed on it; sorted by duty)
+// and the zones. Only the zone coefficients carry over from one sizing to the next. Zero when
+// constructed.
+struct ZoneWorkspace {
+  std::array<BreakpointPosition, kMaxBreakpoints> hotList{};
+  std::array<BreakpointPosition, kMaxBreakpoints> coldList{};
+  std::array<Zone, kMaxZones> zones{};
+};
+
+// Why an exchanger could not be sized.
+enum class SizingOutcome {
+  kSized,
+  kCurveTooShort,       // a curve with fewer than 2 points
+  kNoBands,             // a band table without entries under kCoefficientsFromBands
+  kTooManyBreakpoints,  // more than kMaxBreakpoints in total
+};
+
+// The sizing and the quantities it passed through.
+struct Sizing {
+  SizingOutcome outcome = SizingOutcome::kSized;
+  // The two results; NaN when an end temperature is NaN.
+  double exchangerArea = 0;
+  double totalShells = 0;
+  std::size_t hotBreakpoints = 0;   // the hot curve's own
+  std::size_t coldBreakpoints = 0;  // the cold curve's own
+  std::span<const Zone> zones;      // in the workspace: valid until its next sizing
+  double summedArea = 0;            // counter-current, before the shell correction, floored
+  ShellCount shells{};              // the shell stage, from summedArea
+};
+
+// Sizes the exchanger in `workspace`. When it cannot be sized the outcome says why, the results
+// are not computed and the workspace is left exactly as it was. When an end temperature is NaN the
+// exchanger is undefined and both results are NaN. Every other input gives the values of the
 // zone analysis, finite or not, without a trap.
-[[nodiscard]] bool ExchangerSizing(
-    const double* hotEnthalpy, const std::int64_t& hotCount, const double* hotTemperature,
-    const double* coldEnthalpy, const std::int64_t& coldCount, const double* coldTemperature,
-    const double* hotCoefficient, const std::int64_t& hotBandCount,
-    const double* hotBandTemperature, const double* coldCoefficient,
-    const std::int64_t& coldBandCount, const double* coldBandTemperature, const double& heatDuty,
-    const double& hotInletTemperature, const double& hotOutletTemperature,
-    const double& coldInletTemperature, const double& coldOutletTemperature, const double& hotFlow,
-    const double& coldFlow, const double& minCorrectionFactor, const double& maxShellArea,
-    const std::int64_t& integerShells, const std::int64_t& coefficientSource,
-    const double& overallCoefficient, double& exchangerArea, double& totalShells);
+Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace);
 
 }  // namespace jq
 

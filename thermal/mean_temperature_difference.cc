@@ -10,20 +10,13 @@ double SignedCubeRoot(double x) {
   return -std::cbrt(std::fabs(x));
 }
 
-void MeanTemperatureDifference(const std::int64_t& callMode, const double& firstDifference,
-                               const double& secondDifference, double& meanDifference,
-                               std::int64_t& status) {
-  // Only 0 and 4 are served: callMode with the bit of value 4 cleared must be zero.
-  if ((callMode & ~std::int64_t{4}) != 0) {
-    status = 4;
-    return;
-  }
+double MeanTemperatureDifference(double firstDifference, double secondDifference) {
   const double r1 = SignedCubeRoot(firstDifference);
   const double r2 = SignedCubeRoot(secondDifference);
-  // mean = s^3 with s the mean of the two cube roots
+  // Added, halved, then cubed as (s · s) · s: equal differences (d, d) give (cbrt d)^3, which may
+  // differ from d in its last bits, and the zone areas are fixed to those bits.
   const double s = (r1 + r2) * 0.5;
-  meanDifference = (s * s) * s;
-  status = 1;
+  return (s * s) * s;
 }
 
 }  // namespace jq

@@ -1,27 +1,48 @@
 #include "thermal/shell_count.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "thermal/floor.h"
 
 namespace jq {
 namespace {
 
-// Smallest end-temperature difference for which P and R are formed (float 1e-4 widened).
-constexpr double kEndDifference = 9.999999747378752e-05;
-// Positivity threshold of R, Plim, the logarithm arguments, |R − 1| and P1 (float 1e-8 widened).
-constexpr double kPositive = 9.99999993922529e-09;
-// R below this gives F = 1 (float 1e-5 widened).
-constexpr double kNoColdRise = 9.999999747378752e-06;
+// The thresholds are single-precision values widened to double, not the doubles 1e-4, 1e-8 and
+// 1e-5: which branch a nearly degenerate exchanger takes depends on their exact values.
+// Smallest end-temperature difference for which P and R are formed.
+constexpr double kEndDifference = double{1e-4f};
+static_assert(kEndDifference == 9.999999747378752e-05);
+// Positivity threshold of R, Plim, the logarithm arguments, |R − 1| and P1.
+constexpr double kPositive = double{1e-8f};
+static_assert(kPositive == 9.99999993922529e-09);
+// R below this gives F = 1.
+constexpr double kNoColdRise = double{1e-5f};
+static_assert(kNoColdRise == 9.999999747378752e-06);
+// The double 0.99, not a widened float.
 constexpr double kMaxEffectiveness = 0.99;
 constexpr double kMaxShellsInSeries = 100.0;
-constexpr double kRoundOffset = 0.15000000223517418;
-constexpr double kRoundWidth = 0.05000000074505806;
+// SmoothRoundUp's offset is the sum of two widened floats taken in double, not the float 0.15
+// (0.15000000596046448), and its width the widened float 0.05: the rounded shell counts carry
+// these bits.
+constexpr double kRoundOffset = double{0.1f} + double{0.05f};
+static_assert(kRoundOffset == 0.15000000223517418);
+constexpr double kRoundWidth = double{0.05f};
+static_assert(kRoundWidth == 0.05000000074505806);
+// The cubic's coefficients are single-precision values of the fit, widened.
+constexpr double kC3 = double{-10.9317f};
+constexpr double kC2 = double{22.8951f};
+constexpr double kC1 = double{-16.4594f};
+constexpr double kC0 = double{4.97192f};
+static_assert(kC3 == -10.931699752807617 && kC2 == 22.895099639892578 &&
+              kC1 == -16.459400177001953 && kC0 == 4.971920013427734);
 
 }  // namespace
 
 double TruncateThroughInteger(double x) {
-  // 2^63 is exactly representable; every double in [-2^63, 2^63) truncates into range.
+  // A value no 64-bit integer holds gives -2^63, what the hardware conversion yields, so the
+  // shell counts keep that value rather than undefined behaviour. 2^63 is exactly representable;
+  // every double in [-2^63, 2^63) truncates into range.
   constexpr double kLimit = 9223372036854775808.0;
   if (!(x >= -kLimit && x < kLimit)) return -kLimit;
   return static_cast<double>(static_cast<std::int64_t>(x));
@@ -34,19 +55,16 @@ double SmoothRoundUp(double x) {
 }
 
 double CorrectionFraction(double x) {
-  // c(x) = ((−10.9317 x + 22.8951) x − 16.4594) x + 4.97192
-  return ((-10.931699752807617 * x + 22.895099639892578) * x - 16.459400177001953) * x +
-         4.971920013427734;
+  // c(x) = ((c3 x + c2) x + c1) x + c0, in this nesting
+  return ((kC3 * x + kC2) * x + kC1) * x + kC0;
 }
 
-ShellCount ComputeShellCount(double area, double hotInletTemperature, double hotOutletTemperature,
-                             double coldInletTemperature, double coldOutletTemperature,
-                             double minCorrectionFactor, double maxShellArea,
-                             std::int64_t integerShells) {
-  const double thi = hotInletTemperature;
-  const double tho = hotOutletTemperature;
-  const double tci = coldInletTemperature;
-  const double tco = coldOutletTemperature;
+ShellCount ComputeShellCount(double area, const EndTemperatures& ends, double minCorrectionFactor,
+                             double maxShellArea, bool integerShells) {
+  const double thi = ends.hotInlet;
+  const double tho = ends.hotOutlet;
+  const double tci = ends.coldInlet;
+  const double tco = ends.coldOutlet;
   ShellCount s{};
 
   // P = (Thi − Tho) / (Thi − Tci), at most 0.99 (a NaN quotient also gives 0.99)
@@ -72,6 +90,7 @@ ShellCount ComputeShellCount(double area, double hotInletTemperature, double hot
 
   const bool unitRatio = !(std::fabs(R - 1.0) > kPositive);
   double N = 0.0;
+  // Compared exactly: a quotient of exactly -1 takes the marker's path too (then one shell).
   if (P == -1.0) {
     N = -1.0;
   } else if (Plim > kPositive) {
@@ -92,7 +111,7 @@ ShellCount ComputeShellCount(double area, double hotInletTemperature, double hot
   }
   s.rawShells = N;
 
-  if (integerShells != 0) N = TruncateThroughInteger(std::ceil(N));
+  if (integerShells) N = TruncateThroughInteger(std::ceil(N));
   N = AtLeast(N, 1.0);
   s.shellsForF = N;
 
@@ -130,7 +149,7 @@ ShellCount ComputeShellCount(double area, double hotInletTemperature, double hot
   s.F = F;
 
   // The correction factor above was computed from N before this rounding.
-  if (integerShells == 0) N = SmoothRoundUp(N);
+  if (!integerShells) N = SmoothRoundUp(N);
 
   s.exchangerArea = area / F;
 
@@ -138,12 +157,12 @@ ShellCount ComputeShellCount(double area, double hotInletTemperature, double hot
   N = N < kMaxShellsInSeries ? N : kMaxShellsInSeries;
   s.shellsInSeries = N;
 
+  // Strictly greater: a NaN area per shell or limit adds no parallel unit.
   if (s.exchangerArea / N > maxShellArea) {
     // K = exchangerArea / (maxShellArea × N)
     const double K = s.exchangerArea / (maxShellArea * N);
     s.parallelUnits = K;
-    s.totalShells =
-        integerShells != 0 ? N * TruncateThroughInteger(std::ceil(K)) : N * SmoothRoundUp(K);
+    s.totalShells = integerShells ? N * TruncateThroughInteger(std::ceil(K)) : N * SmoothRoundUp(K);
   } else {
     s.totalShells = N;
   }

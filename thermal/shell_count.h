@@ -9,9 +9,15 @@
 #ifndef JQPROC_THERMAL_SHELL_COUNT_H_
 #define JQPROC_THERMAL_SHELL_COUNT_H_
 
-#include <cstdint>
-
 namespace jq {
+
+// The four temperatures at the exchanger's ends.
+struct EndTemperatures {
+  double hotInlet;
+  double hotOutlet;
+  double coldInlet;
+  double coldOutlet;
+};
 
 // x converted to a signed 64-bit integer by truncation, and back to double. A value outside the
 // integer range, or a NaN, gives the integer -2^63 (the value the hardware conversion yields),
@@ -44,13 +50,11 @@ struct ShellCount {
 };
 
 // Shell count and correction factor for the summed counter-current `area` and the four end
-// temperatures. `integerShells` nonzero rounds the counts up with the ceiling, zero with
+// temperatures. `integerShells` rounds the counts up with the ceiling, otherwise with
 // SmoothRoundUp. Every degenerate case has a defined value (P or R of -1, a cross, R = 0, NaN):
 // nothing is reported.
-ShellCount ComputeShellCount(double area, double hotInletTemperature, double hotOutletTemperature,
-                             double coldInletTemperature, double coldOutletTemperature,
-                             double minCorrectionFactor, double maxShellArea,
-                             std::int64_t integerShells);
+ShellCount ComputeShellCount(double area, const EndTemperatures& ends, double minCorrectionFactor,
+                             double maxShellArea, bool integerShells);
 
 }  // namespace jq
 

@@ -7,12 +7,12 @@
 #include <functional>
 #include <vector>
 
-#include "cost/capital_cost.h"
 #include "interface/JqProc.h"
+#include "interface/area_body.h"
+#include "interface/capital_cost_body.h"
+#include "interface/mean_temperature_difference_body.h"
 #include "tests/allocation/counting_allocator.h"
 #include "tests/host/test_host.h"
-#include "thermal/area_procedure.h"
-#include "thermal/mean_temperature_difference.h"
 
 namespace jq {
 namespace {
@@ -21,9 +21,9 @@ TEST(SteadyState, ProceduresAllocateNothing) {
   double mean = 0, cost = 0, costed = 0;
   std::int64_t status = 0;
   const auto callAll = [&] {
-    MeanTemperatureDifference(0, 100.0, 10.0, mean, status);
-    CapitalCost(0, 1, 1, 0, 1000, 0.6, 0, 2, 0, 100, 0, cost, costed, status);
-    CapitalCost(0, 3, 1, 5, 10, 1, 0, 1, 0, 7, 3.6, cost, costed, status);
+    MeanTemperatureDifferenceBody(0, 100.0, 10.0, mean, status);
+    CapitalCostBody(0, 1, 1, 0, 1000, 0.6, 0, 2, 0, 100, 0, cost, costed, status);
+    CapitalCostBody(0, 3, 1, 5, 10, 1, 0, 1, 0, 7, 3.6, cost, costed, status);
   };
   callAll();  // warm-up
 
@@ -186,9 +186,9 @@ TEST(SteadyState, AreaProcedureAllocatesNothing) {
   double area = 0, shells = 0;
   std::int64_t status = 0;
   const auto size = [&](std::int64_t source, std::int64_t callMode) {
-    AreaProcedure(hotH, four, hotT, four, hotU, three, hotB, three, coldH, three, coldT, three,
-                  coldU, three, coldB, three, 1e30, 0.8, source, 300, 150, 50, 20, 120, 1000, 1500,
-                  500, area, shells, status, callMode);
+    AreaBody(hotH, four, hotT, four, hotU, three, hotB, three, coldH, three, coldT, three, coldU,
+             three, coldB, three, 1e30, 0.8, source, 300, 150, 50, 20, 120, 1000, 1500, 500, area,
+             shells, status, callMode);
   };
   size(1, 0);  // warm-up
 
