@@ -13,7 +13,7 @@ from typing import Any, Dict, Optional, Sequence, Tuple, Union
 
 from ._host import ARRAY, INTEGER, REAL, HostCall, check_statuses
 from ._library import Library, library
-from ._vector import ArrayLike, Sweep
+from ._vector import ArrayLike, Reals, Statuses, Sweep
 
 _LMTD = "VRK13_TLV_LMTD"
 _CAPITAL = "VRK13_SPHXCAPITAL"
@@ -29,7 +29,7 @@ def _cached(lib: Library, name: str, make: Any) -> HostCall:
     return lib.calls[name]
 
 
-def mean_temperature_difference(first: ArrayLike, second: ArrayLike) -> Any:
+def mean_temperature_difference(first: ArrayLike, second: ArrayLike) -> Reals:
     """Mean temperature difference of one exchanger zone from the differences at its two ends.
 
     The cube-root mean ((∛Δ1 + ∛Δ2) / 2)³, symmetric in its inputs; equal differences, a zero
@@ -67,9 +67,9 @@ class CapitalCost:
         lines: the library's message lines of the call (it prints none for this procedure).
     """
 
-    cost: Any
-    costed_area: Any
-    status: Any
+    cost: Reals
+    costed_area: Reals
+    status: Statuses
     lines: Tuple[str, ...] = ()
 
 
@@ -264,9 +264,9 @@ class ExchangerArea:
         lines: the library's message lines of the call (it prints none for this procedure).
     """
 
-    area: Any
-    shells: Any
-    status: Any
+    area: Reals
+    shells: Reals
+    status: Statuses
     lines: Tuple[str, ...] = ()
 
 

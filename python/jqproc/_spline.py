@@ -4,13 +4,13 @@ from __future__ import annotations
 
 import warnings
 from dataclasses import dataclass
-from typing import Any, List, Sequence, Tuple
+from typing import List, Sequence, Tuple
 
 from ._errors import JqProcWarning
 from ._host import ARRAY, INTEGER, REAL, TEXT, HostCall, check_statuses, text_slot
 from ._library import library
 from ._procedures import _curve
-from ._vector import ArrayLike, Sweep
+from ._vector import ArrayLike, Reals, Statuses, Sweep
 
 _SPLINE = "SU55IF_SPSPLINE"
 
@@ -38,9 +38,9 @@ class SplineValue:
         lines: the library's message lines of the call.
     """
 
-    value: Any
-    slope: Any
-    status: Any
+    value: Reals
+    slope: Reals
+    status: Statuses
     lines: Tuple[str, ...] = ()
 
 
@@ -118,14 +118,14 @@ class Spline:
         return SplineValue(sweep.result(values), sweep.result(slopes), sweep.statuses(statuses),
                            lines)
 
-    def __call__(self, x: ArrayLike) -> Any:
+    def __call__(self, x: ArrayLike) -> Reals:
         """The value at x (a number or an array); warns with JqProcWarning above the last
         knot."""
         sweep, (values,), statuses, _ = self._evaluate(x, _EVALUATE)
         self._warn(statuses)
         return sweep.result(values)
 
-    def slope(self, x: ArrayLike) -> Any:
+    def slope(self, x: ArrayLike) -> Reals:
         """The slope dy/dx at x (a number or an array); warns with JqProcWarning above the
         last knot."""
         sweep, (_, slopes), statuses, _ = self._evaluate(x, _EVALUATE_WITH_SLOPE)

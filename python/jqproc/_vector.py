@@ -10,10 +10,16 @@ try:
 except ImportError:  # NumPy is optional: scalar calls work without it
     np = None  # type: ignore[assignment]
 
+# An argument: a number, or numbers that broadcast (a NumPy array or a sequence). A result: a
+# float (a status an int) for numbers given, an array of the broadcast shape for arrays.
 if np is not None:
-    ArrayLike = Union[float, Sequence[float], "np.ndarray"]
+    ArrayLike = Union[float, Sequence[float], np.ndarray]
+    Reals = Union[float, np.ndarray]
+    Statuses = Union[int, np.ndarray]
 else:
     ArrayLike = Union[float, Sequence[float]]  # type: ignore[misc]
+    Reals = float  # type: ignore[misc]
+    Statuses = int  # type: ignore[misc]
 
 
 def is_scalar(value: Any) -> bool:
@@ -83,13 +89,13 @@ class Sweep:
             return self.varying[name]
         return [self.constant[name]] * self.size
 
-    def result(self, values: List[float]) -> Any:
+    def result(self, values: List[float]) -> Reals:
         """Per-element results in the sweep's shape (a float when every argument was one)."""
         if self.shape is None:
             return values[0]
         return np.array(values, dtype=np.float64).reshape(self.shape)
 
-    def statuses(self, values: List[int]) -> Any:
+    def statuses(self, values: List[int]) -> Statuses:
         if self.shape is None:
             return values[0]
         return np.array(values, dtype=np.int64).reshape(self.shape)
