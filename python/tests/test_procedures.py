@@ -76,6 +76,19 @@ def test_exchanger_area_of_the_worked_exchanger(options, area, shells):
     assert sized.status == 1 and sized.lines == ()
 
 
+def test_an_irregular_exchanger_to_the_bit():
+    # Irregular numbers and end temperatures inside the curves: the bits show a changed order
+    # of evaluation anywhere in the sizing.
+    hot = jqproc.Stream([180.9, 159.0, 134.8, 106.1, 80.5], [607.4, 532.7, 462.0, 400.9, 306.6],
+                        flow=1771.7, inlet=174.9, outlet=65.0)
+    cold = jqproc.Stream([19.4, 52.3, 79.8, 114.0, 147.6], [5.5, 91.0, 176.6, 282.5, 383.3],
+                         flow=1550.4, inlet=23.4, outlet=136.9)
+    sized = jqproc.exchanger_area(hot, cold, duty=181.7, coefficient=357.7,
+                                  min_correction_factor=0.8, max_shell_area=1e30)
+    assert bits(sized.area) == bits(2.6949841437005624)
+    assert bits(sized.shells) == bits(2.9999999999791855)
+
+
 def test_calls_on_the_same_curves_take_their_own_band_tables():
     # The vectors of the last exchanger are reused when its curves come again: the band tables
     # and the coefficient source must still be each call's own.
