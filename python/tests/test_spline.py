@@ -86,6 +86,40 @@ def test_the_coefficient_table_gives_the_value(cubic):
     assert c0 + c1 * 0.5 + c2 * 0.25 + c3 * 0.125 == pytest.approx(cubic(2.5), rel=1e-15)
 
 
+# The six-point fits the sibling library's suite pins to the bit: per method the coefficient
+# table, four words per piece from the lowest abscissa up.
+SIX_X = [-1.5, -0.25, 0.5, 2.0, 2.25, 4.0]
+SIX_Y = [1.1, 1.6, 2.0, 2.6, 2.9, 1.3]
+SIX_TABLES = {
+    "Harwell": """
+        0x1.199999999999ap+0 -0x1.78da56d135d64p-4 0x1.cb37044d299a3p-1 -0x1.383772e605becp-2
+        0x1.999999999999ap+0 0x1.e39914e22b074p-2 -0x1.a3c9c4b262000p-8 -0x1.0dc150d71f970p-4
+        0x1.0000000000000p+1 0x1.0c29ca1b40460p-1 -0x1.a1c047684272cp-1 0x1.c8c9b08035600p-1
+        0x1.4cccccccccccdp+1 0x1.0bacc443c92aep-2 0x1.a76220ee62840p-5 -0x1.acbaa5cc490c0p-7
+        0x1.7333333333333p+1 0x1.23a95355b3946p+1 0x1.37dfd008d5ee0p-1 -0x1.1f370a125aee6p+2""",
+    "Hermite": """
+        0x1.199999999999ap+0 0x1.9555555555558p-2 0x1.0a47f7c66cfb0p-3 -0x1.a7951388bd2c0p-6
+        0x1.999999999999ap+0 0x1.6350cf4478e7ep-2 0x1.42d72fefc3300p-3 -0x1.ac8b368b03998p-4
+        0x1.0000000000000p+1 0x1.64bf964bf964cp-1 -0x1.3af79039d9e0cp-1 0x1.096b2d2113af6p-1
+        0x1.4cccccccccccdp+1 0x1.5cb6a8d255cb6p-3 0x1.1e717863a1e6dp-1 -0x1.b80b11fd3b805p-2
+        0x1.7333333333333p+1 0x0.0p+0 0x0.0p+0 -0x1.999999999999ap+0""",
+    "natural": """
+        0x1.199999999999ap+0 0x1.9d75883a90182p-2 -0x1.0000000000000p-52 0x1.8a29df15bfa00p-4
+        0x1.999999999999ap+0 0x1.a972f6201fe34p-2 0x1.a9b25754edae0p-4 -0x1.e917c96f06d50p-4
+        0x1.0000000000000p+1 0x1.0f7a4ab7519a8p-1 -0x1.0465413e09b46p+0 0x1.1641b57bfa80cp+0
+        0x1.4cccccccccccdp+1 0x1.2bcfd78d03448p-2 0x1.fe8e1bbe219a0p-5 -0x1.c3733e8ca2260p-5
+        0x1.7333333333333p+1 0x1.c3c6444daa025p+0 -0x1.4303f336b95a7p+2 0x1.aeafeef3a1cdep+0""",
+}
+
+
+@pytest.mark.parametrize("method", sorted(SIX_TABLES))
+def test_six_point_fits_to_the_bit(method):
+    # Given in reverse: the library sorts the points before it fits.
+    spline = jqproc.Spline(SIX_X[::-1], SIX_Y[::-1], method=method)
+    table = [bits(c) for piece in spline.coefficients for c in piece]
+    assert table == [bits(float.fromhex(w)) for w in SIX_TABLES[method].split()]
+
+
 def test_splines_keep_their_own_work_vectors(cubic):
     # Fitting is linear in the ordinates: the negated points give the negated spline, bit for
     # bit, however the evaluations of the two interleave.
