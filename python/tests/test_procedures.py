@@ -18,18 +18,15 @@ def bits(value):
     (100, 10, 39.235088213667474),
     (10, 100, 39.235088213667474),  # symmetric
     (8, 27, 15.625),
+    (1, 1000, 166.375),
+    (-8, -27, -15.625),
+    (0, 8, 1.0),  # a zone whose ends touch
+    (8, -8, 0.0),  # a temperature cross stays finite
+    (64, -8, 1.0),
+    (math.inf, 5, math.inf),
 ])
 def test_mean_temperature_difference(first, second, expected):
     assert bits(jqproc.mean_temperature_difference(first, second)) == bits(expected)
-
-
-@pytest.mark.parametrize("first, second, expected", [
-    (-8, 27, 0.125),  # a temperature cross stays finite
-    (0, 27, 3.375),
-])
-def test_mean_temperature_difference_of_a_cross_or_a_touch(first, second, expected):
-    assert jqproc.mean_temperature_difference(first, second) == pytest.approx(expected,
-                                                                              rel=1e-14)
 
 
 def test_mean_temperature_difference_of_nan_is_nan():
