@@ -48,6 +48,16 @@ def test_capital_cost_worked_values(arguments, cost, costed_area):
     assert priced.status == 1 and priced.lines == ()
 
 
+@pytest.mark.parametrize("area, costed_area", [
+    (0.001, 0.0010000500000005843),  # the smooth maximum at its floor
+    (100, 100.0),
+    (1, 1.0000000000000024),
+])
+def test_costed_area_is_the_smooth_maximum_with_the_floor(area, costed_area):
+    priced = jqproc.capital_cost(area=area, cost_coefficient=1000, cost_exponent=0.6)
+    assert bits(priced.costed_area) == bits(costed_area)
+
+
 @pytest.mark.parametrize("area, shells, cost, costed_area", [
     (100, 2, 0.2091279052, 100.0),
     (0, 10, 0.001584893152, 0.0010000000025),  # the area per shell floored to 0.001
