@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace jqbench {
@@ -28,6 +29,26 @@ std::string Time(double nanoseconds) {
   if (nanoseconds < 0) return "not measured";
   if (nanoseconds < 100) return Format("%.1f", nanoseconds);
   return Format("%.0f", nanoseconds);
+}
+
+// A ratio with as many decimals as it takes (two at least, eight at most) for the printed value to
+// fall on the same side of the target as the value itself: 1.5004 against 1.50 reads 1.5004.
+std::string RatioText(double value, double target) {
+  std::string text;
+  for (int decimals = 2; decimals <= 8; ++decimals) {
+    char format[8];
+    std::snprintf(format, sizeof format, "%%.%df", decimals);
+    text = Format(format, value);
+    const double shown = std::strtod(text.c_str(), nullptr);
+    if (target <= 0 || (shown <= target) == (value <= target)) break;
+  }
+  return text;
+}
+
+// How far a ratio lies above its target, in percent, with two significant digits at least.
+std::string Excess(double value, double target) {
+  const double percent = (value / target - 1) * 100;
+  return Format(percent >= 10 ? "%.0f %%" : "%.2g %%", percent);
 }
 
 }  // namespace
@@ -87,6 +108,7 @@ void CollectingReporter::PrintSummary(std::ostream& out) const {
   out << ", same run)\n\n"
       << "| Procedure | Benchmark | Against | ns | ns (against) | Ratio | Target | |\n"
       << "|---|---|---|---:|---:|---:|---:|---|\n";
+  std::vector<std::string> sources;  // where each target shown comes from, once each
   for (const Ratio& ratio : Ratios()) {
     const double measured = Nanoseconds(ratio.measured);
     const double reference = Nanoseconds(ratio.reference);
@@ -104,15 +126,20 @@ void CollectingReporter::PrintSummary(std::ostream& out) const {
         if (auto it = errors_.find(name); it != errors_.end()) verdict = it->second;
       }
     } else if (ratio.target > 0) {
-      verdict = value <= ratio.target
-                    ? "met"
-                    : "MISSED by " + Format("%.0f%%", (value / ratio.target - 1) * 100);
+      verdict = value <= ratio.target ? "met" : "MISSED by " + Excess(value, ratio.target);
     }
     out << "| " << ratio.what << " | " << ratio.measured << " | " << ratio.reference << " | "
         << Time(measured) << " | " << Time(reference) << " | "
-        << (both ? Format("%.2f", value) : "-") << " | "
+        << (both ? RatioText(value, ratio.target) : "-") << " | "
         << (ratio.target > 0 ? Format("%.2f", ratio.target) : "-") << " | " << verdict << " |\n";
+    if (ratio.target > 0) {
+      const std::string line = ratio.measured + " / " + ratio.reference + " <= " +
+                               Format("%.2f", ratio.target) + ": " + ratio.source;
+      if (std::find(sources.begin(), sources.end(), line) == sources.end()) sources.push_back(line);
+    }
   }
+  if (!sources.empty()) out << "\nTargets:\n\n";
+  for (const std::string& line : sources) out << "- " << line << "\n";
 
   // Size tables: one row per size label, one column per measured quantity; each cell is the
   // time per call followed by the time per unit of work in brackets.

@@ -69,9 +69,9 @@ void BM_CapitalCostInlineFloor(benchmark::State& state) {
 BENCHMARK(BM_CapitalCostInlineFloor)->Arg(kAreaLaw)->Arg(kDutyLaw)->MinTime(0.2);
 
 const bool kRatios = DeclareRatio({"VRK13_SPHXCAPITAL, area law", "BM_CapitalCostExport/1",
-                                   "BM_CapitalCostInlineFloor/1", 0}) &&
+                                   "BM_CapitalCostInlineFloor/1", 0, ""}) &&
                      DeclareRatio({"VRK13_SPHXCAPITAL, duty law", "BM_CapitalCostExport/3",
-                                   "BM_CapitalCostInlineFloor/3", 0});
+                                   "BM_CapitalCostInlineFloor/3", 0, ""});
 
 }  // namespace
 }  // namespace jqbench

@@ -1,9 +1,12 @@
 // VRK13_TLV_LMTD through the loaded library, against the same arithmetic written inline (the
 // floor: two signed cube roots, their mean, its cube) and against the logarithmic mean that a
-// model builder would otherwise write into the model.
+// model builder would otherwise write into the model; and the same export called from each
+// floating-point environment a host may keep, which only the floating-point guard sees.
+#include <cfenv>
 #include <cmath>
 
 #include "bench/bench_support.h"
+#include "tests/fp_state.h"
 
 namespace jqbench {
 namespace {
@@ -58,8 +61,74 @@ void BM_LmtdLogarithmicMean(benchmark::State& state) {
 }
 BENCHMARK(BM_LmtdLogarithmicMean)->MinTime(0.2);
 
-const bool kRatios = DeclareRatio({"VRK13_TLV_LMTD", "BM_LmtdExport", "BM_LmtdInlineFloor", 1.5}) &&
-                     DeclareRatio({"VRK13_TLV_LMTD", "BM_LmtdExport", "BM_LmtdLogarithmicMean", 0});
+// The caller's environment, set before the timed loop and kept through it (the guard hands it
+// back after every call): argument 0 picks one.
+enum CallerEnvironment {
+  kDefault,
+  kFlagsRaised,
+  kExceptionsUnmasked,
+  kDirectedRounding,
+  kX87Precision,
+  kEnvironmentCount
+};
+const char* const kEnvironmentNames[] = {
+    "default environment", "exception flags raised", "invalid, division by zero, overflow unmasked",
+    "rounding downward", "x87 at 53-bit precision"};
+
+bool SetCallerEnvironment(CallerEnvironment environment) {
+  jqtest::ResetFpEnvironment();
+  switch (environment) {
+    case kDefault:
+      return true;
+    case kFlagsRaised:
+      return std::feraiseexcept(FE_INEXACT | FE_UNDERFLOW) == 0;
+    case kExceptionsUnmasked:
+      return jqtest::UnmaskExceptions(jqtest::kTrappedExceptions);
+    case kDirectedRounding:
+      return std::fesetround(FE_DOWNWARD) == 0;
+    case kX87Precision: {
+#if defined(__x86_64__) || defined(_M_X64)
+      const unsigned short control = 0x027F;
+      __asm__ volatile("fldcw %0" : : "m"(control));
+      return true;
+#else
+      return false;
+#endif
+    }
+    case kEnvironmentCount:
+      break;
+  }
+  return false;
+}
+
+void BM_LmtdCallerEnvironment(benchmark::State& state) {
+  Vrk13Procedure* lmtd = RequireExport<Vrk13Procedure>(state, "VRK13_TLV_LMTD");
+  if (lmtd == nullptr) return;
+  HostCall call(1);
+  call.AddReal(kFirstDifference);
+  call.AddReal(kSecondDifference);
+  call.Call(lmtd, 0);
+  if (!SetCallerEnvironment(static_cast<CallerEnvironment>(state.range(0)))) {
+    jqtest::ResetFpEnvironment();
+    state.SkipWithError("this platform cannot set the environment");
+    return;
+  }
+  for (auto _ : state) call.Repeat(lmtd, 0);
+  jqtest::ResetFpEnvironment();
+}
+BENCHMARK(BM_LmtdCallerEnvironment)->DenseRange(kDefault, kEnvironmentCount - 1)->MinTime(0.2);
+
+const bool kRatios = [] {
+  DeclareRatio({"VRK13_TLV_LMTD", "BM_LmtdExport", "BM_LmtdInlineFloor", 1.15,
+                "issue 15: the frame and guard add at most 15 % to two cube roots (issue 8: 1.5)"});
+  DeclareRatio({"VRK13_TLV_LMTD", "BM_LmtdExport", "BM_LmtdLogarithmicMean", 0, ""});
+  for (int environment = kFlagsRaised; environment < kEnvironmentCount; ++environment) {
+    DeclareRatio({std::string("VRK13_TLV_LMTD, caller with ") + kEnvironmentNames[environment],
+                  "BM_LmtdCallerEnvironment/" + std::to_string(environment),
+                  "BM_LmtdCallerEnvironment/0", 0, ""});
+  }
+  return true;
+}();
 
 }  // namespace
 }  // namespace jqbench

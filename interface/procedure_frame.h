@@ -6,6 +6,7 @@
 // calls the body with those references. It validates nothing, allocates nothing and copies no
 // vector contents: the host owns its vectors and answers for their consistency. The body runs under
 // a FloatingPointGuard: in the default floating-point environment, the host's own restored after.
+// Each frame declares the x87 code its body can run (X87Use), which is all the guard does for it.
 #ifndef JQPROC_INTERFACE_PROCEDURE_FRAME_H_
 #define JQPROC_INTERFACE_PROCEDURE_FRAME_H_
 
@@ -85,18 +86,18 @@ inline auto ResolveOutputs(double* outputVector, const Integer* outputOffsets,
 }  // namespace frame_detail
 
 // The 16-argument convention: body(callMode, inputs..., outputs..., status).
-template <auto body, class Inputs, std::size_t outputCount>
+template <auto body, class Inputs, std::size_t outputCount, X87Use x87>
 struct Vrk13Frame;
 
-template <auto body, class... Kinds, std::size_t outputCount>
-struct Vrk13Frame<body, Slots<Kinds...>, outputCount> {
+template <auto body, class... Kinds, std::size_t outputCount, X87Use x87>
+struct Vrk13Frame<body, Slots<Kinds...>, outputCount, x87> {
   static_assert((!frame_detail::kIsArray<Kinds> && ...),
                 "the 16-argument convention has no size vector for array inputs");
 
   static void Enter(const Integer* callMode, const void* inputVector, double* outputVector,
                     const Integer* inputOffsets, const Integer* outputOffsets,
                     Integer* status) noexcept {
-    const FloatingPointGuard guard;
+    const FloatingPointGuard<x87> guard;
     const Integer request = *callMode;
     std::apply(body, std::tuple_cat(
         std::tuple<const Integer&>(request),
@@ -113,16 +114,16 @@ enum class Workspace { kUnused, kUsed };
 
 // The 14-argument convention: body(inputs with their size entries..., outputs..., status,
 // [work vector, work length, derivative matrix, leading dimension,] callMode).
-template <auto body, class Inputs, std::size_t outputCount, Workspace workspace>
+template <auto body, class Inputs, std::size_t outputCount, Workspace workspace, X87Use x87>
 struct Su55ifFrame;
 
-template <auto body, class... Kinds, std::size_t outputCount, Workspace workspace>
-struct Su55ifFrame<body, Slots<Kinds...>, outputCount, workspace> {
+template <auto body, class... Kinds, std::size_t outputCount, Workspace workspace, X87Use x87>
+struct Su55ifFrame<body, Slots<Kinds...>, outputCount, workspace, x87> {
   static void Enter(const void* inputVector, const Integer* sizeVector, double* outputVector,
                     const Integer* inputOffsets, const Integer* outputOffsets, Integer* status,
                     double* workVector, const Integer* workLength, double* derivativeMatrix,
                     const Integer* leadingDimension, const Integer* callMode) noexcept {
-    const FloatingPointGuard guard;
+    const FloatingPointGuard<x87> guard;
     const Integer request = *callMode;
     auto slots = std::tuple_cat(
         frame_detail::ResolveInputs<Kinds...>(inputVector, inputOffsets, sizeVector,

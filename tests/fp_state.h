@@ -5,6 +5,7 @@
 #define JQPROC_TESTS_FP_STATE_H_
 
 #include <cfenv>
+#include <cstdint>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
@@ -58,6 +59,51 @@ inline bool UnmaskExceptions(int excepts) {
   return false;
 #endif
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+// Where the last x87 instruction ran: the instruction pointer the x87 environment records for its
+// last non-control instruction (control instructions such as fnstcw, fldcw, fnstsw and fnstenv
+// leave it). MarkX87() points it into this code; if it points elsewhere after a call, the call
+// ran x87 code. Some processors save the x87 state without it, so a context switch can clear it
+// to 0: that reading proves nothing either way.
+inline std::uint32_t LastX87Instruction() {
+  struct {
+    std::uint16_t control, reserved0, status, reserved1, tags, reserved2;
+    std::uint32_t instruction;
+    std::uint16_t selector, opcode;
+    std::uint32_t operand;
+    std::uint16_t operandSelector, reserved3;
+  } environment;
+  __asm__ volatile("fnstenv %0" : "=m"(environment));
+  __asm__ volatile("fldcw %0" : : "m"(environment.control));  // fnstenv masked everything
+  return environment.instruction;
+}
+inline void MarkX87() { __asm__ volatile("fld1\n\tfstp %%st(0)" : : : "st"); }
+
+enum class X87Evidence { kNone, kRan, kLost };
+
+// Whether `run` executes x87 code, tried again while a context switch clears the record.
+template <class Run>
+X87Evidence RunsX87Code(Run&& run) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    MarkX87();
+    const std::uint32_t mark = LastX87Instruction();
+    run();
+    const std::uint32_t last = LastX87Instruction();
+    if (last == mark) return X87Evidence::kNone;
+    if (last != 0) return X87Evidence::kRan;
+  }
+  return X87Evidence::kLost;
+}
+
+// False on a processor that does not record the last x87 instruction.
+inline bool X87InstructionsAreRecorded() {
+  return RunsX87Code([] {
+           volatile long double value = 3.0L;
+           value = value * value;
+         }) == X87Evidence::kRan;
+}
+#endif
 
 // Puts back the default environment: round to nearest, everything masked, flags clear.
 inline void ResetFpEnvironment() { std::fesetenv(FE_DFL_ENV); }

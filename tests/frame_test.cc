@@ -49,7 +49,8 @@ void Vrk13Body(const Integer& callMode, const double& real, const Integer& integ
   seen.status = &status;
 }
 
-using TestVrk13Frame = Vrk13Frame<&Vrk13Body, Slots<slot::Real, slot::Integer, slot::Real>, 2>;
+using TestVrk13Frame = Vrk13Frame<&Vrk13Body, Slots<slot::Real, slot::Integer, slot::Real>, 2,
+                                  X87Use::kNone>;
 
 void Su55ifBody(const Integer& integer, const double* firstArray, const Integer& firstSize,
                 const double& real, const double* secondArray, const Integer& secondSize,
@@ -79,7 +80,7 @@ void Su55ifBody(const Integer& integer, const double* firstArray, const Integer&
 using TestSu55ifFrame =
     Su55ifFrame<&Su55ifBody,
                 Slots<slot::Integer, slot::RealArray, slot::Real, slot::RealArray, slot::Text>,
-                2, Workspace::kUsed>;
+                2, Workspace::kUsed, X87Use::kNone>;
 
 void AreaLikeBody(const double* array, const Integer& size, const double& real, double& output,
                   Integer& status, const Integer& callMode) {
@@ -93,7 +94,8 @@ void AreaLikeBody(const double* array, const Integer& size, const double& real, 
 }
 
 using AreaLikeFrame =
-    Su55ifFrame<&AreaLikeBody, Slots<slot::RealArray, slot::Real>, 1, Workspace::kUnused>;
+    Su55ifFrame<&AreaLikeBody, Slots<slot::RealArray, slot::Real>, 1, Workspace::kUnused,
+                X87Use::kNone>;
 
 TEST(Vrk13Frame, ResolvesOneBasedOffsetsAndPassesACopyOfCallMode) {
   std::vector<double> inputs(10, 0.0);

@@ -5,6 +5,7 @@
 
 #include <cfenv>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -200,6 +201,8 @@ struct Environment {
 };
 
 const Environment kEnvironments[] = {
+    {"default", FE_TONEAREST, 0, 0},
+    {"default, flags already raised", FE_TONEAREST, 0, FE_INEXACT | FE_OVERFLOW},
     {"downward", FE_DOWNWARD, 0, 0},
     {"upward, traps", FE_UPWARD, kTrappedExceptions, 0},
     {"toward zero, traps", FE_TOWARDZERO, kTrappedExceptions, 0},
@@ -255,7 +258,8 @@ TEST_F(FpEnvironment, CallerStateSurvivesEveryCall) {
 #if defined(__x86_64__) || defined(_M_X64)
 // Control states only the x86 registers express: flush-to-zero and denormals-are-zero would change
 // denormal results; a host built for 53-bit x87 precision, or with x87 exceptions unmasked, sets
-// the x87 control word. Each call runs without them and hands them back as they were.
+// the x87 control word. Each call runs without them and hands them back as they were, the x87
+// exception flags included; no call traps on the x87 unit.
 struct ControlRegisters {
   const char* name;
   unsigned sseSet;             // bits or-ed into MXCSR
@@ -263,6 +267,11 @@ struct ControlRegisters {
 };
 
 void LoadX87Control(unsigned short control) { __asm__ volatile("fldcw %0" : : "m"(control)); }
+unsigned short X87Flags() {
+  unsigned short status;
+  __asm__ volatile("fnstsw %0" : "=m"(status));
+  return status & 0x3F;
+}
 
 TEST_F(FpEnvironment, X86ControlRegistersAreRestoredAndNotApplied) {
   ASSERT_TRUE(JqProcLibrary().Loaded()) << JqProcLibrary().Error();
@@ -270,22 +279,63 @@ TEST_F(FpEnvironment, X86ControlRegistersAreRestoredAndNotApplied) {
       {"flush-to-zero and denormals-are-zero", 0x8040u, 0x037Fu},
       {"x87 53-bit precision", 0, 0x027Fu},
       {"x87 exceptions unmasked", 0, 0x0372u},
+      {"x87 every exception unmasked, 53-bit precision", 0, 0x0240u},
   };
   const ExportCase denormal = Lmtd("denormal", kTiny, kTiny);
-  const Outcome nearest = denormal.run();
-  for (const ControlRegisters& state : states) {
-    SCOPED_TRACE(state.name);
-    _mm_setcsr(_mm_getcsr() | state.sseSet);
-    LoadX87Control(state.x87Control);
-    const FpState before = ReadFpState();
-    const Outcome outcome = denormal.run();
-    const FpState after = ReadFpState();
+  std::vector<ExportCase> cases = Cases();
+  cases.push_back(denormal);
+  for (const ExportCase& c : cases) {
     ResetFpEnvironment();
-    EXPECT_TRUE(after.SameControl(before))
-        << std::hex << "MXCSR " << before.sse << " -> " << after.sse << ", x87 " << before.x87
-        << " -> " << after.x87;
-    EXPECT_EQ(outcome, nearest);
-    EXPECT_NE(outcome[1], 0u) << "a denormal mean difference was flushed to zero";
+    const Outcome nearest = c.run();
+    for (const ControlRegisters& state : states) {
+      SCOPED_TRACE(c.name + " under " + state.name);
+      ResetFpEnvironment();
+      _mm_setcsr(_mm_getcsr() | state.sseSet);
+      LoadX87Control(state.x87Control);
+      const FpState before = ReadFpState();
+      const unsigned short x87FlagsBefore = X87Flags();
+      const Outcome outcome = c.run();
+      const FpState after = ReadFpState();
+      const unsigned short x87FlagsAfter = X87Flags();
+      // A flag left pending under an unmasked x87 exception traps at the next x87 instruction.
+      volatile long double probe = 2.0L;
+      probe = probe * probe;
+      ResetFpEnvironment();
+      EXPECT_TRUE(after.SameControl(before))
+          << std::hex << "MXCSR " << before.sse << " -> " << after.sse << ", x87 " << before.x87
+          << " -> " << after.x87;
+      EXPECT_EQ(after.SseFlags(), before.SseFlags());
+      EXPECT_EQ(x87FlagsAfter, x87FlagsBefore);
+      EXPECT_EQ(outcome, nearest);
+    }
+  }
+  ResetFpEnvironment();
+  EXPECT_NE(denormal.run()[1], 0u) << "a denormal mean difference was flushed to zero";
+}
+
+// Which calls run x87 code, as the processor records it. glibc computes and formats on SSE, so on
+// Linux no call does and the frames declare none. mingw-w64's cube root, power and logarithm
+// compute on the x87 unit, but the spline calls none of them and its messages format integers
+// only, so a spline call runs none there either.
+bool MayRunX87Code(const ExportCase& c) {
+#if defined(_WIN32)
+  return c.name.rfind("SU55IF_SPSPLINE", 0) != 0;
+#else
+  (void)c;
+  return false;
+#endif
+}
+
+TEST_F(FpEnvironment, X87CodeRunsOnlyWhereTheCRuntimeComputesOnIt) {
+  ASSERT_TRUE(JqProcLibrary().Loaded()) << JqProcLibrary().Error();
+  if (!X87InstructionsAreRecorded()) GTEST_SKIP() << "the processor records no x87 instruction";
+  for (const ExportCase& c : Cases()) {
+    if (MayRunX87Code(c)) continue;
+    SCOPED_TRACE(c.name);
+    ResetFpEnvironment();
+    const X87Evidence evidence = RunsX87Code(c.run);
+    EXPECT_NE(evidence, X87Evidence::kRan) << "the call ran x87 code";
+    if (evidence == X87Evidence::kLost) std::printf("%s: no record of its x87 use\n", c.name.c_str());
   }
 }
 #endif
