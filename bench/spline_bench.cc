@@ -5,11 +5,13 @@
 #include <gsl/gsl_spline.h>
 
 #include <cmath>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "spline/knot_sort.h"
 
 namespace jqbench {
 namespace {
@@ -123,17 +125,8 @@ void BM_SplineEvaluateInlineFloor(benchmark::State& state) {
         knotX[k] = x[k];
         knotY[k] = y[k];
       }
-      for (int pass = 1; n - pass > 0; ++pass) {
-        bool swapped = false;
-        for (int i = 0; i < n - pass; ++i) {
-          if (knotX[i] > knotX[i + 1]) {
-            std::swap(knotX[i], knotX[i + 1]);
-            std::swap(knotY[i], knotY[i + 1]);
-            swapped = true;
-          }
-        }
-        if (!swapped) break;
-      }
+      jq::SortKnots(std::span<double>(knotX, static_cast<std::size_t>(n)),
+                    std::span<double>(knotY, static_cast<std::size_t>(n)));
       benchmark::DoNotOptimize(knotX);
       benchmark::DoNotOptimize(knotY);
       knots = knotX;

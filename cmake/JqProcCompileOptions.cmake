@@ -4,11 +4,13 @@
 # an add (-ffp-contract=off) nor reorder floating-point arithmetic (no -ffast-math, ever).
 
 add_library(jq_options INTERFACE)
+set(jq_gnu_like $<CXX_COMPILER_ID:GNU,Clang,AppleClang>)
 target_compile_options(jq_options INTERFACE
-  -Wall -Wextra -Wpedantic
-  -ffp-contract=off
-  -fno-fast-math
-  $<$<BOOL:${JQ_WERROR}>:-Werror>)
+  "$<${jq_gnu_like}:-Wall;-Wextra;-Wpedantic;-ffp-contract=off;-fno-fast-math>"
+  "$<$<AND:${jq_gnu_like},$<BOOL:${JQ_WERROR}>>:-Werror>"
+  # The same promises in MSVC's words: /fp:precise neither contracts nor reorders.
+  "$<$<CXX_COMPILER_ID:MSVC>:/W4;/fp:precise>"
+  "$<$<AND:$<CXX_COMPILER_ID:MSVC>,$<BOOL:${JQ_WERROR}>>:/WX>")
 
 # mingw-w64: C99 formatted output from its own stdio, not the system C runtime's, so a message
 # reads the same on Windows as on Linux.
@@ -16,13 +18,14 @@ if(MINGW)
   target_compile_definitions(jq_options INTERFACE __USE_MINGW_ANSI_STDIO=1)
 endif()
 
-if(JQ_SANITIZE)
+# Sanitizers and coverage exist only for GCC and Clang.
+if(JQ_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_compile_options(jq_options INTERFACE
     -fsanitize=${JQ_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(jq_options INTERFACE -fsanitize=${JQ_SANITIZE})
 endif()
 
-if(JQ_COVERAGE)
+if(JQ_COVERAGE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_compile_options(jq_options INTERFACE --coverage -O0)
   target_link_options(jq_options INTERFACE --coverage)
 endif()

@@ -9,14 +9,8 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-set(jq_installed_targets JqProc)
-if(TARGET kumath)
-  list(APPEND jq_installed_targets kumath)
-  # JqProc imports kumath at load time; said directly, the exported JqProc::JqProc records it,
-  # so a host project's $<TARGET_RUNTIME_DLLS> holds kumath.dll too.
-  target_link_libraries(JqProc PRIVATE kumath)
-endif()
-install(TARGETS ${jq_installed_targets} EXPORT JqProcTargets
+# kumath is installed beside JqProc, which imports it at load time (JqProcConfig.cmake says so).
+install(TARGETS JqProc kumath EXPORT JqProcTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})

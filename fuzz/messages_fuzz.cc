@@ -40,13 +40,15 @@ class CheckingPrinter final : public PrintHandler {
 
 CheckingPrinter printer;
 
+// Kept from one input to the next, as a loaded library keeps it from one message to the next.
+jq::MessageState engine;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   jqfuzz::FuzzInput input(data, size);
   const bool toHandler = input.UpTo(7) != 0;
-  const DLLInitializationData record{1, 0, toHandler ? &printer : nullptr, nullptr, 0};
-  QZInitialize(&record);
+  engine.printHandler = toHandler ? &printer : nullptr;
 
   std::vector<std::uint8_t> blobs[5];
   for (std::vector<std::uint8_t>& blob : blobs) {
@@ -71,12 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                     : lengthChoice == 1 ? whole / 2
                                     : lengthChoice == 2 ? -whole
                                                         : 0;
-    jq::SuPrintPadded(&kind, text.data(), blobs[0].data(), blobs[1].data(), blobs[2].data(),
-                  blobs[3].data(), blobs[4].data(), textLength);
+    jq::SuPrintPadded(engine, &kind, text.data(), blobs[0].data(), blobs[1].data(),
+                      blobs[2].data(), blobs[3].data(), blobs[4].data(), textLength);
   } else {
     const std::string format(text.begin(), text.end());
-    jq::SuPrint(static_cast<std::int32_t>(kind), format.c_str(), blobs[0].data(), blobs[1].data(),
-                blobs[2].data(), blobs[3].data(), blobs[4].data());
+    jq::SuPrint(engine, static_cast<std::int32_t>(kind), format.c_str(), blobs[0].data(),
+                blobs[1].data(), blobs[2].data(), blobs[3].data(), blobs[4].data());
   }
   if (toHandler && (printer.ends != 1 || printer.lastKind != static_cast<std::int32_t>(kind))) {
     Finding("a message did not end with exactly one EndMessage of its kind");

@@ -1,5 +1,6 @@
 #include "fuzz/procedure_call.h"
 
+#include <bit>
 #include <cfenv>
 #include <cstdio>
 #include <cstdlib>
@@ -10,20 +11,8 @@
 namespace jqfuzz {
 namespace {
 
-// Output elements start as quiet NaNs whose payload names their index.
-std::uint64_t Sentinel(std::size_t index) { return 0x7FF8DEAD00000000ull | index; }
-
-std::uint64_t Bits(double value) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-double FromBits(std::uint64_t bits) {
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
+using jq::host::IsSentinel;
+using jq::host::SentinelValue;
 
 bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
   return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), 8 * a.size()) == 0);
@@ -31,9 +20,6 @@ bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
 
 // The directed rounding modes a host might leave set.
 constexpr int kRoundings[] = {FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO, FE_TONEAREST};
-
-// An address no procedure may use: the argument positions the conventions leave unused.
-void* const kUnused = reinterpret_cast<void*>(std::uintptr_t{0x1});
 
 }  // namespace
 
@@ -59,7 +45,7 @@ void FuzzedCall::Lay() {
   for (const Slot& slot : slots_) total += slot.length;
   if (total == 0) total = 1;
   v.inputs.resize(total);
-  for (std::uint64_t& element : v.inputs) element = Bits(input_.Real());
+  for (std::uint64_t& element : v.inputs) element = std::bit_cast<std::uint64_t>(input_.Real());
   // Each slot starts anywhere it fits whole: slots may share and overlap elements.
   for (const Slot& slot : slots_) {
     const std::size_t start = slot.length > total ? 0 : input_.UpTo(total - slot.length);
@@ -70,13 +56,13 @@ void FuzzedCall::Lay() {
   v.sizes = sizes_;
   const std::size_t outputs = outputSlots_ + input_.UpTo(3);
   v.outputs.resize(outputs);
-  for (std::size_t i = 0; i < outputs; ++i) v.outputs[i] = FromBits(Sentinel(i));
+  for (std::size_t i = 0; i < outputs; ++i) v.outputs[i] = SentinelValue(i);
   for (std::size_t k = 0; k < outputSlots_; ++k) {
     v.outputOffsets.push_back(static_cast<JqInteger>(input_.UpTo(outputs - 1) + 1));
   }
   v.work.assign(workLength_ > 0 ? static_cast<std::size_t>(workLength_) : 0, 0.0);
   for (double& w : v.work) w = input_.Real();
-  v.derivatives.assign(derivativeElements_, FromBits(Sentinel(0)));
+  v.derivatives.assign(derivativeElements_, SentinelValue(0));
   // Mostly the served and refused request codes, sometimes any integer.
   v.callMode = input_.Flag() ? static_cast<JqInteger>(input_.UpTo(5)) : input_.Integer();
   v.workLength = workLength_;
@@ -100,7 +86,7 @@ void FuzzedCall::Check(const Vectors& given, const Vectors& after,
   for (std::size_t i = 0; i < after.outputs.size(); ++i) {
     bool isSlot = false;
     for (JqInteger offset : after.outputOffsets) isSlot = isSlot || offset == static_cast<JqInteger>(i + 1);
-    if (!isSlot && Bits(after.outputs[i]) != Sentinel(i)) Finding("output element outside the slots written");
+    if (!isSlot && !IsSentinel(after.outputs[i], i)) Finding("output element outside the slots written");
   }
 }
 
@@ -139,22 +125,11 @@ void FuzzedCall::Run(Invoke invoke, std::initializer_list<JqInteger> statuses) {
 }
 
 void FuzzedCall::Call(Vrk13Procedure* procedure, std::initializer_list<JqInteger> statuses) {
-  Run([procedure](Vectors& v) {
-        void* const u = kUnused;
-        procedure(&v.callMode, v.inputs.data(), u, v.outputs.data(), u, v.inputOffsets.data(),
-                  v.outputOffsets.data(), u, u, u, u, u, u, u, u, &v.status);
-      },
-      statuses);
+  Run([procedure](Vectors& v) { jq::host::Invoke(procedure, v); }, statuses);
 }
 
 void FuzzedCall::Call(Su55ifProcedure* procedure, std::initializer_list<JqInteger> statuses) {
-  Run([procedure](Vectors& v) {
-        void* const u = kUnused;
-        procedure(v.inputs.data(), v.sizes.data(), v.outputs.data(), u, v.inputOffsets.data(),
-                  v.outputOffsets.data(), &v.status, u, v.work.data(), &v.workLength,
-                  v.derivatives.data(), &v.leadingDimension, u, &v.callMode);
-      },
-      statuses);
+  Run([procedure](Vectors& v) { jq::host::Invoke(procedure, v); }, statuses);
 }
 
 }  // namespace jqfuzz

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
+#include "host/procedure_call.h"
 #include "interface/JqProc.h"
 
 namespace jqfuzz {
@@ -66,16 +67,7 @@ class FuzzedCall {
     Kind kind;
     std::size_t length;
   };
-  struct Vectors {
-    std::vector<std::uint64_t> inputs;
-    std::vector<JqInteger> inputOffsets;
-    std::vector<JqInteger> sizes;
-    std::vector<double> outputs;
-    std::vector<JqInteger> outputOffsets;
-    std::vector<double> work;
-    std::vector<double> derivatives;
-    JqInteger callMode = 0, workLength = 0, leadingDimension = 1, status = -99;
-  };
+  using Vectors = jq::host::ProcedureVectors;
 
   void AddSlot(Kind kind, std::size_t length) { slots_.push_back({kind, length}); }
   void Lay();
@@ -92,7 +84,7 @@ class FuzzedCall {
   std::size_t derivativeElements_ = 0;
   JqInteger leadingDimension_ = 1;
   Vectors given_;
-  JqInteger status_ = -99;
+  JqInteger status_ = jq::host::kStatusUnwritten;
 };
 
 }  // namespace jqfuzz

@@ -1,7 +1,7 @@
 #include "host/host_call.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
 #include <variant>
 
 #include "interface/JqProc.h"
@@ -9,107 +9,81 @@
 namespace jq::host {
 namespace {
 
-using Vrk13Procedure = JqVrk13Procedure;
-using Su55ifProcedure = JqSu55ifProcedure;
-
-// A quiet NaN with a payload no computation produces: marks an element nobody wrote.
-constexpr std::uint64_t kUnwritten = 0x7FF8DEAD0000BEEFull;
-constexpr std::int64_t kStatusUnwritten = -0x5A5A5A5A;
-
-double FromBits(std::uint64_t bits) {
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-std::uint64_t Bits(double value) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-bool Written(double value) { return Bits(value) != kUnwritten; }
-
-// The 8 bytes of a text slot: first character in the lowest-addressed byte, the rest NUL.
-std::uint64_t TextBits(const std::string& text) {
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, text.data(), std::min<std::size_t>(text.size(), sizeof bits));
-  return bits;
-}
+// An element that still holds its sentinel was not written.
+bool Written(double value, std::size_t index) { return !IsSentinel(value, index); }
 
 }  // namespace
 
 HostVectors::HostVectors(const ProcedureTable& table, const CaseCall& call,
-                         std::int64_t leadingDimension)
-    : table_(table), callMode_(call.callMode), leadingDimension_(leadingDimension) {
+                         JqInteger leadingDimension)
+    : table_(table) {
+  vectors_.callMode = call.callMode;
+  vectors_.leadingDimension = leadingDimension;
+  std::vector<std::uint64_t>& inputs = vectors_.inputs;
   for (std::size_t k = 0; k < table.inputs.size(); ++k) {
     const std::string name(table.inputs[k].name);
-    inputOffsets_.push_back(static_cast<std::int64_t>(inputs_.size()) + 1);
+    vectors_.inputOffsets.push_back(static_cast<JqInteger>(inputs.size()) + 1);
     const SlotValue& value = call.inputs[k];
     if (const auto* real = std::get_if<double>(&value)) {
-      inputs_.push_back(Bits(*real));
+      inputs.push_back(std::bit_cast<std::uint64_t>(*real));
       positionNames_.push_back(name);
-    } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
-      inputs_.push_back(static_cast<std::uint64_t>(*integer));
+    } else if (const auto* integer = std::get_if<JqInteger>(&value)) {
+      inputs.push_back(static_cast<std::uint64_t>(*integer));
       positionNames_.push_back(name);
     } else if (const auto* text = std::get_if<std::string>(&value)) {
-      inputs_.push_back(TextBits(*text));
+      inputs.push_back(TextSlot(*text));
       positionNames_.push_back(name);
     } else {
       const auto& values = std::get<std::vector<double>>(value);
       for (std::size_t e = 0; e < values.size(); ++e) {
-        inputs_.push_back(Bits(values[e]));
+        inputs.push_back(std::bit_cast<std::uint64_t>(values[e]));
         positionNames_.push_back(name + "[" + std::to_string(e + 1) + "]");
       }
-      sizes_.push_back(static_cast<std::int64_t>(values.size()));
+      vectors_.sizes.push_back(static_cast<JqInteger>(values.size()));
     }
   }
   // An empty array's offset names the element after the last one: keep that element real.
-  inputs_.push_back(kUnwritten);
-  if (sizes_.empty()) sizes_.push_back(0);
+  inputs.push_back(Sentinel(inputs.size()));
+  if (vectors_.sizes.empty()) vectors_.sizes.push_back(0);
 
-  outputs_.assign(table.outputs.size(), FromBits(kUnwritten));
+  vectors_.outputs = Sentinels(table.outputs.size());
   for (std::size_t k = 1; k <= table.outputs.size(); ++k) {
-    outputOffsets_.push_back(static_cast<std::int64_t>(k));
+    vectors_.outputOffsets.push_back(static_cast<JqInteger>(k));
   }
-  derivatives_.assign(static_cast<std::size_t>(leadingDimension) * positionNames_.size(),
-                      FromBits(kUnwritten));
+  vectors_.derivatives =
+      Sentinels(static_cast<std::size_t>(leadingDimension) * positionNames_.size());
 }
 
-CallResult HostVectors::Call(void* address, std::vector<double>& work, std::int64_t workLength) {
-  std::int64_t callMode = callMode_;
-  std::int64_t status = kStatusUnwritten;
-  std::int64_t length = workLength;
-  std::int64_t ld = leadingDimension_;
-  std::int64_t unused = 0;
+CallResult HostVectors::Call(void* address, std::vector<double>& work, JqInteger workLength) {
+  // The case's calls share one work vector: it is lent to these vectors for the call.
+  ProcedureVectors& v = vectors_;
+  const JqInteger callMode = v.callMode;
+  const std::size_t stride = static_cast<std::size_t>(v.leadingDimension);
+  v.work.swap(work);
+  v.workLength = workLength;
   if (table_.convention == Convention::kVrk13) {
-    auto* procedure = reinterpret_cast<Vrk13Procedure*>(address);
-    procedure(&callMode, inputs_.data(), &unused, outputs_.data(), &unused, inputOffsets_.data(),
-              outputOffsets_.data(), &unused, &unused, &unused, &unused, &unused, &unused, &unused,
-              &unused, &status);
+    Invoke(reinterpret_cast<JqVrk13Procedure*>(address), v);
   } else {
-    auto* procedure = reinterpret_cast<Su55ifProcedure*>(address);
-    procedure(inputs_.data(), sizes_.data(), outputs_.data(), &unused, inputOffsets_.data(),
-              outputOffsets_.data(), &status, &unused, work.data(), &length, derivatives_.data(),
-              &ld, &unused, &callMode);
+    Invoke(reinterpret_cast<JqSu55ifProcedure*>(address), v);
   }
+  v.work.swap(work);
 
   CallResult result;
-  result.callMode = callMode_;
-  if (status != kStatusUnwritten) result.status = status;
-  for (double value : outputs_) {
-    result.outputs.push_back(Written(value) ? std::optional<double>(value) : std::nullopt);
+  result.callMode = callMode;
+  if (v.status != kStatusUnwritten) result.status = v.status;
+  for (std::size_t i = 0; i < v.outputs.size(); ++i) {
+    result.outputs.push_back(Written(v.outputs[i], i) ? std::optional<double>(v.outputs[i])
+                                                      : std::nullopt);
   }
-  for (std::size_t i = 0; i < derivatives_.size(); ++i) {
-    if (!Written(derivatives_[i])) continue;
-    const std::size_t stride = static_cast<std::size_t>(leadingDimension_);
-    result.derivatives.push_back({i % stride + 1, i / stride + 1, derivatives_[i]});
+  for (std::size_t i = 0; i < v.derivatives.size(); ++i) {
+    if (!Written(v.derivatives[i], i)) continue;
+    result.derivatives.push_back({i % stride + 1, i / stride + 1, v.derivatives[i]});
   }
   return result;
 }
 
-std::vector<double> WorkVector(std::int64_t workLength) {
-  return std::vector<double>(static_cast<std::size_t>(std::max<std::int64_t>(workLength, 1)), 0.0);
+std::vector<double> WorkVector(JqInteger workLength) {
+  return std::vector<double>(static_cast<std::size_t>(std::max<JqInteger>(workLength, 1)), 0.0);
 }
 
 }  // namespace jq::host

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/case_file.h"
+#include "host/procedure_call.h"
 #include "host/procedure_table.h"
 
 namespace jq::host {
@@ -26,8 +27,8 @@ struct DerivativeEntry {
 };
 
 struct CallResult {
-  std::int64_t callMode = 0;
-  std::optional<std::int64_t> status;          // empty when the procedure did not write it
+  JqInteger callMode = 0;
+  std::optional<JqInteger> status;          // empty when the procedure did not write it
   std::vector<std::optional<double>> outputs;  // per output slot; empty when not written
   std::vector<DerivativeEntry> derivatives;    // the written elements, in storage order
 };
@@ -35,11 +36,11 @@ struct CallResult {
 // The host's vectors of one call, laid out from the slot table.
 class HostVectors {
  public:
-  HostVectors(const ProcedureTable& table, const CaseCall& call, std::int64_t leadingDimension);
+  HostVectors(const ProcedureTable& table, const CaseCall& call, JqInteger leadingDimension);
 
   // Calls the export at `address` (of the table's convention) with these vectors, `work` as the
   // work vector and `workLength` as its length, and reads back what it wrote.
-  CallResult Call(void* address, std::vector<double>& work, std::int64_t workLength);
+  CallResult Call(void* address, std::vector<double>& work, JqInteger workLength);
 
   // Number of input positions: a scalar slot counts one, an array slot its length.
   std::size_t InputPositions() const { return positionNames_.size(); }
@@ -50,19 +51,12 @@ class HostVectors {
 
  private:
   const ProcedureTable& table_;
-  std::int64_t callMode_;
-  std::vector<std::uint64_t> inputs_;
-  std::vector<std::int64_t> inputOffsets_;
-  std::vector<std::int64_t> sizes_;
-  std::vector<double> outputs_;
-  std::vector<std::int64_t> outputOffsets_;
-  std::vector<double> derivatives_;
-  std::int64_t leadingDimension_;
+  ProcedureVectors vectors_;  // work and status are the call's own
   std::vector<std::string> positionNames_;
 };
 
 // The work vector a case's calls share: max(workLength, 0) elements of zero, never empty.
-std::vector<double> WorkVector(std::int64_t workLength);
+std::vector<double> WorkVector(JqInteger workLength);
 
 }  // namespace jq::host
 

@@ -117,21 +117,6 @@ class VRKOptionsHandler {
   ~VRKOptionsHandler() = default;
 };
 
-// The library's one static proxy, published through its copy of the initialisation record after
-// RegisterDummyOptionsHandler. Its HandleOption asks previousHandler first and, when that one
-// declines (-1) or is null, answers with dummyHandler; with neither it answers -1. It never
-// consults itself.
-class ProxyOptionsHandler final : public VRKOptionsHandler {
- public:
-  constexpr ProxyOptionsHandler() = default;
-
-  std::int32_t HandleOption(std::int32_t code, std::intptr_t value1, std::intptr_t value2,
-                            std::intptr_t value3) override;
-
-  VRKOptionsHandler* dummyHandler = nullptr;     // asked second
-  VRKOptionsHandler* previousHandler = nullptr;  // asked first
-};
-
 // The host's initialisation record: 32 bytes, little-endian, natural alignment, whatever the
 // version. Versions 1, 2 and 3 are accepted (2 and 3 alike); `extra` means something to the host
 // from version 2 on and is only kept by the library.
@@ -152,7 +137,6 @@ static_assert(offsetof(DLLInitializationData, optionsHandler) == 16);
 static_assert(offsetof(DLLInitializationData, extra) == 24);
 static_assert(sizeof(PrintHandler) == 8 && sizeof(VRKOptionsHandler) == 8,
               "a host-side class holds only its table pointer");
-static_assert(sizeof(ProxyOptionsHandler) == 24);
 
 extern "C" {
 
@@ -164,8 +148,10 @@ JQ_EXPORT std::int32_t QZInitialize(const DLLInitializationData* record) noexcep
 // the library is loaded.
 JQ_EXPORT DLLInitializationData* GetDLLInitializationData() noexcept;
 
-// Puts the proxy in front of the current options handler, with `handler` (may be null) asked
-// second, and publishes the proxy in the copy. Returns 1 if there was no current options handler
+// Puts the library's options-handler proxy in front of the current options handler, with
+// `handler` (may be null) asked second, and publishes the proxy in the copy. The proxy asks the
+// previous handler first and, when that one declines (-1) or is null, answers with `handler`;
+// with neither it answers -1. Returns 1 if there was no current options handler
 // before the call, otherwise 0.
 JQ_EXPORT std::int32_t RegisterDummyOptionsHandler(VRKOptionsHandler* handler) noexcept;
 

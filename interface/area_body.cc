@@ -8,9 +8,6 @@
 namespace jq {
 namespace {
 
-// The zone analysis' working storage and carried-over zone coefficients, zero at load.
-ZoneWorkspace areaWorkspace;
-
 // A host array of `count` elements; the frames check nothing, and a negative count is no element.
 std::span<const double> HostArray(const double* first, std::int64_t count) {
   return {first, count > 0 ? static_cast<std::size_t>(count) : std::size_t{0}};
@@ -18,21 +15,21 @@ std::span<const double> HostArray(const double* first, std::int64_t count) {
 
 }  // namespace
 
-void AreaBody(const double* hotEnthalpy, const std::int64_t& hotEnthalpyCount,
-              const double* hotTemperature, const std::int64_t& hotTemperatureCount,
-              const double* hotCoefficient, const std::int64_t& hotCoefficientCount,
-              const double* hotBandTemperature, const std::int64_t& hotBandTemperatureCount,
-              const double* coldEnthalpy, const std::int64_t& coldEnthalpyCount,
-              const double* coldTemperature, const std::int64_t& coldTemperatureCount,
-              const double* coldCoefficient, const std::int64_t& coldCoefficientCount,
-              const double* coldBandTemperature, const std::int64_t& coldBandTemperatureCount,
-              const double& maxShellArea, const double& minCorrectionFactor,
-              const std::int64_t& coefficientSource, const double& heatDuty,
-              const double& hotInletTemperature, const double& hotOutletTemperature,
-              const double& coldInletTemperature, const double& coldOutletTemperature,
-              const double& hotFlow, const double& coldFlow, const double& overallCoefficient,
-              double& exchangerArea, double& totalShells, std::int64_t& status,
-              const std::int64_t& callMode) noexcept {
+void AreaBody(ZoneWorkspace& workspace, const double* hotEnthalpy,
+              const std::int64_t& hotEnthalpyCount, const double* hotTemperature,
+              const std::int64_t& hotTemperatureCount, const double* hotCoefficient,
+              const std::int64_t& hotCoefficientCount, const double* hotBandTemperature,
+              const std::int64_t& hotBandTemperatureCount, const double* coldEnthalpy,
+              const std::int64_t& coldEnthalpyCount, const double* coldTemperature,
+              const std::int64_t& coldTemperatureCount, const double* coldCoefficient,
+              const std::int64_t& coldCoefficientCount, const double* coldBandTemperature,
+              const std::int64_t& coldBandTemperatureCount, const double& maxShellArea,
+              const double& minCorrectionFactor, const std::int64_t& coefficientSource,
+              const double& heatDuty, const double& hotInletTemperature,
+              const double& hotOutletTemperature, const double& coldInletTemperature,
+              const double& coldOutletTemperature, const double& hotFlow, const double& coldFlow,
+              const double& overallCoefficient, double& exchangerArea, double& totalShells,
+              std::int64_t& status, const std::int64_t& callMode) noexcept {
   // Each temperature array has the length of its partner.
   (void)hotTemperatureCount, (void)hotBandTemperatureCount, (void)coldTemperatureCount,
       (void)coldBandTemperatureCount;
@@ -63,7 +60,7 @@ void AreaBody(const double* hotEnthalpy, const std::int64_t& hotEnthalpyCount,
       .maxShellArea = maxShellArea,
       .integerShells = false,
   };
-  const Sizing sizing = ExchangerArea(input, areaWorkspace);
+  const Sizing sizing = ExchangerArea(input, workspace);
   if (sizing.outcome != SizingOutcome::kSized) {
     status = 4;
     return;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "thermal/exchanger_sizing.h"
+
 namespace jq {
 
 // Arrays arrive as their first element followed by their size entry; the temperature arrays of
@@ -16,21 +18,21 @@ namespace jq {
 // When the sizing cannot be computed (a curve with fewer than 2 points, an empty band table
 // under coefficientSource 1, more than 31 breakpoints) status becomes 4 and both outputs keep
 // their values.
-void AreaBody(const double* hotEnthalpy, const std::int64_t& hotEnthalpyCount,
-              const double* hotTemperature, const std::int64_t& hotTemperatureCount,
-              const double* hotCoefficient, const std::int64_t& hotCoefficientCount,
-              const double* hotBandTemperature, const std::int64_t& hotBandTemperatureCount,
-              const double* coldEnthalpy, const std::int64_t& coldEnthalpyCount,
-              const double* coldTemperature, const std::int64_t& coldTemperatureCount,
-              const double* coldCoefficient, const std::int64_t& coldCoefficientCount,
-              const double* coldBandTemperature, const std::int64_t& coldBandTemperatureCount,
-              const double& maxShellArea, const double& minCorrectionFactor,
-              const std::int64_t& coefficientSource, const double& heatDuty,
-              const double& hotInletTemperature, const double& hotOutletTemperature,
-              const double& coldInletTemperature, const double& coldOutletTemperature,
-              const double& hotFlow, const double& coldFlow, const double& overallCoefficient,
-              double& exchangerArea, double& totalShells, std::int64_t& status,
-              const std::int64_t& callMode) noexcept;
+void AreaBody(ZoneWorkspace& workspace, const double* hotEnthalpy,
+              const std::int64_t& hotEnthalpyCount, const double* hotTemperature,
+              const std::int64_t& hotTemperatureCount, const double* hotCoefficient,
+              const std::int64_t& hotCoefficientCount, const double* hotBandTemperature,
+              const std::int64_t& hotBandTemperatureCount, const double* coldEnthalpy,
+              const std::int64_t& coldEnthalpyCount, const double* coldTemperature,
+              const std::int64_t& coldTemperatureCount, const double* coldCoefficient,
+              const std::int64_t& coldCoefficientCount, const double* coldBandTemperature,
+              const std::int64_t& coldBandTemperatureCount, const double& maxShellArea,
+              const double& minCorrectionFactor, const std::int64_t& coefficientSource,
+              const double& heatDuty, const double& hotInletTemperature,
+              const double& hotOutletTemperature, const double& coldInletTemperature,
+              const double& coldOutletTemperature, const double& hotFlow, const double& coldFlow,
+              const double& overallCoefficient, double& exchangerArea, double& totalShells,
+              std::int64_t& status, const std::int64_t& callMode) noexcept;
 
 }  // namespace jq
 

@@ -1,13 +1,57 @@
-// The export table: each exported procedure is the frame of its body, declared by its slot
-// layout. The host-interface entries live with the state they manage.
+// The export layer: the one instance of the library's lasting state, the export table (each
+// exported procedure is the frame of its body, declared by its slot layout) and the three
+// host-interface entries.
+#include "interface/JqProc.h"
 #include "interface/area_body.h"
 #include "interface/capital_cost_body.h"
+#include "interface/host_initialisation.h"
+#include "interface/library_state.h"
 #include "interface/mean_temperature_difference_body.h"
 #include "interface/procedure_frame.h"
-#include "spline/spline_procedure.h"
+#include "interface/spline_body.h"
 
 namespace jq {
 namespace {
+
+// Zero at load and kept until the library is unloaded; the only mutable object of the library
+// that outlives a call.
+constinit LibraryState library;
+
+// The bodies that keep state between calls, given the library's.
+void LibraryAreaBody(const double* hotEnthalpy, const JqInteger& hotEnthalpyCount,
+                     const double* hotTemperature, const JqInteger& hotTemperatureCount,
+                     const double* hotCoefficient, const JqInteger& hotCoefficientCount,
+                     const double* hotBandTemperature, const JqInteger& hotBandTemperatureCount,
+                     const double* coldEnthalpy, const JqInteger& coldEnthalpyCount,
+                     const double* coldTemperature, const JqInteger& coldTemperatureCount,
+                     const double* coldCoefficient, const JqInteger& coldCoefficientCount,
+                     const double* coldBandTemperature, const JqInteger& coldBandTemperatureCount,
+                     const double& maxShellArea, const double& minCorrectionFactor,
+                     const JqInteger& coefficientSource, const double& heatDuty,
+                     const double& hotInletTemperature, const double& hotOutletTemperature,
+                     const double& coldInletTemperature, const double& coldOutletTemperature,
+                     const double& hotFlow, const double& coldFlow,
+                     const double& overallCoefficient, double& exchangerArea, double& totalShells,
+                     JqInteger& status, const JqInteger& callMode) noexcept {
+  AreaBody(library.zones, hotEnthalpy, hotEnthalpyCount, hotTemperature, hotTemperatureCount,
+           hotCoefficient, hotCoefficientCount, hotBandTemperature, hotBandTemperatureCount,
+           coldEnthalpy, coldEnthalpyCount, coldTemperature, coldTemperatureCount, coldCoefficient,
+           coldCoefficientCount, coldBandTemperature, coldBandTemperatureCount, maxShellArea,
+           minCorrectionFactor, coefficientSource, heatDuty, hotInletTemperature,
+           hotOutletTemperature, coldInletTemperature, coldOutletTemperature, hotFlow, coldFlow,
+           overallCoefficient, exchangerArea, totalShells, status, callMode);
+}
+
+void LibrarySplineBody(const JqInteger& pointCount, const double* ordinates,
+                       const JqInteger& ordinateCount, const double* abscissas,
+                       const JqInteger& abscissaCount, const double& xEval, const char* method,
+                       double& yEval, JqInteger& status, double* work, const JqInteger& workLength,
+                       double* derivatives, const JqInteger& leadingDimension,
+                       const JqInteger& callMode) {
+  SplineBody(library.spline, library.messages, pointCount, ordinates, ordinateCount, abscissas,
+             abscissaCount, xEval, method, yEval, status, work, workLength, derivatives,
+             leadingDimension, callMode);
+}
 
 // The x87 code the C runtime runs under a body. mingw-w64's pow and log compute on the x87 unit,
 // its cbrt scales its result with ldexp, which multiplies there (fscale), and its formatted output
@@ -25,13 +69,13 @@ using MeanTemperatureDifferenceFrame =
 
 using CapitalCostFrame =
     Vrk13Frame<&CapitalCostBody,
-               Slots<slot::Integer, slot::Integer, slot::Real, slot::Real, slot::Real,
-                     slot::Real, slot::Real, slot::Real, slot::Real, slot::Real>,
+               Slots<slot::Integer, slot::Integer, slot::Real, slot::Real, slot::Real, slot::Real,
+                     slot::Real, slot::Real, slot::Real, slot::Real>,
                2, kRuntimeMath>;
 
 // Slots 1-8 are the curve and band arrays, slot 11 the coefficient source; the rest are reals.
 using AreaFrame =
-    Su55ifFrame<&AreaBody,
+    Su55ifFrame<&LibraryAreaBody,
                 Slots<slot::RealArray, slot::RealArray, slot::RealArray, slot::RealArray,
                       slot::RealArray, slot::RealArray, slot::RealArray, slot::RealArray,
                       slot::Real, slot::Real, slot::Integer, slot::Real, slot::Real, slot::Real,
@@ -39,7 +83,7 @@ using AreaFrame =
                 2, Workspace::kUnused, kRuntimeMath>;
 
 using SplineFrame =
-    Su55ifFrame<&SplineProcedure,
+    Su55ifFrame<&LibrarySplineBody,
                 Slots<slot::Integer, slot::RealArray, slot::RealArray, slot::Real, slot::Text>, 1,
                 Workspace::kUsed, kFormattedOutput>;
 
@@ -50,3 +94,17 @@ JQ_DEFINE_VRK13(VRK13_TLV_LMTD, jq::MeanTemperatureDifferenceFrame)
 JQ_DEFINE_VRK13(VRK13_SPHXCAPITAL, jq::CapitalCostFrame)
 JQ_DEFINE_SU55IF(SU55IF_SPHXAREA, jq::AreaFrame)
 JQ_DEFINE_SU55IF(SU55IF_SPSPLINE, jq::SplineFrame)
+
+extern "C" {
+
+std::int32_t QZInitialize(const DLLInitializationData* record) noexcept {
+  return jq::Initialize(jq::library.host, jq::library.messages, record);
+}
+
+DLLInitializationData* GetDLLInitializationData() noexcept { return &jq::library.host.recordCopy; }
+
+std::int32_t RegisterDummyOptionsHandler(VRKOptionsHandler* handler) noexcept {
+  return jq::RegisterDummyHandler(jq::library.host, handler);
+}
+
+}  // extern "C"

@@ -20,12 +20,10 @@
 
 namespace jq {
 
-using Integer = std::int64_t;
-
 // Slot kinds. Each input slot is 8 bytes of host storage; its kind says how the body reads it.
 namespace slot {
 struct Real {};       // a double                          -> const double&
-struct Integer {};    // a signed 64-bit count or selector -> const Integer&
+struct Integer {};    // a signed 64-bit count or selector -> const JqInteger&
 struct Text {};       // up to 8 characters, first lowest  -> const char*
 struct RealArray {};  // doubles in consecutive positions  -> const double*, then its size entry
 }  // namespace slot
@@ -37,7 +35,7 @@ namespace frame_detail {
 
 // Element k (1-based) of a vector of 8-byte elements.
 template <class T>
-inline T* Element(T* vector, Integer offset) {
+inline T* Element(T* vector, JqInteger offset) {
   return vector + (offset - 1);
 }
 
@@ -55,29 +53,29 @@ constexpr std::size_t ArraysBefore() {
 }
 
 template <class Kind, std::size_t arrayIndex>
-inline auto ResolveInput(const void* inputVector, Integer offset, const Integer* sizeVector) {
+inline auto ResolveInput(const void* inputVector, JqInteger offset, const JqInteger* sizeVector) {
   const double* element = Element(static_cast<const double*>(inputVector), offset);
   if constexpr (std::is_same_v<Kind, slot::Real>) {
     return std::tuple<const double&>(*element);
   } else if constexpr (std::is_same_v<Kind, slot::Integer>) {
-    return std::tuple<const Integer&>(*reinterpret_cast<const Integer*>(element));
+    return std::tuple<const JqInteger&>(*reinterpret_cast<const JqInteger*>(element));
   } else if constexpr (std::is_same_v<Kind, slot::Text>) {
     return std::tuple<const char*>(reinterpret_cast<const char*>(element));
   } else {
     static_assert(kIsArray<Kind>, "unknown slot kind");
-    return std::tuple<const double*, const Integer&>(element, sizeVector[arrayIndex]);
+    return std::tuple<const double*, const JqInteger&>(element, sizeVector[arrayIndex]);
   }
 }
 
 template <class... Kinds, std::size_t... k>
-inline auto ResolveInputs(const void* inputVector, const Integer* inputOffsets,
-                          const Integer* sizeVector, std::index_sequence<k...>) {
+inline auto ResolveInputs(const void* inputVector, const JqInteger* inputOffsets,
+                          const JqInteger* sizeVector, std::index_sequence<k...>) {
   return std::tuple_cat(ResolveInput<Kinds, ArraysBefore<k, Kinds...>()>(
       inputVector, inputOffsets[k], sizeVector)...);
 }
 
 template <std::size_t... k>
-inline auto ResolveOutputs(double* outputVector, const Integer* outputOffsets,
+inline auto ResolveOutputs(double* outputVector, const JqInteger* outputOffsets,
                            std::index_sequence<k...>) {
   return std::tuple<std::conditional_t<true, double&, decltype(k)>...>(
       *Element(outputVector, outputOffsets[k])...);
@@ -94,18 +92,18 @@ struct Vrk13Frame<body, Slots<Kinds...>, outputCount, x87> {
   static_assert((!frame_detail::kIsArray<Kinds> && ...),
                 "the 16-argument convention has no size vector for array inputs");
 
-  static void Enter(const Integer* callMode, const void* inputVector, double* outputVector,
-                    const Integer* inputOffsets, const Integer* outputOffsets,
-                    Integer* status) noexcept {
+  static void Enter(const JqInteger* callMode, const void* inputVector, double* outputVector,
+                    const JqInteger* inputOffsets, const JqInteger* outputOffsets,
+                    JqInteger* status) noexcept {
     const FloatingPointGuard<x87> guard;
-    const Integer request = *callMode;
+    const JqInteger request = *callMode;
     std::apply(body, std::tuple_cat(
-        std::tuple<const Integer&>(request),
+        std::tuple<const JqInteger&>(request),
         frame_detail::ResolveInputs<Kinds...>(inputVector, inputOffsets, nullptr,
                                               std::index_sequence_for<Kinds...>{}),
         frame_detail::ResolveOutputs(outputVector, outputOffsets,
                                      std::make_index_sequence<outputCount>{}),
-        std::tuple<Integer&>(*status)));
+        std::tuple<JqInteger&>(*status)));
   }
 };
 
@@ -119,27 +117,27 @@ struct Su55ifFrame;
 
 template <auto body, class... Kinds, std::size_t outputCount, Workspace workspace, X87Use x87>
 struct Su55ifFrame<body, Slots<Kinds...>, outputCount, workspace, x87> {
-  static void Enter(const void* inputVector, const Integer* sizeVector, double* outputVector,
-                    const Integer* inputOffsets, const Integer* outputOffsets, Integer* status,
-                    double* workVector, const Integer* workLength, double* derivativeMatrix,
-                    const Integer* leadingDimension, const Integer* callMode) noexcept {
+  static void Enter(const void* inputVector, const JqInteger* sizeVector, double* outputVector,
+                    const JqInteger* inputOffsets, const JqInteger* outputOffsets, JqInteger* status,
+                    double* workVector, const JqInteger* workLength, double* derivativeMatrix,
+                    const JqInteger* leadingDimension, const JqInteger* callMode) noexcept {
     const FloatingPointGuard<x87> guard;
-    const Integer request = *callMode;
+    const JqInteger request = *callMode;
     auto slots = std::tuple_cat(
         frame_detail::ResolveInputs<Kinds...>(inputVector, inputOffsets, sizeVector,
                                               std::index_sequence_for<Kinds...>{}),
         frame_detail::ResolveOutputs(outputVector, outputOffsets,
                                      std::make_index_sequence<outputCount>{}),
-        std::tuple<Integer&>(*status));
+        std::tuple<JqInteger&>(*status));
     if constexpr (workspace == Workspace::kUsed) {
-      const Integer work = *workLength;
-      const Integer ld = *leadingDimension;
+      const JqInteger work = *workLength;
+      const JqInteger ld = *leadingDimension;
       std::apply(body, std::tuple_cat(
-          slots, std::tuple<double*, const Integer&, double*, const Integer&, const Integer&>(
+          slots, std::tuple<double*, const JqInteger&, double*, const JqInteger&, const JqInteger&>(
                      workVector, work, derivativeMatrix, ld, request)));
     } else {
       (void)workVector, (void)workLength, (void)derivativeMatrix, (void)leadingDimension;
-      std::apply(body, std::tuple_cat(slots, std::tuple<const Integer&>(request)));
+      std::apply(body, std::tuple_cat(slots, std::tuple<const JqInteger&>(request)));
     }
   }
 };

@@ -40,6 +40,8 @@ void ShapePreservingSlopes(std::int64_t n, const double* y, const double* x, dou
     }
     // 1 / d[k] = (w1 / m[k-1] + w2 / m[k]) / (w1 + w2),
     // w1 = 2 h[k] + h[k-1], w2 = h[k] + 2 h[k-1]
+    // Brodlie's pairing: the weight with twice the right-hand width goes with the left-hand
+    // secant; swapped, they give a different fit.
     const double w1 = 2.0 * hRight + hLeft;
     const double w2 = hRight + 2.0 * hLeft;
     d[k] = (w1 + w2) / (w1 / mLeft + w2 / mRight);

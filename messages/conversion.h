@@ -8,6 +8,8 @@
 namespace jq {
 
 inline constexpr std::int32_t kSpecificationCapacity = 64;  // 63 characters and the NUL
+// The width value serves only to size the conversion buffer (width + 20): without width digits
+// it is 40, and more than 512 is refused before anything is allocated for it.
 inline constexpr std::int32_t kDefaultWidth = 40;
 inline constexpr std::int32_t kMaxWidth = 512;
 

@@ -25,6 +25,9 @@ inline constexpr char kException[] = "Exception in SuPrint()";
 
 // Written to standard output, outside the line buffer.
 inline constexpr char kErrorPrefix[] = "Error: ";
+// The two diagnostics name the line numbers the host's users have always seen in them, and logs
+// are searched for these exact texts: the numbers are part of the text and name no line of this
+// code, so they stay as they are wherever the code moves.
 inline constexpr char kBadFormatDiagnostic[] = "SuPrint() Bad format at line %d\n";
 inline constexpr std::int32_t kBadFormatLine = 691;
 inline constexpr char kExceptionDiagnostic[] = "SuPrint() Exception caught at line %d\n";

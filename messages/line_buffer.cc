@@ -10,39 +10,32 @@ constexpr char kNewline = '\n';
 constexpr char kBlank = ' ';
 constexpr char kQuote = '"';
 
-struct LineBuffer {
-  char text[kLineCapacity + 1];  // the line and room for its terminator at position `length`
-  std::int32_t length;
-  std::int32_t pending;
-};
-
-LineBuffer line = {};
-
 bool IsAsciiAlphanumeric(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// Sends the first `count` characters held as one line; the held text itself is not moved.
-void SendLine(std::int32_t count, PrintHandler* handler) {
-  const char saved = line.text[count];
-  line.text[count] = '\0';
+}  // namespace
+
+void LineBuffer::SendLine(std::int32_t count, PrintHandler* handler) {
+  const char saved = text_[count];
+  text_[count] = '\0';
   if (handler != nullptr) {
-    handler->PrintLine(line.text);
+    handler->PrintLine(text_);
   } else {
-    std::printf("%s\n", line.text);
+    std::printf("%s\n", text_);
     std::fflush(stdout);
   }
-  line.text[count] = saved;
+  text_[count] = saved;
 }
 
-// The break position of a full line: last blank, else last separator, outside quotes; positions
-// at 0 count as none; kLineCapacity when there is no candidate.
-std::int32_t BreakPosition() {
+// Positions at 0 count as none; kLineCapacity when there is no candidate. Characters above 127
+// are separators: the scan asks only whether a character is an ASCII letter or digit.
+std::int32_t LineBuffer::BreakPosition() const {
   std::int32_t lastBlank = 0;
   std::int32_t lastSeparator = 0;
   bool quoted = false;
   for (std::int32_t k = 0; k < kLineCapacity; ++k) {
-    const char c = line.text[k];
+    const char c = text_[k];
     if (quoted) {
       quoted = c != kQuote;
     } else if (c == kQuote) {
@@ -57,38 +50,32 @@ std::int32_t BreakPosition() {
   return kLineCapacity;
 }
 
-}  // namespace
-
-void PutChar(char c, PrintHandler* handler) {
+void LineBuffer::PutChar(char c, PrintHandler* handler) {
   if (c == kNewline) {
     FlushLine(handler);
     return;
   }
-  if (line.length == kLineCapacity) BreakLine(handler);
-  line.text[line.length] = c;
-  ++line.length;
-  line.pending = 1;
+  if (length_ == kLineCapacity) BreakLine(handler);
+  text_[length_] = c;
+  ++length_;
+  pending_ = 1;
 }
 
-void FlushLine(PrintHandler* handler) {
-  SendLine(line.length, handler);
-  line.text[0] = '\0';
-  line.length = 0;
-  line.pending = 0;
+void LineBuffer::FlushLine(PrintHandler* handler) {
+  SendLine(length_, handler);
+  text_[0] = '\0';
+  length_ = 0;
+  pending_ = 0;
 }
 
-void BreakLine(PrintHandler* handler) {
+void LineBuffer::BreakLine(PrintHandler* handler) {
   const std::int32_t p = BreakPosition();
   SendLine(p, handler);
   // The break character leads the next line; nothing is dropped.
-  std::memmove(line.text, line.text + p, static_cast<std::size_t>(kLineCapacity - p));
-  line.length = kLineCapacity - p;
-  line.text[line.length] = '\0';
-  line.pending = 0;
+  std::memmove(text_, text_ + p, static_cast<std::size_t>(kLineCapacity - p));
+  length_ = kLineCapacity - p;
+  text_[length_] = '\0';
+  pending_ = 0;
 }
-
-bool LinePending() { return line.pending != 0; }
-void SetLinePending(bool pending) { line.pending = pending ? 1 : 0; }
-std::int32_t LineLength() { return line.length; }
 
 }  // namespace jq

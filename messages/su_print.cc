@@ -5,57 +5,23 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
-#include <new>
 #include <string_view>
 
-#include "interface/host_initialisation.h"
 #include "messages/conversion.h"
 #include "messages/fault_texts.h"
-#include "messages/line_buffer.h"
 
 namespace jq {
 namespace {
 
 constexpr std::int32_t kArgumentBudget = 5;
 constexpr std::int32_t kArgumentPositions = 5;
-// Room the conversion buffer keeps beyond the width value.
+// Room the conversion buffer keeps beyond the width value. The precision is never counted, so a
+// "%f" of 1e60 or a "%.100f" does not fit a fresh buffer and is reported as a faulty
+// conversion: messages have always read so, and growing the buffer would change them.
 constexpr std::int32_t kWidthAllowance = 20;
 // A text of exactly this many characters loses its trailing blanks before "%s" converts it: the
 // blank-padded character data of the numerical code comes in fields of this size.
 constexpr std::int32_t kTextWindow = 40;
-
-// Grows only; the old storage is released before the new is taken and contents are not kept.
-// `capacity` always equals the number of elements held, also after an allocation fails.
-template <class Element>
-struct GrowingBuffer {
-  Element* storage = nullptr;
-  std::int32_t capacity = 0;
-
-  // The storage goes when the library is unloaded: a host that unloads and reloads the library
-  // must not lose it each time.
-  ~GrowingBuffer() {
-    delete[] storage;
-    storage = nullptr;
-    capacity = 0;
-  }
-
-  // False when the storage could not be had; the buffer then holds nothing.
-  bool Reserve(std::int32_t needed) {
-    if (capacity >= needed) return true;
-    delete[] storage;
-    storage = nullptr;
-    capacity = 0;
-    storage = new (std::nothrow) Element[static_cast<std::size_t>(needed)];
-    if (storage == nullptr) return false;
-    capacity = needed;
-    return true;
-  }
-};
-
-GrowingBuffer<char> conversionBuffer;
-// The 16-bit units of a wide text widened to the platform's wchar_t.
-GrowingBuffer<wchar_t> wideText;
-char trimBuffer[kTrimmedTextCapacity + 1];
 
 // How many argument positions and budget units a conversion of each kind uses. A two-unit
 // conversion takes one unit when only one is left.
@@ -170,10 +136,10 @@ struct Converted {
 
 // Characters of a bounded print's result up to its first NUL (a "%c" of NUL writes one), or a
 // fault when the print refused or did not fit.
-Converted Result(int written, bool emptyIsSuccess) {
-  if (written < 0 || written >= conversionBuffer.capacity) return {Outcome::kFault, 0};
+Converted Result(const MessageState& state, int written, bool emptyIsSuccess) {
+  if (written < 0 || written >= state.conversion.Capacity()) return {Outcome::kFault, 0};
   const std::int32_t characters = static_cast<std::int32_t>(
-      strnlen(conversionBuffer.storage, static_cast<std::size_t>(written)));
+      strnlen(state.conversion.Storage(), static_cast<std::size_t>(written)));
   if (characters == 0 && !emptyIsSuccess) return {Outcome::kFault, 0};
   return {Outcome::kConverted, characters};
 }
@@ -181,28 +147,28 @@ Converted Result(int written, bool emptyIsSuccess) {
 // Passes the text through the trim buffer: a text of exactly kTextWindow characters loses its
 // trailing blanks, one longer than 1022 characters is cut to 1023 first, any other is unchanged.
 // The window never reaches past the text's NUL.
-const char* TrimmedText(const char* text) {
+const char* TrimmedText(MessageState& state, const char* text) {
   const std::size_t length = strnlen(text, kTrimmedTextCapacity);
   std::size_t window = length <= kTextWindow ? kTextWindow : length + 1;
   if (window > length + 1) window = length + 1;
   if (window > kTrimmedTextCapacity) window = kTrimmedTextCapacity;
-  return TrimTrailingBlanks(text, static_cast<std::int32_t>(window));
+  return TrimTrailingBlanks(state, text, static_cast<std::int32_t>(window));
 }
 
-Converted FormatText(char* specification, const char* address) {
-  const char* text = TrimmedText(address);
+Converted FormatText(MessageState& state, char* specification, const char* address) {
+  const char* text = TrimmedText(state, address);
   const std::int32_t length = static_cast<std::int32_t>(std::strlen(text));
   // A precision beyond the text's length cuts nothing.
   LimitPrecision(specification, length);
-  if (!conversionBuffer.Reserve(length + 1)) return {Outcome::kOutOfMemory, 0};
+  if (!state.conversion.Reserve(length + 1)) return {Outcome::kOutOfMemory, 0};
   const int written =
-      std::snprintf(conversionBuffer.storage, static_cast<std::size_t>(conversionBuffer.capacity),
-                    specification, text);
-  return Result(written, length == 0);
+      std::snprintf(state.conversion.Storage(),
+                    static_cast<std::size_t>(state.conversion.Capacity()), specification, text);
+  return Result(state, written, length == 0);
 }
 
 // 16-bit units up to the 0 unit, widened to wchar_t; the 0 unit is the last one read.
-Converted FormatWideText(char* specification, const void* address) {
+Converted FormatWideText(MessageState& state, char* specification, const void* address) {
   const unsigned char* units = static_cast<const unsigned char*>(address);
   std::size_t count = 0;
   while (ReadAt<std::uint16_t>(units + 2 * count) != 0) {
@@ -212,57 +178,60 @@ Converted FormatWideText(char* specification, const void* address) {
   const std::int32_t unitCount = static_cast<std::int32_t>(count);
   // The precision counts output bytes; no 16-bit unit converts to more than MB_LEN_MAX of them.
   LimitPrecision(specification, std::int64_t{MB_LEN_MAX} * unitCount);
-  if (!wideText.Reserve(unitCount + 1)) return {Outcome::kOutOfMemory, 0};
+  if (!state.wideText.Reserve(unitCount + 1)) return {Outcome::kOutOfMemory, 0};
   for (std::size_t k = 0; k <= count; ++k) {
-    wideText.storage[k] = static_cast<wchar_t>(ReadAt<std::uint16_t>(units + 2 * k));
+    state.wideText.Storage()[k] = static_cast<wchar_t>(ReadAt<std::uint16_t>(units + 2 * k));
   }
-  if (!conversionBuffer.Reserve(2 * unitCount + 1)) return {Outcome::kOutOfMemory, 0};
-  const int written =
-      std::snprintf(conversionBuffer.storage, static_cast<std::size_t>(conversionBuffer.capacity),
-                    specification, wideText.storage);
-  return Result(written, unitCount == 0);
+  if (!state.conversion.Reserve(2 * unitCount + 1)) return {Outcome::kOutOfMemory, 0};
+  const int written = std::snprintf(state.conversion.Storage(),
+                                    static_cast<std::size_t>(state.conversion.Capacity()),
+                                    specification, state.wideText.Storage());
+  return Result(state, written, unitCount == 0);
 }
 
 // Converts the value at `address` into the conversion buffer, which holds at least the width
 // value + 20 characters. A null address is refused for every kind that reads through it.
-Converted Format(const Conversion& conversion, ValueKind kind, const void* address) {
+Converted Format(MessageState& state, const Conversion& conversion, ValueKind kind,
+                 const void* address) {
   char specification[kSpecificationCapacity + 4];
   LibrarySpecification(conversion, kind, specification);
   if (address == nullptr && kind != ValueKind::kAddress) return {Outcome::kFault, 0};
   if (kind != ValueKind::kText && kind != ValueKind::kWideText && kind != ValueKind::kChar &&
       kind != ValueKind::kWideChar) {
-    LimitPrecision(specification, NumericPrecisionLimit(kind, conversion.type,
-                                                        conversionBuffer.capacity));
+    LimitPrecision(specification,
+                   NumericPrecisionLimit(kind, conversion.type, state.conversion.Capacity()));
   }
-  char* buffer = conversionBuffer.storage;
-  const std::size_t size = static_cast<std::size_t>(conversionBuffer.capacity);
+  char* buffer = state.conversion.Storage();
+  const std::size_t size = static_cast<std::size_t>(state.conversion.Capacity());
   switch (kind) {
     case ValueKind::kInt32:
-      return Result(std::snprintf(buffer, size, specification, ReadAt<std::int32_t>(address)),
-                    false);
-    case ValueKind::kInt16:
-      return Result(std::snprintf(buffer, size, specification, int{ReadAt<std::int16_t>(address)}),
-                    false);
+      return Result(
+          state, std::snprintf(buffer, size, specification, ReadAt<std::int32_t>(address)), false);
+    case ValueKind::kInt16: {
+      const int value = ReadAt<std::int16_t>(address);
+      return Result(state, std::snprintf(buffer, size, specification, value), false);
+    }
     case ValueKind::kInt64:
-      return Result(std::snprintf(buffer, size, specification, ReadAt<std::int64_t>(address)),
-                    false);
+      return Result(
+          state, std::snprintf(buffer, size, specification, ReadAt<std::int64_t>(address)), false);
     case ValueKind::kDouble:
-      return Result(std::snprintf(buffer, size, specification, ReadAt<double>(address)), false);
+      return Result(state, std::snprintf(buffer, size, specification, ReadAt<double>(address)),
+                    false);
     case ValueKind::kChar: {
       const char c = ReadAt<char>(address);
-      return Result(std::snprintf(buffer, size, specification, int{c}), c == '\0');
+      return Result(state, std::snprintf(buffer, size, specification, int{c}), c == '\0');
     }
     case ValueKind::kWideChar: {
       const std::uint16_t unit = ReadAt<std::uint16_t>(address);
-      return Result(std::snprintf(buffer, size, specification, static_cast<std::wint_t>(unit)),
-                    unit == 0);
+      const auto value = static_cast<std::wint_t>(unit);
+      return Result(state, std::snprintf(buffer, size, specification, value), unit == 0);
     }
     case ValueKind::kAddress:
-      return Result(std::snprintf(buffer, size, specification, address), false);
+      return Result(state, std::snprintf(buffer, size, specification, address), false);
     case ValueKind::kText:
-      return FormatText(specification, static_cast<const char*>(address));
+      return FormatText(state, specification, static_cast<const char*>(address));
     case ValueKind::kWideText:
-      return FormatWideText(specification, address);
+      return FormatWideText(state, specification, address);
     default:
       return {Outcome::kFault, 0};
   }
@@ -271,28 +240,28 @@ Converted Format(const Conversion& conversion, ValueKind kind, const void* addre
 // One message in progress.
 class Message {
  public:
-  Message(PrintHandler* handler, const void* const (&arguments)[kArgumentPositions])
-      : handler_(handler), arguments_(arguments) {}
+  Message(MessageState& state, const void* const (&arguments)[kArgumentPositions])
+      : state_(state), handler_(state.printHandler), arguments_(arguments) {}
 
   // Walks the format once and sends its last line when it is still pending.
   void Run(const char* cursor) {
     while (*cursor != '\0') {
       if (cursor[0] == '\\' && cursor[1] == 'n') {
-        PutChar('\n', handler_);
+        state_.line.PutChar('\n', handler_);
         cursor += 2;
       } else if (cursor[0] == '%' && active_) {
         if (cursor[1] == '%') {
-          PutChar('%', handler_);
+          state_.line.PutChar('%', handler_);
           cursor += 2;
         } else {
           cursor = Convert(cursor);
         }
       } else {
-        PutChar(*cursor, handler_);
+        state_.line.PutChar(*cursor, handler_);
         ++cursor;
       }
     }
-    if (LinePending()) FlushLine(handler_);
+    if (state_.line.Pending()) state_.line.FlushLine(handler_);
   }
 
  private:
@@ -303,12 +272,12 @@ class Message {
     if (const char* faultText = ParseConversion(cursor, conversion)) {
       return Report(faultText, percent);
     }
-    if (!conversionBuffer.Reserve(conversion.width + kWidthAllowance)) {
+    if (!state_.conversion.Reserve(conversion.width + kWidthAllowance)) {
       return ReportException(percent);
     }
     const ValueKind kind = KindOf(conversion);
     if (kind == ValueKind::kContinuation) {
-      SetLinePending(false);
+      state_.line.SetPending(false);
       return cursor + 1;
     }
     if (budget_ == 0) {
@@ -324,11 +293,11 @@ class Message {
     position_ += use.positions;
     budget_ -= use.units <= budget_ ? use.units : budget_;
 
-    const Converted converted = Format(conversion, kind, address);
+    const Converted converted = Format(state_, conversion, kind, address);
     switch (converted.outcome) {
       case Outcome::kConverted:
         for (std::int32_t k = 0; k < converted.characters; ++k) {
-          PutChar(conversionBuffer.storage[k], handler_);
+          state_.line.PutChar(state_.conversion.Storage()[k], handler_);
         }
         return cursor + 1;
       case Outcome::kOutOfMemory:
@@ -349,11 +318,12 @@ class Message {
   // faulty specification and the rest of the format follow as plain text.
   const char* Report(const char* faultText, const char* percent) {
     active_ = false;
-    for (const char* c = faultText; *c != '\0'; ++c) PutChar(*c, handler_);
+    for (const char* c = faultText; *c != '\0'; ++c) state_.line.PutChar(*c, handler_);
     return percent;
   }
 
-  PrintHandler* handler_;
+  MessageState& state_;
+  PrintHandler* const handler_;  // read once: serves the whole message
   const void* const (&arguments_)[kArgumentPositions];
   bool active_ = true;
   std::int32_t budget_ = kArgumentBudget;
@@ -362,39 +332,36 @@ class Message {
 
 }  // namespace
 
-const char* TrimTrailingBlanks(const char* text, std::int32_t count) noexcept {
+const char* TrimTrailingBlanks(MessageState& state, const char* text, std::int32_t count) noexcept {
   if (text == nullptr || count < 0) count = 0;
   while (count > 0 && text[count - 1] == ' ') --count;
   if (count > kTrimmedTextCapacity) count = kTrimmedTextCapacity;
   std::int32_t k = 0;
-  for (; k < count && text[k] != '\0'; ++k) trimBuffer[k] = text[k];
-  trimBuffer[k] = '\0';
-  return trimBuffer;
+  for (; k < count && text[k] != '\0'; ++k) state.trimmed[k] = text[k];
+  state.trimmed[k] = '\0';
+  return state.trimmed;
 }
 
-void SuPrintPadded(const void* kind, const char* text, const void* argument1, const void* argument2,
-                   const void* argument3, const void* argument4, const void* argument5,
-                   std::int32_t textLength) noexcept {
+void SuPrintPadded(MessageState& state, const void* kind, const char* text, const void* argument1,
+                   const void* argument2, const void* argument3, const void* argument4,
+                   const void* argument5, std::int32_t textLength) noexcept {
   const std::int32_t messageKind = kind != nullptr ? ReadAt<std::int32_t>(kind) : 0;
   // String conversions reuse the trim buffer, so the format is moved out of it first.
   char format[kTrimmedTextCapacity + 1];
-  std::strcpy(format, TrimTrailingBlanks(text, textLength));
-  SuPrint(messageKind, format, argument1, argument2, argument3, argument4, argument5);
+  std::strcpy(format, TrimTrailingBlanks(state, text, textLength));
+  SuPrint(state, messageKind, format, argument1, argument2, argument3, argument4, argument5);
 }
 
-void SuPrint(std::int32_t kind, const char* format, const void* argument1, const void* argument2,
-             const void* argument3, const void* argument4, const void* argument5) noexcept {
-  PrintHandler* const handler = StoredPrintHandler();
+void SuPrint(MessageState& state, std::int32_t kind, const char* format, const void* argument1,
+             const void* argument2, const void* argument3, const void* argument4,
+             const void* argument5) noexcept {
+  PrintHandler* const handler = state.printHandler;
   if (handler == nullptr && kind < 0) std::fputs(fault::kErrorPrefix, stdout);
-  SetLinePending(true);
+  state.line.SetPending(true);
   const void* const arguments[kArgumentPositions] = {argument1, argument2, argument3, argument4,
                                                      argument5};
-  Message(handler, arguments).Run(format != nullptr ? format : "");
+  Message(state, arguments).Run(format != nullptr ? format : "");
   if (handler != nullptr) handler->EndMessage(kind);
-}
-
-ConversionBufferState ConversionBuffer() noexcept {
-  return {conversionBuffer.storage, conversionBuffer.capacity};
 }
 
 }  // namespace jq

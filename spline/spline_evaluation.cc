@@ -2,6 +2,8 @@
 
 namespace jq {
 
+// ">=": a knot belongs to the piece it ends, so an inner knot is evaluated at t = 1 of the piece
+// on its left; a NaN xEval satisfies no comparison and gets the last piece with the warning.
 SplinePiece FindPiece(std::int64_t n, const double* knotX, double xEval) {
   for (std::int64_t k = 0; k < n - 1; ++k) {
     if (knotX[k + 1] >= xEval) return {k, 1};
@@ -33,6 +35,8 @@ double PieceSlope(const double* knotX, const double* table, std::int64_t index, 
   const double h = knotX[index + 1] - a;
   const double dx = xEval - a;
   // dy/dx = (c1/h + (c2/h^2) (2 dx)) + (c3/h^3) (3 (a^2 + xEval^2) - 6 a xEval)
+  // The square 3 (xEval - a)^2 stays expanded, in exactly this grouping: the slope is fixed to
+  // the bit, and the compact form rounds differently.
   return (c[1] / h + (c[2] / (h * h)) * (2.0 * dx)) +
          (c[3] / ((h * h) * h)) * (3.0 * (a * a + xEval * xEval) - 6.0 * a * xEval);
 }

@@ -4,28 +4,28 @@
 #include <array>
 #include <cstring>
 #include <span>
-#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "messages/su_print.h"
+#include "spline/knot_sort.h"
 #include "spline/kumath_spline.h"
 #include "spline/spline_evaluation.h"
 
 namespace jq {
 namespace {
 
-using Integer = std::int64_t;
-
-constexpr Integer kKnotCapacity = 32;
-constexpr Integer kPointLimit = 20;
-constexpr Integer kWorkPerPoint = 5;
-constexpr Integer kTablePerPiece = 4;
+constexpr std::int64_t kKnotCapacity = 32;
+constexpr std::int64_t kPointLimit = 20;
+constexpr std::int64_t kWorkPerPoint = 5;
+constexpr std::int64_t kTablePerPiece = 4;
 constexpr std::int32_t kMessageLength = 255;
 constexpr std::int32_t kOrdinaryMessage = 0;
-constexpr Integer kNoArgument = 0;
+constexpr std::int64_t kNoArgument = 0;
+constexpr std::int64_t kDone = 1;
+constexpr std::int64_t kRefused = 4;
 
 // The refusal messages, in the pieces that are joined into messageText. A backslash followed by
 // the letter n ends a line for the message engine.
@@ -36,35 +36,22 @@ constexpr std::array<const char*, 3> kPointLimitMessage = {
     " Number of points is greater than the maximum allowed (20).\\n",
     " Please contact your local customer", " support office for assistance.\\n"};
 
-// Module-level storage, shared by every call and overwritten by each.
-std::array<double, kKnotCapacity> knotX;
-std::array<double, kKnotCapacity> knotY;
-std::array<char, kMessageLength> messageText = [] {
-  std::array<char, kMessageLength> blank;
-  blank.fill(' ');
-  return blank;
-}();
+// The points of one call, sorted by abscissa. They live only as long as the call: every call
+// copies and sorts the points it was given.
+struct Knots {
+  std::array<double, kKnotCapacity> x;
+  std::array<double, kKnotCapacity> y;
+};
 
-// Copies the n points into the knot arrays and sorts them ascending by abscissa, the ordinates
-// carried along. Bubble sort: pass p compares the pairs (i, i+1) below n-p and swaps only when
-// knotX[i] > knotX[i+1], so ties and NaN keep their given order; it stops after a pass without
-// a swap. Requires n <= kKnotCapacity.
-void StoreSortedKnots(Integer n, const double* abscissas, const double* ordinates) {
-  for (Integer k = 0; k < n; ++k) {
-    knotX[k] = abscissas[k];
-    knotY[k] = ordinates[k];
+// Copies the n points (n <= kKnotCapacity) into the knots and sorts them by abscissa.
+void StoreSortedKnots(std::int64_t n, const double* abscissas, const double* ordinates,
+                      Knots& knots) {
+  for (std::int64_t k = 0; k < n; ++k) {
+    knots.x[k] = abscissas[k];
+    knots.y[k] = ordinates[k];
   }
-  for (Integer pass = 1; n - pass > 0; ++pass) {
-    bool swapped = false;
-    for (Integer i = 0; i < n - pass; ++i) {
-      if (knotX[i] > knotX[i + 1]) {
-        std::swap(knotX[i], knotX[i + 1]);
-        std::swap(knotY[i], knotY[i + 1]);
-        swapped = true;
-      }
-    }
-    if (!swapped) break;
-  }
+  SortKnots(std::span<double>(knots.x.data(), static_cast<std::size_t>(n)),
+            std::span<double>(knots.y.data(), static_cast<std::size_t>(n)));
 }
 
 // How the n abscissas are ordered, as the bubble sort sees them.
@@ -78,9 +65,9 @@ enum class AbscissaOrder {
 // ascend and hold no NaN. Only otherwise are the pairs scanned again for a descent, which NaN
 // (comparing false both ways) never counts as. The first scan does not stop early: ascending
 // abscissas are read to the end anyway, and without an exit per pair the comparisons overlap.
-AbscissaOrder OrderOf(Integer n, const double* abscissas) {
+AbscissaOrder OrderOf(std::int64_t n, const double* abscissas) {
   bool ascending = true;
-  Integer i = 0;
+  std::int64_t i = 0;
 #if defined(__SSE2__)
   // Two pairs per step: (x[i], x[i+1]) against (x[i+1], x[i+2]), both loads inside the n
   // abscissas. not-less-or-equal is the negation of x[i] <= x[i+1], true for a NaN too.
@@ -94,17 +81,16 @@ AbscissaOrder OrderOf(Integer n, const double* abscissas) {
 #endif
   for (; i + 1 < n; ++i) ascending &= abscissas[i] <= abscissas[i + 1];
   if (ascending) return AbscissaOrder::kAscending;
-  for (Integer k = 0; k + 1 < n; ++k) {
+  for (std::int64_t k = 0; k + 1 < n; ++k) {
     if (abscissas[k] > abscissas[k + 1]) return AbscissaOrder::kDescends;
   }
   return AbscissaOrder::kUnmoved;
 }
 
-// The piece the last evaluation on abscissas read in place found, the first guess of the next.
-Integer lastPiece = 0;
+using MessageText = std::array<char, kMessageLength>;
 
-// Puts the pieces one after another at the start of messageText and blanks the rest.
-void JoinMessage(std::span<const char* const> pieces) {
+// Puts the pieces one after another at the start of the text and blanks the rest.
+void JoinMessage(std::span<const char* const> pieces, MessageText& messageText) {
   messageText.fill(' ');
   std::size_t used = 0;
   for (const char* piece : pieces) {
@@ -114,119 +100,91 @@ void JoinMessage(std::span<const char* const> pieces) {
   }
 }
 
-// a + b and a * b in two's complement, wrapping instead of overflowing.
-Integer WrappingSum(Integer a, Integer b) {
-  return static_cast<Integer>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
-}
-Integer WrappingProduct(Integer a, Integer b) {
-  return static_cast<Integer>(static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b));
+// a * b in two's complement, wrapping instead of overflowing: a host's huge point count gives
+// the work length it would need modulo 2^64, compared as a signed number.
+std::int64_t WrappingProduct(std::int64_t a, std::int64_t b) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b));
 }
 
-// The method keyword's first seven bytes, compared case-sensitively; the eighth is not read.
-Integer MethodCode(const char* method) {
+// The method keyword's first seven bytes, compared case-sensitively. The eighth byte of the
+// host's text slot is never read, so "Harwell" followed by any byte selects the not-a-knot fit.
+std::int64_t MethodCode(const char* method) {
   if (std::memcmp(method, "Harwell", 7) == 0) return KMTH_NOT_A_KNOT;
   if (std::memcmp(method, "Hermite", 7) == 0) return KMTH_SHAPE_PRESERVING;
   return KMTH_NATURAL;
 }
 
-void Fit(const Integer& pointCount, bool pointsStored, double* work, const Integer& workLength,
-         const char* method, Integer& status) {
-  const Integer n = pointCount;
-  const Integer required = WrappingProduct(kWorkPerPoint, n);
-  if (required > workLength) {
-    status = 4;
-    JoinMessage(kWorkspaceMessage);
-    SuPrintPadded(&kOrdinaryMessage, messageText.data(), &workLength, &required, &kNoArgument,
-                  &kNoArgument, &kNoArgument, kMessageLength);
-    return;
-  }
-  if (n > kPointLimit) {
-    status = 4;
-    JoinMessage(kPointLimitMessage);
-    SuPrintPadded(&kOrdinaryMessage, messageText.data(), &kNoArgument, &kNoArgument, &kNoArgument,
-                  &kNoArgument, &kNoArgument, kMessageLength);
-    return;
-  }
-  // Fewer than two points have no piece to fit, and points the host's tables do not hold were
-  // not copied: refused rather than reported as a fit.
-  if (n < 2 || !pointsStored) {
-    status = 4;
-    return;
-  }
-  const Integer methodCode = MethodCode(method);
-  KMTH_SPLINE(&pointCount, knotY.data(), knotX.data(), work, &methodCode);
-  status = 1;
+// The points are used only when both of the host's tables hold all n of them and the knot
+// arrays have room: a larger count is never read past the end of the tables, and the call is
+// refused like one with too few points.
+bool Stored(const SplinePoints& points) {
+  const std::int64_t n = points.count;
+  return n <= kKnotCapacity && n <= static_cast<std::int64_t>(points.ordinates.size()) &&
+         n <= static_cast<std::int64_t>(points.abscissas.size());
 }
-
-// Row 1 of the derivative matrix over columns 1 .. s1 + s2 + 3: the slope in the column of
-// xEval (s1 + s2 + 2), 0 in all others.
-void WriteDerivativeRow(double* derivatives, Integer leadingDimension, Integer s1, Integer s2,
-                        double slope) {
-  const Integer xEvalColumn = WrappingSum(WrappingSum(s1, s2), 2);
-  const Integer columns = WrappingSum(xEvalColumn, 1);
-  double* element = derivatives;
-  for (Integer c = 1; c <= columns; ++c, element += leadingDimension) {
-    *element = c == xEvalColumn ? slope : 0.0;
-  }
-}
-
-bool IsEvaluation(Integer callMode) { return callMode == 0 || callMode == 3 || callMode == 4; }
 
 }  // namespace
 
-void SplineProcedure(const Integer& pointCount, const double* ordinates,
-                     const Integer& ordinateCount, const double* abscissas,
-                     const Integer& abscissaCount, const double& xEval, const char* method,
-                     double& yEval, Integer& status, double* work, const Integer& workLength,
-                     double* derivatives, const Integer& leadingDimension,
-                     const Integer& callMode) {
-  const Integer n = pointCount;
-  // The points are used only when both of the host's tables hold all n of them (their size
-  // entries say how many they hold) and the knot arrays have room: a larger count is never read
-  // past the end of the host's arrays, and the call is refused like one with too few points.
-  const bool stored = n <= kKnotCapacity && n <= ordinateCount && n <= abscissaCount;
-  // An evaluation needs a stored piece and the whole table of its n-1 pieces.
-  const bool evaluates =
-      IsEvaluation(callMode) && stored && n >= 2 && workLength >= kTablePerPiece * (n - 1);
-  // An evaluation whose abscissas already ascend (no pair descends) reads them where the host
-  // keeps them: sorting would leave them as they are. Every other call sorts its own copy; the
-  // fit hands that copy to KMTH_SPLINE.
-  const AbscissaOrder order = evaluates ? OrderOf(n, abscissas) : AbscissaOrder::kDescends;
-  const bool inPlace = order != AbscissaOrder::kDescends;
-  if (stored && n > 0 && !inPlace) StoreSortedKnots(n, abscissas, ordinates);
+std::int64_t SplineFit(MessageState& messages, const SplinePoints& points, const char* method,
+                       double* work, std::int64_t workLength) {
+  const std::int64_t n = points.count;
+  const bool stored = Stored(points);
+  Knots sorted;
+  if (stored && n > 0)
+    StoreSortedKnots(n, points.abscissas.data(), points.ordinates.data(), sorted);
+  const std::int64_t required = WrappingProduct(kWorkPerPoint, n);
+  MessageText messageText;
+  if (required > workLength) {
+    JoinMessage(kWorkspaceMessage, messageText);
+    SuPrintPadded(messages, &kOrdinaryMessage, messageText.data(), &workLength, &required,
+                  &kNoArgument, &kNoArgument, &kNoArgument, kMessageLength);
+    return kRefused;
+  }
+  if (n > kPointLimit) {
+    JoinMessage(kPointLimitMessage, messageText);
+    SuPrintPadded(messages, &kOrdinaryMessage, messageText.data(), &kNoArgument, &kNoArgument,
+                  &kNoArgument, &kNoArgument, &kNoArgument, kMessageLength);
+    return kRefused;
+  }
+  // Fewer than two points have no piece to fit, and points the host's tables do not hold were
+  // not copied: refused rather than reported as a fit.
+  if (n < 2 || !stored) return kRefused;
+  const std::int64_t methodCode = MethodCode(method);
+  KMTH_SPLINE(&n, sorted.y.data(), sorted.x.data(), work, &methodCode);
+  return kDone;
+}
 
-  if (callMode == 1) {
-    Fit(pointCount, stored, work, workLength, method, status);
-    return;
+SplineValue SplineEvaluate(SplineState& state, const SplinePoints& points, double xEval,
+                           std::span<const double> table, bool withSlope) {
+  const std::int64_t n = points.count;
+  // An evaluation needs stored points and the whole table of their n-1 pieces.
+  if (!Stored(points) || n < 2 ||
+      static_cast<std::int64_t>(table.size()) < kTablePerPiece * (n - 1)) {
+    return {0.0, 0.0, kRefused};
   }
-  if (!evaluates) {
-    status = 4;
-    return;
+  // Abscissas that already ascend (no pair descends) are read where the host keeps them: sorting
+  // would leave them as they are. Otherwise the call sorts its own copy.
+  const double* const abscissas = points.abscissas.data();
+  const AbscissaOrder order = OrderOf(n, abscissas);
+  Knots sorted;
+  const double* knots = abscissas;
+  if (order == AbscissaOrder::kDescends) {
+    StoreSortedKnots(n, abscissas, points.ordinates.data(), sorted);
+    knots = sorted.x.data();
   }
-  const double* const knots = inPlace ? abscissas : knotX.data();
   // Abscissas that ascend without NaN let the search start at the last call's piece: a host
   // steps xEval through the table in small moves, so that piece usually holds it again. The
   // guess is checked, so the piece is always the one the search from the first finds.
   SplinePiece piece;
   if (order == AbscissaOrder::kAscending) {
-    piece = FindPieceFrom(lastPiece, n, knots, xEval);
-    lastPiece = piece.index;
+    piece = FindPieceFrom(state.lastPiece, n, knots, xEval);
+    state.lastPiece = piece.index;
   } else {
     piece = FindPiece(n, knots, xEval);
   }
-  // Both are formed before anything is written, so no output can change what they read. Only
-  // callMode 3 and 4 report the slope.
-  const double value = PieceValue(knots, work, piece.index, xEval);
-  const double slope = callMode != 0 ? PieceSlope(knots, work, piece.index, xEval) : 0.0;
-  yEval = value;
-  if (callMode != 0) {
-    WriteDerivativeRow(derivatives, leadingDimension, ordinateCount, abscissaCount, slope);
-  }
-  status = piece.resultCode;
-}
-
-std::string_view LastSplineMessage() {
-  return std::string_view(messageText.data(), messageText.size());
+  const double value = PieceValue(knots, table.data(), piece.index, xEval);
+  const double slope = withSlope ? PieceSlope(knots, table.data(), piece.index, xEval) : 0.0;
+  return {value, slope, piece.resultCode};
 }
 
 }  // namespace jq

@@ -465,7 +465,8 @@ TEST(ExchangerArea, TheProcedureRefusesWithStatusFourAndWritesNoOutput) {
     const std::int64_t coldBands = static_cast<std::int64_t>(e.coldBandCount);
     double exchangerArea = kUntouched, totalShells = kUntouched;
     std::int64_t status = 0;
-    AreaBody(e.hotEnthalpy.data(), hotCount, e.hotTemperature.data(), hotCount,
+    ZoneWorkspace workspace;
+    AreaBody(workspace, e.hotEnthalpy.data(), hotCount, e.hotTemperature.data(), hotCount,
              e.hotCoefficient.data(), hotBands, e.hotBandTemperature.data(), hotBands,
              e.coldEnthalpy.data(), coldCount, e.coldTemperature.data(), coldCount,
              e.coldCoefficient.data(), coldBands, e.coldBandTemperature.data(), coldBands,

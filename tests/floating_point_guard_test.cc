@@ -204,15 +204,16 @@ TEST(FloatingPointGuard, MessageEngineRunsAtMostX87LoadsOfDoubles) {
       {"%f", &subnormal, kDoublesOnX87, kSubnormalLoad},
   };
   const bool recorded = jqtest::X87InstructionsAreRecorded();
+  MessageState messages;  // no print handler: lines go to standard output
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
     jqtest::ResetFpEnvironment();
     ClearX87Flags();
     jqtest::CapturedStdout captured;
-    SuPrint(0, c.format, c.argument, nullptr, nullptr, nullptr, nullptr);
+    SuPrint(messages, 0, c.format, c.argument, nullptr, nullptr, nullptr, nullptr);
     const unsigned short raised = X87Flags();
     const jqtest::X87Evidence evidence = jqtest::RunsX87Code(
-        [&] { SuPrint(0, c.format, c.argument, nullptr, nullptr, nullptr, nullptr); });
+        [&] { SuPrint(messages, 0, c.format, c.argument, nullptr, nullptr, nullptr, nullptr); });
     const std::string lines = captured.Finish();
     EXPECT_FALSE(lines.empty());
     EXPECT_EQ(raised, c.raised) << std::hex << raised;

@@ -27,16 +27,16 @@ struct Seen {
   const void* matrix = nullptr;
   const void* leadingDimension = nullptr;
   const void* callMode = nullptr;
-  Integer workLengthValue = 0;
-  Integer leadingDimensionValue = 0;
-  Integer callModeValue = 0;
+  JqInteger workLengthValue = 0;
+  JqInteger leadingDimensionValue = 0;
+  JqInteger callModeValue = 0;
   double realValue = 0;
-  Integer integerValue = 0;
+  JqInteger integerValue = 0;
 };
 Seen seen;
 
-void Vrk13Body(const Integer& callMode, const double& real, const Integer& integer,
-               const double& realAgain, double& output1, double& output2, Integer& status) {
+void Vrk13Body(const JqInteger& callMode, const double& real, const JqInteger& integer,
+               const double& realAgain, double& output1, double& output2, JqInteger& status) {
   seen.callMode = &callMode;
   seen.callModeValue = callMode;
   seen.real = &real;
@@ -52,11 +52,11 @@ void Vrk13Body(const Integer& callMode, const double& real, const Integer& integ
 using TestVrk13Frame = Vrk13Frame<&Vrk13Body, Slots<slot::Real, slot::Integer, slot::Real>, 2,
                                   X87Use::kNone>;
 
-void Su55ifBody(const Integer& integer, const double* firstArray, const Integer& firstSize,
-                const double& real, const double* secondArray, const Integer& secondSize,
-                const char* text, double& output1, double& output2, Integer& status,
-                double* work, const Integer& workLength, double* matrix,
-                const Integer& leadingDimension, const Integer& callMode) {
+void Su55ifBody(const JqInteger& integer, const double* firstArray, const JqInteger& firstSize,
+                const double& real, const double* secondArray, const JqInteger& secondSize,
+                const char* text, double& output1, double& output2, JqInteger& status,
+                double* work, const JqInteger& workLength, double* matrix,
+                const JqInteger& leadingDimension, const JqInteger& callMode) {
   seen.integer = &integer;
   seen.firstArray = firstArray;
   seen.firstSize = &firstSize;
@@ -82,8 +82,8 @@ using TestSu55ifFrame =
                 Slots<slot::Integer, slot::RealArray, slot::Real, slot::RealArray, slot::Text>,
                 2, Workspace::kUsed, X87Use::kNone>;
 
-void AreaLikeBody(const double* array, const Integer& size, const double& real, double& output,
-                  Integer& status, const Integer& callMode) {
+void AreaLikeBody(const double* array, const JqInteger& size, const double& real, double& output,
+                  JqInteger& status, const JqInteger& callMode) {
   seen.firstArray = array;
   seen.firstSize = &size;
   seen.real = &real;
@@ -100,12 +100,12 @@ using AreaLikeFrame =
 TEST(Vrk13Frame, ResolvesOneBasedOffsetsAndPassesACopyOfCallMode) {
   std::vector<double> inputs(10, 0.0);
   std::vector<double> outputs(6, 0.0);
-  const Integer inputOffsets[] = {1, 7, 1};  // slots 1 and 3 share the first element
-  const Integer outputOffsets[] = {6, 2};
-  const Integer callMode = 4;
-  Integer status = 0;
+  const JqInteger inputOffsets[] = {1, 7, 1};  // slots 1 and 3 share the first element
+  const JqInteger outputOffsets[] = {6, 2};
+  const JqInteger callMode = 4;
+  JqInteger status = 0;
   inputs[0] = 2.5;
-  const Integer integer = -42;
+  const JqInteger integer = -42;
   std::memcpy(&inputs[6], &integer, sizeof integer);
 
   seen = {};
@@ -127,13 +127,13 @@ TEST(Vrk13Frame, ResolvesOneBasedOffsetsAndPassesACopyOfCallMode) {
 TEST(Su55ifFrame, PairsArrayInputsWithSizeEntriesByRunningCount) {
   std::vector<double> inputs(20, 0.0);
   std::vector<double> outputs(3, 0.0);
-  const Integer sizes[] = {3, 2, 99};
-  const Integer inputOffsets[] = {20, 4, 1, 9, 15};
-  const Integer outputOffsets[] = {3, 1};
+  const JqInteger sizes[] = {3, 2, 99};
+  const JqInteger inputOffsets[] = {20, 4, 1, 9, 15};
+  const JqInteger outputOffsets[] = {3, 1};
   std::vector<double> work(5);
   std::vector<double> matrix(4);
-  const Integer workLength = 5, leadingDimension = 2, callMode = 3;
-  Integer status = 0;
+  const JqInteger workLength = 5, leadingDimension = 2, callMode = 3;
+  JqInteger status = 0;
 
   seen = {};
   TestSu55ifFrame::Enter(inputs.data(), sizes, outputs.data(), inputOffsets, outputOffsets,
@@ -164,13 +164,13 @@ TEST(Su55ifFrame, PairsArrayInputsWithSizeEntriesByRunningCount) {
 TEST(Su55ifFrame, WithoutWorkspaceNeverReadsTheWorkControls) {
   std::vector<double> inputs(6, 0.0);
   double output = 0.0;
-  const Integer sizes[] = {4};
-  const Integer inputOffsets[] = {3, 1};
-  const Integer outputOffsets[] = {1};
-  const Integer callMode = 0;
-  Integer status = 0;
+  const JqInteger sizes[] = {4};
+  const JqInteger inputOffsets[] = {3, 1};
+  const JqInteger outputOffsets[] = {1};
+  const JqInteger callMode = 0;
+  JqInteger status = 0;
   // Unreadable addresses: the frame must not touch them.
-  const auto* poison = reinterpret_cast<const Integer*>(std::uintptr_t{0x1});
+  const auto* poison = reinterpret_cast<const JqInteger*>(std::uintptr_t{0x1});
 
   seen = {};
   AreaLikeFrame::Enter(inputs.data(), sizes, &output, inputOffsets, outputOffsets, &status,

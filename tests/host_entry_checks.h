@@ -1,7 +1,7 @@
 // Checks of the three host-interface entries, shared by the unit tests (entries called directly)
 // and the host-level tests (entries resolved by name from the loaded library). Each check first
 // puts the entries into a known state with an accepted record, so checks do not depend on order;
-// CheckFreshlyLoaded needs a process in which nothing has called the entries yet.
+// CheckFreshlyLoaded needs entries nothing has called yet.
 #ifndef JQPROC_TESTS_HOST_ENTRY_CHECKS_H_
 #define JQPROC_TESTS_HOST_ENTRY_CHECKS_H_
 
@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #include "interface/JqProc.h"
 #include "tests/recording_handlers.h"
@@ -16,9 +17,9 @@
 namespace jqtest {
 
 struct HostEntries {
-  std::int32_t (*initialize)(const DLLInitializationData*) noexcept;
-  DLLInitializationData* (*data)() noexcept;
-  std::int32_t (*registerDummy)(VRKOptionsHandler*) noexcept;
+  std::function<std::int32_t(const DLLInitializationData*)> initialize;
+  std::function<DLLInitializationData*()> data;
+  std::function<std::int32_t(VRKOptionsHandler*)> registerDummy;
 };
 
 inline bool SameBytes(const DLLInitializationData& a, const DLLInitializationData& b) {

@@ -16,16 +16,13 @@ namespace {
 
 using jqtest::RecordingPrintHandler;
 
-// Starts every test with an empty line, whatever an earlier test left held.
+// Every test has a line buffer of its own, empty as at load.
 class LineBufferTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    FlushLine(&handler_);
-    handler_.Clear();
-  }
   void Put(const std::string& text) {
-    for (char c : text) PutChar(c, &handler_);
+    for (char c : text) line_.PutChar(c, &handler_);
   }
+  LineBuffer line_;
   RecordingPrintHandler handler_;
 };
 
@@ -44,6 +41,9 @@ struct BreakCase {
   int breakPosition;
 };
 
+// A failing case is named, not dumped byte by byte.
+void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
+
 class LineBreakTest : public LineBufferTest, public ::testing::WithParamInterface<BreakCase> {};
 
 // A full line and one more character: the first `breakPosition` characters go out, the rest
@@ -53,12 +53,12 @@ TEST_P(LineBreakTest, BreaksFullLineAndCarriesTheRest) {
   const std::string text = FullLine(c.placed);
   Put(text);
   EXPECT_TRUE(handler_.lines.empty());
-  PutChar('Z', &handler_);
+  line_.PutChar('Z', &handler_);
   ASSERT_EQ(handler_.lines.size(), 1u);
   EXPECT_EQ(handler_.lines[0], text.substr(0, c.breakPosition));
-  EXPECT_EQ(LineLength(), kLineCapacity - c.breakPosition + 1);
-  EXPECT_TRUE(LinePending());
-  FlushLine(&handler_);
+  EXPECT_EQ(line_.Length(), kLineCapacity - c.breakPosition + 1);
+  EXPECT_TRUE(line_.Pending());
+  line_.FlushLine(&handler_);
   ASSERT_EQ(handler_.lines.size(), 2u);
   EXPECT_EQ(handler_.lines[1], text.substr(c.breakPosition) + "Z");
 }
@@ -85,10 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LineBufferTest, NewlineSendsTheLineWithoutStoringIt) {
   Put("ab\n\n");
   EXPECT_EQ(handler_.lines, (std::vector<std::string>{"ab", ""}));
-  EXPECT_EQ(LineLength(), 0);
-  EXPECT_FALSE(LinePending());
+  EXPECT_EQ(line_.Length(), 0);
+  EXPECT_FALSE(line_.Pending());
   Put("c");
-  EXPECT_TRUE(LinePending());
+  EXPECT_TRUE(line_.Pending());
 }
 
 TEST_F(LineBufferTest, FullLineThenNewlineIsOneLineWithoutBreak) {
@@ -100,7 +100,7 @@ TEST_F(LineBufferTest, FullLineThenNewlineIsOneLineWithoutBreak) {
 TEST_F(LineBufferTest, LongRunOfBlanksBreaksAtTheLastBlankEachTime) {
   // 511 blanks then a digit: each full line breaks at position 255 and carries one blank.
   Put(std::string(511, ' ') + "7");
-  FlushLine(&handler_);
+  line_.FlushLine(&handler_);
   EXPECT_EQ(handler_.lines,
             (std::vector<std::string>{std::string(255, ' '), std::string(255, ' '), " 7"}));
 }
@@ -108,11 +108,11 @@ TEST_F(LineBufferTest, LongRunOfBlanksBreaksAtTheLastBlankEachTime) {
 TEST_F(LineBufferTest, WithoutHandlerLinesGoToStandardOutput) {
   jqtest::CapturedStdout captured;
   ASSERT_TRUE(captured.Started());
-  for (char c : std::string("first\n\nx")) PutChar(c, nullptr);
-  FlushLine(nullptr);
-  for (char c : FullLine({})) PutChar(c, nullptr);
-  PutChar('Z', nullptr);
-  FlushLine(nullptr);
+  for (char c : std::string("first\n\nx")) line_.PutChar(c, nullptr);
+  line_.FlushLine(nullptr);
+  for (char c : FullLine({})) line_.PutChar(c, nullptr);
+  line_.PutChar('Z', nullptr);
+  line_.FlushLine(nullptr);
   EXPECT_EQ(captured.Finish(), "first\n\nx\n" + FullLine({}) + "\nZ\n");
   EXPECT_TRUE(handler_.lines.empty());
 }

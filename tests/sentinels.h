@@ -1,5 +1,6 @@
-// Sentinels for tests that must prove which elements a routine read or wrote: quiet NaNs whose
-// payload names their index, and tables laid inside sentinel-filled storage.
+// Sentinels for tests that must prove which elements a routine read or wrote: the host-call
+// harness's quiet NaNs whose payload names their index, and tables laid inside sentinel-filled
+// storage.
 #ifndef JQPROC_TESTS_SENTINELS_H_
 #define JQPROC_TESTS_SENTINELS_H_
 
@@ -7,15 +8,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/procedure_call.h"
+
 namespace jqtest {
 
-// A sentinel: a quiet NaN whose payload names its index, compared by bit pattern.
-std::uint64_t Sentinel(std::size_t index);
-bool IsSentinel(double value, std::size_t index);
-bool IsSentinel(std::uint64_t bits, std::size_t index);
+using jq::host::IsSentinel;
+using jq::host::Sentinel;
 
 // `count` doubles, element i holding Sentinel(i).
-std::vector<double> SentinelDoubles(std::size_t count);
+inline std::vector<double> SentinelDoubles(std::size_t count) { return jq::host::Sentinels(count); }
 
 // A table of doubles with sentinels on either side: a routine that reads an element before or
 // after it gets a NaN into its arithmetic, so the read shows in the result instead of picking up

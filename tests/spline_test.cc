@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "interface/JqProc.h"
+#include "interface/spline_body.h"
 #include "kumath/kumath.h"
-#include "spline/spline_procedure.h"
 #include "tests/recording_handlers.h"
 #include "tests/sentinels.h"
 
@@ -39,6 +39,10 @@ struct SplineCall {
   double yEval = kUnwritten;
   std::int64_t status = -1;
   std::vector<double> derivatives;
+  // The call's own library state, unless `remembered` names one that calls share.
+  SplineState ownState;
+  SplineState* remembered = nullptr;
+  MessageState messages;
 
   SplineCall(std::vector<double> abscissas, std::vector<double> ordinates,
              std::vector<double> table)
@@ -58,9 +62,9 @@ struct SplineCall {
     derivatives.assign(static_cast<std::size_t>((s1 + s2 + 3) * leadingDimension + 2), kUnwritten);
     const jqtest::FencedTable fencedY(y);
     const jqtest::FencedTable fencedX(x, -kInf, kInf);
-    SplineProcedure(pointCount, fencedY.data(), s1, fencedX.data(), s2, xEval, method, yEval,
-                    status, work.data(), workLength, derivatives.data(), leadingDimension,
-                    callMode);
+    SplineBody(remembered != nullptr ? *remembered : ownState, messages, pointCount,
+                fencedY.data(), s1, fencedX.data(), s2, xEval, method, yEval, status, work.data(),
+                workLength, derivatives.data(), leadingDimension, callMode);
   }
 
   bool DerivativesUntouched() const {
@@ -310,10 +314,13 @@ TEST(SplineProcedure, EvaluationsInSequenceFindTheSamePieceWhateverCameBefore) {
                          3.0, -0.0, 0.0,   0.5,     -0.0, -5.0, 9.0,   8.0, kNaN, 7.9,
                          1e-300, -1.0, -1e-300, 2.5, 0.5, 5.0, 4.999, 5.001, 5.0, 9.0,
                          -1.0, 8.0};
+  // One library: every call below shares the piece it remembers.
+  SplineState library;
   for (double xEval : walk) {
     SCOPED_TRACE(::testing::Message() << "xEval " << xEval);
     SplineCall inPlace(ascending, ordinates, table);
     SplineCall sorted(permuted, ordinates, table);
+    inPlace.remembered = sorted.remembered = &library;
     inPlace.xEval = sorted.xEval = xEval;
     sorted.Run(4);
     inPlace.Run(4);
@@ -326,12 +333,14 @@ TEST(SplineProcedure, EvaluationsInSequenceFindTheSamePieceWhateverCameBefore) {
   // remembered from the longer table must not be read.
   for (const std::vector<double>& knots : {kThreeKnots, std::vector<double>{0.0, 2.0}}) {
     SplineCall longer(ascending, ordinates, table);
+    longer.remembered = &library;
     longer.xEval = 7.0;
     longer.Run(0);
     ASSERT_EQ(longer.yEval, 70.0 + 2.0 / 3.0);
     SplineCall shorter(knots, std::vector<double>(knots.size(), 0.0), {1, 2, 3, 4, 10, 0, 0, 0});
     shorter.work.resize(4 * (knots.size() - 1));
     shorter.workLength = static_cast<std::int64_t>(shorter.work.size());
+    shorter.remembered = &library;
     shorter.xEval = 0.5;
     shorter.Run(0);
     EXPECT_EQ(shorter.status, 1);
@@ -551,12 +560,13 @@ TEST(SplineProcedure, EvaluationNeedsExactlyTheTableOfItsPieces) {
   EXPECT_EQ(call.yEval, 3.25);
 }
 
-TEST(SplineProcedure, FitOfTooFewPointsLeavesTheLastMessage) {
-  const std::string before(LastSplineMessage());
+TEST(SplineProcedure, FitOfTooFewPointsSendsNoMessage) {
+  jqtest::RecordingPrintHandler handler;
   SplineCall call({1.0}, {1.0}, std::vector<double>(10, kUnwritten));
+  call.messages.printHandler = &handler;
   call.Run(1);
   EXPECT_EQ(call.status, 4);
-  EXPECT_EQ(std::string(LastSplineMessage()), before);
+  EXPECT_EQ(handler.calls, "");
 }
 
 // The refusals of a fitting call: which message, with which numbers, and nothing written but
@@ -565,18 +575,11 @@ struct FitRefusalCase {
   const char* name;
   std::int64_t pointCount;
   std::int64_t workLength;
-  std::string text;                // messageText without its blank padding
   std::vector<std::string> lines;  // as the print handler receives them
 };
 
 void PrintTo(const FitRefusalCase& c, std::ostream* os) { *os << c.name; }
 
-const std::string kWorkspaceText =
-    " Workspace size of %d specified in PROCEDURE pSpline is too small \\n"
-    " Please increase to %d or greater.\\n";
-const std::string kPointLimitText =
-    " Number of points is greater than the maximum allowed (20).\\n"
-    " Please contact your local customer support office for assistance.\\n";
 const std::vector<std::string> kPointLimitLines = {
     " Number of points is greater than the maximum allowed (20).",
     " Please contact your local customer support office for assistance."};
@@ -589,17 +592,6 @@ std::vector<std::string> WorkspaceLines(const char* given, const char* needed) {
 
 class SplineFitRefusalTest : public ::testing::TestWithParam<FitRefusalCase> {
  protected:
-  void SetUp() override {
-    DLLInitializationData record{};
-    record.version = 1;
-    record.printHandler = &handler_;
-    ASSERT_EQ(QZInitialize(&record), 1);
-  }
-  void TearDown() override {
-    DLLInitializationData record{};
-    record.version = 1;
-    QZInitialize(&record);  // no print handler again
-  }
   jqtest::RecordingPrintHandler handler_;
 };
 
@@ -613,16 +605,12 @@ TEST_P(SplineFitRefusalTest, SendsItsMessageAndWritesOnlyStatus) {
   SplineCall call(x, y, std::vector<double>(250, kUnwritten));
   call.pointCount = c.pointCount;
   call.workLength = c.workLength;
+  call.messages.printHandler = &handler_;
   call.Run(1);
   EXPECT_EQ(call.status, 4);
   EXPECT_EQ(call.yEval, kUnwritten);
   EXPECT_TRUE(call.DerivativesUntouched());
   EXPECT_EQ(call.work, std::vector<double>(250, kUnwritten));
-
-  const std::string_view message = LastSplineMessage();
-  ASSERT_EQ(message.size(), 255u);
-  EXPECT_EQ(message.substr(0, c.text.size()), c.text);
-  EXPECT_EQ(message.find_first_not_of(' ', c.text.size()), std::string_view::npos);
   EXPECT_EQ(handler_.lines, c.lines);
   EXPECT_EQ(handler_.kinds, std::vector<std::int32_t>{0});
   EXPECT_EQ(handler_.calls, "LLE");
@@ -631,18 +619,15 @@ TEST_P(SplineFitRefusalTest, SendsItsMessageAndWritesOnlyStatus) {
 INSTANTIATE_TEST_SUITE_P(
     Fits, SplineFitRefusalTest,
     ::testing::Values(
-        FitRefusalCase{"WorkOf99For20Points", 20, 99, kWorkspaceText, WorkspaceLines("99", "100")},
+        FitRefusalCase{"WorkOf99For20Points", 20, 99, WorkspaceLines("99", "100")},
         // the work length is tested first: 21 points with 100 name the work, not the count
-        FitRefusalCase{"WorkOf100For21Points", 21, 100, kWorkspaceText,
-                       WorkspaceLines("100", "105")},
-        FitRefusalCase{"NegativeWork", 3, -1, kWorkspaceText, WorkspaceLines("-1", "15")},
-        FitRefusalCase{"TwentyOnePoints", 21, 105, kPointLimitText, kPointLimitLines},
-        FitRefusalCase{"TwentyOnePointsWithRoomToSpare", 21, 250, kPointLimitText,
-                       kPointLimitLines},
+        FitRefusalCase{"WorkOf100For21Points", 21, 100, WorkspaceLines("100", "105")},
+        FitRefusalCase{"NegativeWork", 3, -1, WorkspaceLines("-1", "15")},
+        FitRefusalCase{"TwentyOnePoints", 21, 105, kPointLimitLines},
+        FitRefusalCase{"TwentyOnePointsWithRoomToSpare", 21, 250, kPointLimitLines},
         // more than the 32 knot places: not copied, still refused with the messages
-        FitRefusalCase{"FortyPointsShortWork", 40, 199, kWorkspaceText,
-                       WorkspaceLines("199", "200")},
-        FitRefusalCase{"FortyPoints", 40, 200, kPointLimitText, kPointLimitLines}),
+        FitRefusalCase{"FortyPointsShortWork", 40, 199, WorkspaceLines("199", "200")},
+        FitRefusalCase{"FortyPoints", 40, 200, kPointLimitLines}),
     [](const ::testing::TestParamInfo<FitRefusalCase>& info) { return info.param.name; });
 
 TEST(SplineProcedure, FitOfTwentyPointsInExactlyFiveTimesTwentyIsServed) {

@@ -28,21 +28,12 @@ using jqtest::RecordingPrintHandler;
 const std::string kCheck = fault::kCheckFormat;
 const std::string kBadFormatLine = "SuPrint() Bad format at line 691\n";
 
-// Installs a recording print handler for the test and removes it afterwards; the line buffer
-// starts empty.
+// Every test has a message engine of its own, as freshly loaded, whose print handler records.
 class SuPrintTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const DLLInitializationData record{1, 0, &handler_, nullptr, 0};
-    ASSERT_EQ(QZInitialize(&record), 1);
-    if (LineLength() > 0) FlushLine(&handler_);
-    handler_.Clear();
-  }
-  void TearDown() override {
-    const DLLInitializationData none{1, 0, nullptr, nullptr, 0};
-    QZInitialize(&none);
-  }
+  SuPrintTest() { messages_.printHandler = &handler_; }
   RecordingPrintHandler handler_;
+  MessageState messages_;
 };
 
 // Argument values, each at its own address.
@@ -70,6 +61,9 @@ struct EngineCase {
   std::string standardOutput;  // diagnostics written straight to standard output
 };
 
+// A failing case is named, not dumped byte by byte.
+void PrintTo(const EngineCase& c, std::ostream* os) { *os << c.name; }
+
 class EngineTest : public SuPrintTest, public ::testing::WithParamInterface<EngineCase> {};
 
 TEST_P(EngineTest, SendsTheExpectedLinesThenEndsTheMessage) {
@@ -78,7 +72,7 @@ TEST_P(EngineTest, SendsTheExpectedLinesThenEndsTheMessage) {
   a.resize(5, nullptr);
   CapturedStdout captured;
   ASSERT_TRUE(captured.Started());
-  SuPrint(3, c.format.c_str(), a[0], a[1], a[2], a[3], a[4]);
+  SuPrint(messages_, 3, c.format.c_str(), a[0], a[1], a[2], a[3], a[4]);
   EXPECT_EQ(captured.Finish(), c.standardOutput);
   EXPECT_EQ(handler_.lines, c.lines);
   EXPECT_EQ(handler_.kinds, std::vector<std::int32_t>{3});
@@ -233,15 +227,15 @@ TEST_F(SuPrintTest, AddressConversionPrintsTheAddressItself) {
   const int value = 0;
   char expected[64];
   std::snprintf(expected, sizeof expected, "%p", static_cast<const void*>(&value));
-  SuPrint(0, "%p", &value, nullptr, nullptr, nullptr, nullptr);
+  SuPrint(messages_, 0, "%p", &value, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(handler_.lines, std::vector<std::string>{expected});
 }
 
 TEST_F(SuPrintTest, ContinuationJoinsTwoMessagesIntoOneLine) {
-  SuPrint(1, "abc%&", nullptr, nullptr, nullptr, nullptr, nullptr);
+  SuPrint(messages_, 1, "abc%&", nullptr, nullptr, nullptr, nullptr, nullptr);
   EXPECT_TRUE(handler_.lines.empty());
   EXPECT_EQ(handler_.calls, "E");
-  SuPrint(2, "def", nullptr, nullptr, nullptr, nullptr, nullptr);
+  SuPrint(messages_, 2, "def", nullptr, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(handler_.lines, std::vector<std::string>{"abcdef"});
   EXPECT_EQ(handler_.kinds, (std::vector<std::int32_t>{1, 2}));
   EXPECT_EQ(handler_.calls, "ELE");
@@ -250,7 +244,7 @@ TEST_F(SuPrintTest, ContinuationJoinsTwoMessagesIntoOneLine) {
 TEST_F(SuPrintTest, NegativeKindWithHandlerHasNoPrefix) {
   CapturedStdout captured;
   ASSERT_TRUE(captured.Started());
-  SuPrint(-1, "failed", nullptr, nullptr, nullptr, nullptr, nullptr);
+  SuPrint(messages_, -1, "failed", nullptr, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(captured.Finish(), "");
   EXPECT_EQ(handler_.lines, std::vector<std::string>{"failed"});
   EXPECT_EQ(handler_.kinds, std::vector<std::int32_t>{-1});
@@ -259,7 +253,7 @@ TEST_F(SuPrintTest, NegativeKindWithHandlerHasNoPrefix) {
 TEST_F(SuPrintTest, UnusedPositionsAreNeverRead) {
   // Every position but the first holds an address that must not be touched.
   const void* poison = reinterpret_cast<const void*>(std::uintptr_t{0x8});
-  SuPrint(0, "%d%s", &kFortyTwo, "", poison, poison, poison);
+  SuPrint(messages_, 0, "%d%s", &kFortyTwo, "", poison, poison, poison);
   EXPECT_EQ(handler_.lines, std::vector<std::string>{"42"});
 }
 
@@ -271,7 +265,7 @@ TEST_F(SuPrintTest, PaddedWorkspaceMessageGivesItsTwoLines) {
   // 64-bit host integers: the kind and the values are read as their low halves.
   const std::int64_t kind = std::int64_t{7} << 32;
   const std::int64_t have = 40, need = 100;
-  SuPrintPadded(&kind, text.data(), &have, &need, nullptr, nullptr, nullptr, 255);
+  SuPrintPadded(messages_, &kind, text.data(), &have, &need, nullptr, nullptr, nullptr, 255);
   EXPECT_EQ(handler_.lines,
             (std::vector<std::string>{
                 " Workspace size of 40 specified in PROCEDURE pSpline is too small ",
@@ -284,17 +278,18 @@ TEST_F(SuPrintTest, PaddedWorkspaceMessageGivesItsTwoLines) {
 TEST_F(SuPrintTest, PaddedTextLengthBoundsTheFormat) {
   const std::int32_t kind = 5;
   const char text[] = "abc   def";  // only the first six characters belong to the message
-  SuPrintPadded(&kind, text, nullptr, nullptr, nullptr, nullptr, nullptr, 6);
-  SuPrintPadded(&kind, text, nullptr, nullptr, nullptr, nullptr, nullptr, -5);
-  SuPrintPadded(&kind, "   ", nullptr, nullptr, nullptr, nullptr, nullptr, 3);
-  SuPrintPadded(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 10);
+  SuPrintPadded(messages_, &kind, text, nullptr, nullptr, nullptr, nullptr, nullptr, 6);
+  SuPrintPadded(messages_, &kind, text, nullptr, nullptr, nullptr, nullptr, nullptr, -5);
+  SuPrintPadded(messages_, &kind, "   ", nullptr, nullptr, nullptr, nullptr, nullptr, 3);
+  SuPrintPadded(messages_, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 10);
   EXPECT_EQ(handler_.lines, (std::vector<std::string>{"abc", "", "", ""}));
   EXPECT_EQ(handler_.kinds, (std::vector<std::int32_t>{5, 5, 5, 0}));
 
   // A format longer than 1023 characters after trimming is cut to 1023.
   std::string longText(2000, 'x');
   handler_.Clear();
-  SuPrintPadded(&kind, longText.data(), nullptr, nullptr, nullptr, nullptr, nullptr, 2000);
+  SuPrintPadded(messages_, &kind, longText.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                2000);
   std::string joined;
   for (const std::string& line : handler_.lines) joined += line;
   EXPECT_EQ(joined, std::string(1023, 'x'));
@@ -305,7 +300,7 @@ TEST_F(SuPrintTest, PaddedFormatSurvivesStringConversions) {
   const std::int32_t kind = 0;
   std::string text = "<%s> and <%s>";
   text.resize(60, ' ');
-  SuPrintPadded(&kind, text.data(), "first", "second", nullptr, nullptr, nullptr, 60);
+  SuPrintPadded(messages_, &kind, text.data(), "first", "second", nullptr, nullptr, nullptr, 60);
   EXPECT_EQ(handler_.lines, std::vector<std::string>{"<first> and <second>"});
 }
 
@@ -316,6 +311,7 @@ struct TrimCase {
 };
 
 TEST(TrimTrailingBlanks, TrimsTheCountedCharacters) {
+  MessageState messages;
   const TrimCase cases[] = {
       {"abc   ", 6, "abc"},
       {"abc   ", 4, "abc"},
@@ -328,10 +324,10 @@ TEST(TrimTrailingBlanks, TrimsTheCountedCharacters) {
       {std::string(1500, 'y') + "   ", 1503, std::string(1023, 'y')},
   };
   for (const TrimCase& c : cases) {
-    EXPECT_EQ(std::string(TrimTrailingBlanks(c.text.data(), c.count)), c.trimmed)
+    EXPECT_EQ(std::string(TrimTrailingBlanks(messages, c.text.data(), c.count)), c.trimmed)
         << '"' << c.text << "\" " << c.count;
   }
-  EXPECT_STREQ(TrimTrailingBlanks(nullptr, 5), "");
+  EXPECT_STREQ(TrimTrailingBlanks(messages, nullptr, 5), "");
 }
 
 // Only a text of exactly 40 characters loses its trailing blanks before "%s" converts it.
@@ -339,8 +335,8 @@ TEST_F(SuPrintTest, StringArgumentsOfFortyCharactersAreTrimmed) {
   const std::string forty = "abc" + std::string(37, ' ');
   const std::string thirtyNine = "abc" + std::string(36, ' ');
   const std::string fortyOne = "abc" + std::string(38, ' ');
-  SuPrint(0, "[%s][%s]", forty.c_str(), thirtyNine.c_str(), nullptr, nullptr, nullptr);
-  SuPrint(0, "[%s]", fortyOne.c_str(), nullptr, nullptr, nullptr, nullptr);
+  SuPrint(messages_, 0, "[%s][%s]", forty.c_str(), thirtyNine.c_str(), nullptr, nullptr, nullptr);
+  SuPrint(messages_, 0, "[%s]", fortyOne.c_str(), nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(handler_.lines,
             (std::vector<std::string>{"[abc][" + thirtyNine + "]", "[" + fortyOne + "]"}));
 }
@@ -350,51 +346,46 @@ TEST_F(SuPrintTest, StringArgumentsOfFortyCharactersAreTrimmed) {
 TEST_F(SuPrintTest, ShortStringArgumentIsNotReadPastItsEnd) {
   char* text = static_cast<char*>(std::malloc(3));
   std::memcpy(text, "ab", 3);
-  SuPrint(0, "%s", text, nullptr, nullptr, nullptr, nullptr);
+  SuPrint(messages_, 0, "%s", text, nullptr, nullptr, nullptr, nullptr);
   std::free(text);
   char16_t* wide = static_cast<char16_t*>(std::malloc(2 * sizeof(char16_t)));
   wide[0] = u'w';
   wide[1] = 0;
-  SuPrint(0, "%ls", wide, nullptr, nullptr, nullptr, nullptr);
+  SuPrint(messages_, 0, "%ls", wide, nullptr, nullptr, nullptr, nullptr);
   std::free(wide);
   EXPECT_EQ(handler_.lines, (std::vector<std::string>{"ab", "w"}));
 }
 
 TEST_F(SuPrintTest, LongStringArgumentsAreCutTo1023Characters) {
   const std::string text(1500, 's');
-  SuPrint(0, "%s", text.c_str(), nullptr, nullptr, nullptr, nullptr);
+  SuPrint(messages_, 0, "%s", text.c_str(), nullptr, nullptr, nullptr, nullptr);
   std::string joined;
   for (const std::string& line : handler_.lines) joined += line;
   EXPECT_EQ(joined, std::string(1023, 's'));
 }
 
 // Raised to the width value + 20 and to a text's length + 1, never lowered; the storage stays
-// in place while it is large enough. Earlier tests may have grown it already.
+// in place while it is large enough.
 TEST_F(SuPrintTest, ConversionBufferOnlyGrows) {
-  const std::int32_t before = ConversionBuffer().capacity;
-  SuPrint(0, "%500d", &kOne, nullptr, nullptr, nullptr, nullptr);
-  const ConversionBufferState grown = ConversionBuffer();
-  EXPECT_EQ(grown.capacity, std::max(before, 520));
-  EXPECT_NE(grown.storage, nullptr);
-  SuPrint(0, "%d %s", &kOne, "x", nullptr, nullptr, nullptr);
-  EXPECT_EQ(ConversionBuffer().capacity, grown.capacity);
-  EXPECT_EQ(ConversionBuffer().storage, grown.storage);
+  EXPECT_EQ(messages_.conversion.Capacity(), 0);
+  EXPECT_EQ(messages_.conversion.Storage(), nullptr);
+  SuPrint(messages_, 0, "%500d", &kOne, nullptr, nullptr, nullptr, nullptr);
+  const std::int32_t grown = messages_.conversion.Capacity();
+  const char* const storage = messages_.conversion.Storage();
+  EXPECT_EQ(grown, 520);
+  EXPECT_NE(storage, nullptr);
+  SuPrint(messages_, 0, "%d %s", &kOne, "x", nullptr, nullptr, nullptr);
+  EXPECT_EQ(messages_.conversion.Capacity(), grown);
+  EXPECT_EQ(messages_.conversion.Storage(), storage);
   const std::string text(900, 't');
-  SuPrint(0, "%s", text.c_str(), nullptr, nullptr, nullptr, nullptr);
-  EXPECT_EQ(ConversionBuffer().capacity, std::max(grown.capacity, 901));
+  SuPrint(messages_, 0, "%s", text.c_str(), nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(messages_.conversion.Capacity(), 901);
 }
 
 // Standard output is the destination without a print handler.
 class WithoutHandlerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const DLLInitializationData none{1, 0, nullptr, nullptr, 0};
-    ASSERT_EQ(QZInitialize(&none), 1);
-    if (LineLength() > 0) {
-      CapturedStdout discard;
-      FlushLine(nullptr);
-    }
-  }
+  MessageState messages_;
 };
 
 struct StdoutCase {
@@ -415,34 +406,25 @@ TEST_F(WithoutHandlerTest, WritesLinesErrorPrefixAndDiagnostics) {
   for (const StdoutCase& c : cases) {
     CapturedStdout captured;
     ASSERT_TRUE(captured.Started());
-    SuPrint(c.kind, c.format.c_str(), &kOne, &kOne, &kOne, &kOne, &kOne);
+    SuPrint(messages_, c.kind, c.format.c_str(), &kOne, &kOne, &kOne, &kOne, &kOne);
     EXPECT_EQ(captured.Finish(), c.standardOutput) << c.format;
   }
 }
 
 // A fresh conversion buffer holds the width value + 20 characters; nothing widens it for the
 // precision, so a longer result is refused.
-bool FreshBufferRefusesLongerResults() {
-  RecordingPrintHandler handler;
-  const DLLInitializationData record{1, 0, &handler, nullptr, 0};
-  QZInitialize(&record);
+TEST_F(SuPrintTest, FreshBufferRefusesResultsLongerThanItsCapacity) {
   const double big = 1e60, one = 1.0;
-  SuPrint(0, "%f", &big, nullptr, nullptr, nullptr, nullptr);
-  SuPrint(0, "%.100f", &one, nullptr, nullptr, nullptr, nullptr);
-  SuPrint(0, "%.30f", &one, nullptr, nullptr, nullptr, nullptr);
+  SuPrint(messages_, 0, "%f", &big, nullptr, nullptr, nullptr, nullptr);
+  SuPrint(messages_, 0, "%.100f", &one, nullptr, nullptr, nullptr, nullptr);
+  SuPrint(messages_, 0, "%.30f", &one, nullptr, nullptr, nullptr, nullptr);
   const std::vector<std::string> expected{kCheck + "%f", kCheck + "%.100f",
                                           "1." + std::string(30, '0')};
-  return handler.lines == expected && ConversionBuffer().capacity == 60;
+  EXPECT_EQ(handler_.lines, expected);
+  EXPECT_EQ(messages_.conversion.Capacity(), 60);
 }
 
-// The buffer only grows, so this runs in a fresh process.
-TEST(SuPrintDeathTest, FreshBufferRefusesResultsLongerThanItsCapacity) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::_Exit(FreshBufferRefusesLongerResults() ? 0 : 1), ::testing::ExitedWithCode(0),
-              "");
-}
-
-// One message in a process whose conversion buffer has never grown: it holds the width value +
+// One message of an engine whose conversion buffer has never grown: it holds the width value +
 // 20 characters, so a result wider than that is refused unless the conversion widens the buffer.
 struct FreshCase {
   const char* name;
@@ -456,22 +438,12 @@ void PrintTo(const FreshCase& c, std::ostream* os) { *os << c.name; }
 const double k1e22 = 1e22;
 const std::u16string kWide100 = std::u16string(100, u'w');
 
-class FreshBufferTest : public ::testing::TestWithParam<FreshCase> {};
-
-bool PrintsInAFreshProcess(const FreshCase& c) {
-  RecordingPrintHandler handler;
-  const DLLInitializationData record{1, 0, &handler, nullptr, 0};
-  QZInitialize(&record);
-  SuPrint(0, c.format, c.argument, nullptr, nullptr, nullptr, nullptr);
-  if (handler.lines == std::vector<std::string>{c.line}) return true;
-  for (const std::string& line : handler.lines) std::fprintf(stderr, "line: %s\n", line.c_str());
-  return false;
-}
+class FreshBufferTest : public SuPrintTest, public ::testing::WithParamInterface<FreshCase> {};
 
 TEST_P(FreshBufferTest, PrintsTheLine) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::_Exit(PrintsInAFreshProcess(GetParam()) ? 0 : 1), ::testing::ExitedWithCode(0),
-              "");
+  const FreshCase& c = GetParam();
+  SuPrint(messages_, 0, c.format, c.argument, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(handler_.lines, std::vector<std::string>{c.line});
 }
 
 INSTANTIATE_TEST_SUITE_P(

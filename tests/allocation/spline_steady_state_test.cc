@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "spline/spline_procedure.h"
+#include "interface/spline_body.h"
 #include "tests/allocation/counting_allocator.h"
 
 namespace jq {
@@ -18,13 +18,15 @@ TEST(SteadyState, SplineFitAndEvaluationAllocateNothing) {
   double derivatives[15] = {};
   double yEval = 0.0;
   std::int64_t status = 0;
+  SplineState spline;
+  MessageState messages;
   const auto callAll = [&] {
     for (const char* method : {"Harwell ", "Hermite ", "Natural "}) {
-      SplineProcedure(n, y, size, x, size, 0.0, method, yEval, status, work, workLength,
-                      derivatives, leadingDimension, 1);
+      SplineBody(spline, messages, n, y, size, x, size, 0.0, method, yEval, status, work,
+                 workLength, derivatives, leadingDimension, 1);
       for (double xEval : {-1.0, 0.5, 3.0, 7.0}) {
-        SplineProcedure(n, y, size, x, size, xEval, method, yEval, status, work, workLength,
-                        derivatives, leadingDimension, 3);
+        SplineBody(spline, messages, n, y, size, x, size, xEval, method, yEval, status, work,
+                   workLength, derivatives, leadingDimension, 3);
       }
     }
   };

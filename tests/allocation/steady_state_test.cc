@@ -97,7 +97,7 @@ std::vector<ExportCall> EveryExport() {
                    [](jqtest::HostCall& c) { c.Repeat(&VRK13_TLV_LMTD, 4); },
                    [](const jqtest::HostCall& c) { return c.Status() == 1 && c.Output(1) > 39; }});
 
-  for (std::int64_t costLaw : {1, 3}) {
+  for (JqInteger costLaw : {1, 3}) {
     jqtest::HostCall capital(2);
     capital.AddInteger(costLaw);
     capital.AddInteger(1);  // total basis
@@ -108,7 +108,7 @@ std::vector<ExportCall> EveryExport() {
   }
 
   // The area procedure on the worked example, both coefficient sources, callMode 0 and 4.
-  for (std::int64_t source : {1, 2}) {
+  for (JqInteger source : {1, 2}) {
     jqtest::HostCall area(2);
     area.AddArray({400, 360, 140, 100});
     area.AddArray({150, 120, 60, 50});
@@ -185,10 +185,11 @@ TEST(SteadyState, AreaProcedureAllocatesNothing) {
   const std::int64_t four = 4, three = 3;
   double area = 0, shells = 0;
   std::int64_t status = 0;
+  ZoneWorkspace workspace;
   const auto size = [&](std::int64_t source, std::int64_t callMode) {
-    AreaBody(hotH, four, hotT, four, hotU, three, hotB, three, coldH, three, coldT, three, coldU,
-             three, coldB, three, 1e30, 0.8, source, 300, 150, 50, 20, 120, 1000, 1500, 500, area,
-             shells, status, callMode);
+    AreaBody(workspace, hotH, four, hotT, four, hotU, three, hotB, three, coldH, three, coldT,
+             three, coldU, three, coldB, three, 1e30, 0.8, source, 300, 150, 50, 20, 120, 1000,
+             1500, 500, area, shells, status, callMode);
   };
   size(1, 0);  // warm-up
 

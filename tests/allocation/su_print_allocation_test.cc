@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -30,30 +29,30 @@ using jqtest::RecordingPrintHandler;
 
 const std::string kExceptionLine = "SuPrint() Exception caught at line 680\n";
 
-void SendMessages(const std::string& text, const char16_t* wide) {
+void SendMessages(MessageState& messages, const std::string& text, const char16_t* wide) {
   const std::int32_t value = 42;
   const double real = 2.5;
   const char c = 'c';
   const std::int64_t kind = 0;
-  SuPrint(0, "%d %5.2f %c %s %ls", &value, &real, &c, nullptr, text.c_str());
-  SuPrint(0, "%ls|%512d\\n", wide, &value, nullptr, nullptr, nullptr);
-  SuPrint(-1, "%y fault %d\\nnext%&", &value, nullptr, nullptr, nullptr, nullptr);
-  SuPrintPadded(&kind, "padded %s   ", text.c_str(), nullptr, nullptr, nullptr, nullptr, 12);
+  SuPrint(messages, 0, "%d %5.2f %c %s %ls", &value, &real, &c, nullptr, text.c_str());
+  SuPrint(messages, 0, "%ls|%512d\\n", wide, &value, nullptr, nullptr, nullptr);
+  SuPrint(messages, -1, "%y fault %d\\nnext%&", &value, nullptr, nullptr, nullptr, nullptr);
+  SuPrintPadded(messages, &kind, "padded %s   ", text.c_str(), nullptr, nullptr, nullptr, nullptr,
+                12);
 }
 
 // Without a print handler, so that only the engine's own work is counted (a recording handler
 // allocates for every line it keeps).
 TEST(SuPrintAllocation, SteadyMessagesAllocateNothing) {
-  const DLLInitializationData none{1, 0, nullptr, nullptr, 0};
-  ASSERT_EQ(QZInitialize(&none), 1);
+  MessageState messages;
   const std::string text(300, 'w');
   const char16_t wide[] = u"wide text";
   jqtest::CapturedStdout captured;
   ASSERT_TRUE(captured.Started());
-  SendMessages(text, wide);  // grows the buffers to their working size
+  SendMessages(messages, text, wide);  // grows the buffers to their working size
   {
     jqtest::AllocationCount count;
-    for (int i = 0; i < 50; ++i) SendMessages(text, wide);
+    for (int i = 0; i < 50; ++i) SendMessages(messages, text, wide);
     EXPECT_EQ(count.Allocations(), 0u);
   }
   const std::string output = captured.Finish();
@@ -62,77 +61,62 @@ TEST(SuPrintAllocation, SteadyMessagesAllocateNothing) {
   EXPECT_NE(output.find("Error: BAD FORMATTING"), std::string::npos);
 }
 
-// In a fresh process the conversion buffer holds nothing, so the first conversion must allocate.
-bool AllocationFailuresAreReported() {
+// A fresh engine's conversion buffer holds nothing, so the first conversion must allocate.
+TEST(SuPrintAllocation, FailedGrowthIsReportedAndKeepsTheBufferConsistent) {
   RecordingPrintHandler handler;
-  const DLLInitializationData record{1, 0, &handler, nullptr, 0};
-  QZInitialize(&record);
+  MessageState messages;
+  messages.printHandler = &handler;
   const std::int32_t one = 1;
-  bool ok = true;
-  const auto check = [&ok](bool condition, const char* what) {
-    if (!condition) std::fprintf(stderr, "failed: %s\n", what);
-    ok = ok && condition;
-  };
   {
     jqtest::CapturedStdout captured;
     jqtest::FailingAllocations failing(1);
-    SuPrint(0, "a%db", &one, nullptr, nullptr, nullptr, nullptr);
-    check(failing.Failed() == 1, "the first growth was made to fail");
-    check(captured.Finish() == kExceptionLine, "diagnostic with line 680");
+    SuPrint(messages, 0, "a%db", &one, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(failing.Failed(), 1u) << "the first growth was made to fail";
+    EXPECT_EQ(captured.Finish(), kExceptionLine);
   }
-  check(ConversionBuffer().capacity == 0 && ConversionBuffer().storage == nullptr,
-        "nothing held after the failed first growth");
-  SuPrint(0, "%d", &one, nullptr, nullptr, nullptr, nullptr);
-  check(ConversionBuffer().capacity == 60 && ConversionBuffer().storage != nullptr,
-        "regrown to the default width + 20");
+  // Nothing held after the failed first growth.
+  EXPECT_EQ(messages.conversion.Capacity(), 0);
+  EXPECT_EQ(messages.conversion.Storage(), nullptr);
+  SuPrint(messages, 0, "%d", &one, nullptr, nullptr, nullptr, nullptr);
+  // Regrown to the default width + 20.
+  EXPECT_EQ(messages.conversion.Capacity(), 60);
+  EXPECT_NE(messages.conversion.Storage(), nullptr);
 
   const std::string text(100, 't');
   {
     jqtest::CapturedStdout captured;
     jqtest::FailingAllocations failing(1);
-    SuPrint(0, "<%s>%d", text.c_str(), &one, nullptr, nullptr, nullptr);
-    check(failing.Failed() == 1, "the growth for the text was made to fail");
-    check(captured.Finish() == kExceptionLine, "diagnostic with line 680 again");
+    SuPrint(messages, 0, "<%s>%d", text.c_str(), &one, nullptr, nullptr, nullptr);
+    EXPECT_EQ(failing.Failed(), 1u) << "the growth for the text was made to fail";
+    EXPECT_EQ(captured.Finish(), kExceptionLine);
   }
-  check(ConversionBuffer().capacity == 0 && ConversionBuffer().storage == nullptr,
-        "old storage released, nothing held, capacity 0");
-  SuPrint(0, "<%s>", text.c_str(), nullptr, nullptr, nullptr, nullptr);
-  check(ConversionBuffer().capacity == 101, "regrown for the text");
+  // The old storage released, nothing held, capacity 0.
+  EXPECT_EQ(messages.conversion.Capacity(), 0);
+  EXPECT_EQ(messages.conversion.Storage(), nullptr);
+  SuPrint(messages, 0, "<%s>", text.c_str(), nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(messages.conversion.Capacity(), 101) << "regrown for the text";
 
   const std::vector<std::string> expected{"aException in SuPrint()%db", "1",
                                           "<Exception in SuPrint()%s>%d", "<" + text + ">"};
-  check(handler.lines == expected, "lines");
-  check(handler.kinds == std::vector<std::int32_t>(4, 0), "EndMessage after every message");
-  return ok;
+  EXPECT_EQ(handler.lines, expected);
+  EXPECT_EQ(handler.kinds, std::vector<std::int32_t>(4, 0)) << "EndMessage after every message";
 }
 
-TEST(SuPrintAllocationDeathTest, FailedGrowthIsReportedAndKeepsTheBufferConsistent) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::_Exit(AllocationFailuresAreReported() ? 0 : 1), ::testing::ExitedWithCode(0),
-              "");
-}
-
-// In a fresh process the message's allocations are, in order: the conversion buffer for the
+// A fresh engine's allocations for the message are, in order: the conversion buffer for the
 // width, the wide text's units, the conversion buffer again for the converted text.
-bool ThirdAllocationFailureIsReported() {
+TEST(SuPrintAllocation, FailedGrowthForTheConvertedWideTextIsReported) {
   RecordingPrintHandler handler;
-  const DLLInitializationData record{1, 0, &handler, nullptr, 0};
-  QZInitialize(&record);
+  MessageState messages;
+  messages.printHandler = &handler;
   const std::u16string wide(100, u'w');
   jqtest::CapturedStdout captured;
   {
     jqtest::FailingAllocations failing(1, 2);
-    SuPrint(0, "<%ls>", wide.c_str(), nullptr, nullptr, nullptr, nullptr);
-    if (failing.Failed() != 1) return false;
+    SuPrint(messages, 0, "<%ls>", wide.c_str(), nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(failing.Failed(), 1u);
   }
-  return captured.Finish() == kExceptionLine &&
-         handler.lines == std::vector<std::string>{"<Exception in SuPrint()%ls>"};
-}
-
-TEST(SuPrintAllocationDeathTest, FailedGrowthForTheConvertedWideTextIsReported) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::_Exit(ThirdAllocationFailureIsReported() ? 0 : 1), ::testing::ExitedWithCode(0),
-              "");
+  EXPECT_EQ(captured.Finish(), kExceptionLine);
+  EXPECT_EQ(handler.lines, std::vector<std::string>{"<Exception in SuPrint()%ls>"});
 }
 
 // The largest resident size the process has reached, in bytes.
@@ -152,14 +136,15 @@ std::uint64_t PeakResidentBytes() {
 // A precision far beyond the conversion buffer is refused without ever reaching the C library's
 // print, which would take working storage as large as the precision (a third of a gigabyte of
 // digits here) before finding that the result does not fit. The text alone cannot tell: it is
-// the check-format fault either way, so the peak resident size of a fresh process bounds the call.
+// the check-format fault either way, so the peak resident size of a fresh process bounds the call
+// (a process that ran other tests may have reached a higher peak already, hiding the growth).
 bool HugePrecisionTakesNoWorkingStorage() {
   RecordingPrintHandler handler;
-  const DLLInitializationData record{1, 0, &handler, nullptr, 0};
-  QZInitialize(&record);
+  MessageState messages;
+  messages.printHandler = &handler;
   const double pi = 3.14159;
   const std::uint64_t before = PeakResidentBytes();
-  SuPrint(0, "%.333330000f|", &pi, nullptr, nullptr, nullptr, nullptr);
+  SuPrint(messages, 0, "%.333330000f|", &pi, nullptr, nullptr, nullptr, nullptr);
   const std::uint64_t grown = PeakResidentBytes() - before;
   constexpr std::uint64_t kBound = 64u << 20;  // the fault's text needs a few kilobytes
   if (grown >= kBound) {

@@ -53,7 +53,7 @@ ExportCase Lmtd(std::string name, double first, double second) {
           }};
 }
 
-ExportCase Capital(std::string name, std::int64_t law, std::int64_t basis, double exponent,
+ExportCase Capital(std::string name, JqInteger law, JqInteger basis, double exponent,
                    double shells, double area, double duty) {
   return {"VRK13_SPHXCAPITAL " + name, [=] {
             HostCall call(2);

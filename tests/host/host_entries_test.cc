@@ -1,8 +1,6 @@
 // The host-interface entries resolved by name from the loaded library, as the modelling host
-// calls them.
+// calls them. The freshly loaded library is checked by a program of its own, fresh_load.cc.
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 #include "tests/host/test_host.h"
 #include "tests/host_entry_checks.h"
@@ -30,19 +28,6 @@ class HostEntriesTest : public ::testing::Test {
   }
   HostEntries entries_{};
 };
-
-using HostEntriesDeathTest = HostEntriesTest;
-
-// The child re-runs this binary and loads the library afresh.
-TEST_F(HostEntriesDeathTest, FreshlyLoadedCopyIsAllZero) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        CheckFreshlyLoaded(LoadedEntries());
-        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
-      },
-      ::testing::ExitedWithCode(0), "");
-}
 
 TEST_F(HostEntriesTest, AcceptsVersionsOneToThreeAndCopiesWholeRecord) {
   CheckRecordVersions(entries_);

@@ -20,7 +20,7 @@ Su55ifProcedure* Spline() { return Export<Su55ifProcedure>("SU55IF_SPSPLINE"); }
 HostCall SplineCall(const std::vector<double>& x, const std::vector<double>& y, double xEval,
                     const char* method) {
   HostCall call(1);
-  call.AddInteger(static_cast<std::int64_t>(x.size()));
+  call.AddInteger(static_cast<JqInteger>(x.size()));
   call.AddArray(y);
   call.AddArray(x);
   call.AddReal(xEval);

@@ -1,0 +1,38 @@
+# Fails when a file includes a header outside what its layer may include.
+#   cmake -DTARGET=jq_messages -DALLOWED=messages/,interface/JqProc.h -DFILES=a.cc,b.h
+#         -DSTAMP=file -P CheckLayering.cmake
+# ALLOWED holds folder prefixes (ending in "/") and single headers. An include without a folder
+# names a file beside the includer and is always allowed; angle-bracket includes are not checked.
+string(REPLACE "," ";" allowed "${ALLOWED}")
+string(REPLACE "," ";" files "${FILES}")
+set(violations "")
+foreach(file IN LISTS files)
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" header "${line}")
+    if(NOT header MATCHES "/")
+      continue()
+    endif()
+    set(ok FALSE)
+    foreach(entry IN LISTS allowed)
+      if(entry MATCHES "/$")
+        string(LENGTH "${entry}" length)
+        string(SUBSTRING "${header}" 0 ${length} prefix)
+        if(prefix STREQUAL entry)
+          set(ok TRUE)
+        endif()
+      elseif(header STREQUAL entry)
+        set(ok TRUE)
+      endif()
+    endforeach()
+    if(NOT ok)
+      string(APPEND violations "\n  ${file}: #include \"${header}\"")
+    endif()
+  endforeach()
+endforeach()
+if(violations)
+  list(JOIN allowed ", " allowed_text)
+  message(FATAL_ERROR "${TARGET} includes what it does not depend on:${violations}\n"
+                      "It may include: ${allowed_text}")
+endif()
+file(TOUCH ${STAMP})
