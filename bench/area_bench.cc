@@ -175,7 +175,10 @@ void BM_AreaCurvePoints(benchmark::State& state) {
   for (auto _ : state) call.Repeat(area, 0);
 }
 
-constexpr int kBreakpointSizes[] = {2, 3, 4, 6, 8, 12, 16, 20, 24, 28, 31};
+// Up to the working storage's room: two simulator curves of 20 points give 36, and the sort of
+// the breakpoint lists must stay O(n log n) up to 1000.
+constexpr int kBreakpointSizes[] = {2,  3,  4,  6,  8,   12,  16,  20,  24,
+                                    28, 31, 36, 64, 128, 300, 500, 1000};
 constexpr int kCurveSizes[] = {10, 1000, 100000};
 
 const bool kSizeRows = [] {

@@ -122,6 +122,25 @@ void FuzzedCall::Run(Invoke invoke, std::initializer_list<JqInteger> statuses) {
     Finding("results depend on the caller's floating-point environment");
   }
   status_ = first.status;
+  first_ = first;
+}
+
+double FuzzedCall::RealInput(std::size_t slot, std::size_t element) const {
+  const std::size_t first = static_cast<std::size_t>(given_.inputOffsets[slot - 1]) - 1;
+  return std::bit_cast<double>(given_.inputs[first + element]);
+}
+
+JqInteger FuzzedCall::IntegerInput(std::size_t slot) const {
+  return static_cast<JqInteger>(given_.inputs[static_cast<std::size_t>(given_.inputOffsets[slot - 1]) - 1]);
+}
+
+double FuzzedCall::Output(std::size_t slot) const {
+  return first_.outputs[static_cast<std::size_t>(first_.outputOffsets[slot - 1]) - 1];
+}
+
+bool FuzzedCall::OutputWritten(std::size_t slot) const {
+  const std::size_t element = static_cast<std::size_t>(first_.outputOffsets[slot - 1]) - 1;
+  return !IsSentinel(first_.outputs[element], element);
 }
 
 void FuzzedCall::Call(Vrk13Procedure* procedure, std::initializer_list<JqInteger> statuses) {

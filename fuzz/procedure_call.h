@@ -60,6 +60,13 @@ class FuzzedCall {
   void Call(Su55ifProcedure* procedure, std::initializer_list<JqInteger> statuses);
 
   JqInteger Status() const { return status_; }
+  JqInteger CallMode() const { return given_.callMode; }
+  // After the call: element `element` (0-based) of input slot `slot` (1-based) as the procedure
+  // read it, as a double or an integer, and output slot `slot` as the first call left it.
+  double RealInput(std::size_t slot, std::size_t element = 0) const;
+  JqInteger IntegerInput(std::size_t slot) const;
+  double Output(std::size_t slot) const;
+  bool OutputWritten(std::size_t slot) const;  // no longer its sentinel
 
  private:
   enum class Kind { kReal, kInteger, kText };
@@ -84,6 +91,7 @@ class FuzzedCall {
   std::size_t derivativeElements_ = 0;
   JqInteger leadingDimension_ = 1;
   Vectors given_;
+  Vectors first_;  // the vectors after the first call
   JqInteger status_ = jq::host::kStatusUnwritten;
 };
 

@@ -64,9 +64,10 @@ JQ_EXPORT JQ_VRK13_PROCEDURE(VRK13_SPHXCAPITAL);
 // coefficientSource (integer: 1 band tables, 2 overallCoefficient), heatDuty,
 // hotInletTemperature, hotOutletTemperature, coldInletTemperature, coldOutletTemperature,
 // hotFlow, coldFlow, overallCoefficient. Outputs: exchangerArea, totalShells. status 1 for every
-// callMode, outputs for 0, 3 and 4; status 4 with the outputs untouched when a curve has fewer
-// than 2 points, a band table is empty under coefficientSource 1, or there are more than 31
-// breakpoints. Work vector and derivative matrix are not used.
+// callMode, outputs for 0, 3 and 4 (NaN when an input the sizing reads is NaN); status 4 with both
+// outputs NaN when a curve has fewer than 2 points, a band table is empty under
+// coefficientSource 1, or there are more than 1000 breakpoints. Work vector and derivative matrix
+// are not used.
 JQ_EXPORT JQ_SU55IF_PROCEDURE(SU55IF_SPHXAREA);
 
 // Cubic spline through up to 20 tabulated points. Inputs: pointCount (integer), ordinates and

@@ -61,13 +61,11 @@ void AreaBody(ZoneWorkspace& workspace, const double* hotEnthalpy,
       .integerShells = false,
   };
   const Sizing sizing = ExchangerArea(input, workspace);
-  if (sizing.outcome != SizingOutcome::kSized) {
-    status = 4;
-    return;
-  }
+  // A refusal writes NaN too: a host that reads the outputs without the status must not take the
+  // previous call's values for this one's.
   exchangerArea = sizing.exchangerArea;
   totalShells = sizing.totalShells;
-  status = 1;
+  status = sizing.outcome == SizingOutcome::kSized ? 1 : 4;
 }
 
 }  // namespace jq

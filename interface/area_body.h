@@ -16,8 +16,7 @@ namespace jq {
 // write exchangerArea and totalShells (shells are rounded smoothly); a derivative request
 // returns exactly the outputs of request 0. Any other callMode writes nothing but status 1.
 // When the sizing cannot be computed (a curve with fewer than 2 points, an empty band table
-// under coefficientSource 1, more than 31 breakpoints) status becomes 4 and both outputs keep
-// their values.
+// under coefficientSource 1, more than 1000 breakpoints) status becomes 4 and both outputs NaN.
 void AreaBody(ZoneWorkspace& workspace, const double* hotEnthalpy,
               const std::int64_t& hotEnthalpyCount, const double* hotTemperature,
               const std::int64_t& hotTemperatureCount, const double* hotCoefficient,

@@ -34,11 +34,9 @@ double PieceSlope(const double* knotX, const double* table, std::int64_t index, 
   const double a = knotX[index];
   const double h = knotX[index + 1] - a;
   const double dx = xEval - a;
-  // dy/dx = (c1/h + (c2/h^2) (2 dx)) + (c3/h^3) (3 (a^2 + xEval^2) - 6 a xEval)
-  // The square 3 (xEval - a)^2 stays expanded, in exactly this grouping: the slope is fixed to
-  // the bit, and the compact form rounds differently.
-  return (c[1] / h + (c[2] / (h * h)) * (2.0 * dx)) +
-         (c[3] / ((h * h) * h)) * (3.0 * (a * a + xEval * xEval) - 6.0 * a * xEval);
+  // dy/dx = (c1/h + (c2/h^2) (2 dx)) + (c3/h^3) (3 dx^2). The cubic term's 3 (a^2 + xEval^2)
+  // - 6 a xEval is the same quantity, but it cancels catastrophically far from the origin.
+  return (c[1] / h + (c[2] / (h * h)) * (2.0 * dx)) + (c[3] / ((h * h) * h)) * (3.0 * (dx * dx));
 }
 
 }  // namespace jq

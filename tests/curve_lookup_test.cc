@@ -106,8 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"zero-width last segment extrapolated", kUp, {0, 10, 10}, {0, 1, 2}, 20, kInf},
         LookupCase{"NaN point, ascending", kUp, kUpS, kUpR, kNaN, kNoValue},
         LookupCase{"NaN point, descending", kDown, kDownS, kDownR, kNaN, kNoValue},
-        // Exactly ε below an inner point neither neighbouring segment holds.
-        LookupCase{"gap at s(2) − ε", kUp, kUpS, kUpR, 10.0 - kLookupTolerance, kNoValue}),
+        // Exactly ε below an inner point neither neighbouring segment holds: the point takes the
+        // segment it lies on, segment 1, like the points below it.
+        LookupCase{"gap at s(2) − ε", kUp, kUpS, kUpR, 10.0 - kLookupTolerance,
+                   100.0 + (10.0 - kLookupTolerance) * 10.0}),
     LookupCaseName);
 
 class StepLookupTest : public ::testing::TestWithParam<LookupCase> {};
@@ -148,11 +150,9 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"not monotone, both end tests", kUp, {10, 20, 5}, {1, 2, 3}, 7, 3},
         LookupCase{"one band, ascending", kUp, {5}, {7}, -100, 7},
         LookupCase{"one band, ascending", kUp, {5}, {7}, 5, 7},
-        LookupCase{
-            "one band, ascending, s(1) − ε", kUp, {5}, {7}, 5.0 - kLookupTolerance, kNoValue},
+        LookupCase{"one band, ascending, s(1) − ε", kUp, {5}, {7}, 5.0 - kLookupTolerance, 7},
         LookupCase{"one band, descending", kDown, {5}, {7}, 100, 7},
-        LookupCase{
-            "one band, descending, s(1) + ε", kDown, {5}, {7}, 5.0 + kLookupTolerance, kNoValue}),
+        LookupCase{"one band, descending, s(1) + ε", kDown, {5}, {7}, 5.0 + kLookupTolerance, 7}),
     LookupCaseName);
 
 // Too few entries for any rule: no value, and no element is read (a one-element table's
@@ -187,6 +187,44 @@ TEST(CurveLookup, InterpolationFormsAgreeUpToRounding) {
     const double forward = Lookup(Routine::kInterpolate, kUp, s, r, a);
     const double inverse = Lookup(Routine::kInvert, kUp, s, r, a);
     EXPECT_NEAR(forward, inverse, 1e-14 * std::fabs(forward)) << a;
+  }
+}
+
+// Every finite point has a value, continuous with its neighbours: at each table point and at
+// ± ε from it, and one ulp either side of these, the interpolations stay within a small multiple
+// of ε times the slope of the value at the table point, and the step lookup gives the band of
+// one side or the other.
+TEST(CurveLookup, EveryFinitePointAroundATablePointHasAContinuousValue) {
+  struct Table {
+    Direction direction;
+    std::vector<double> s, r;
+  };
+  const Table tables[] = {
+      {kUp, {4, 12, 20}, {0, 150, 200}},
+      {kDown, {26.8, 22, 12, 10}, {400, 360, 140, 100}},
+      {kUp, {-3.25, 0.1, 7.7}, {1, 2, 3}},
+      {kDown, {1e4, 1e3 + 0.3, 11.1}, {9, 5, 2}},
+  };
+  for (const Table& t : tables) {
+    for (std::size_t k = 0; k < t.s.size(); ++k) {
+      const double point = t.s[k];
+      const double at = Lookup(Routine::kInterpolate, t.direction, t.s, t.r, point);
+      for (double offset : {-kLookupTolerance, 0.0, kLookupTolerance}) {
+        const double centre = point + offset;
+        for (double a : {std::nextafter(centre, -kInf), centre, std::nextafter(centre, kInf)}) {
+          for (Routine routine : {Routine::kInterpolate, Routine::kInvert}) {
+            const double v = Lookup(routine, t.direction, t.s, t.r, a);
+            EXPECT_NE(v, kNoValue) << point << " + " << a - point;
+            EXPECT_LT(std::fabs(v - at), 1e-4 * std::fabs(at) + 1e-4)
+                << point << " + " << a - point;
+          }
+          const double band = Lookup(Routine::kStep, t.direction, t.s, t.r, a);
+          const double before = t.r[k == 0 ? 0 : k - 1];
+          EXPECT_TRUE(band == t.r[k] || band == before)
+              << point << " + " << a - point << ": " << band;
+        }
+      }
+    }
   }
 }
 

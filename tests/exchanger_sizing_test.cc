@@ -10,11 +10,15 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "interface/area_body.h"
 #include "tests/sentinels.h"
+#include "thermal/curve_lookup.h"
+#include "thermal/mean_temperature_difference.h"
 
 namespace jq {
 namespace {
@@ -123,7 +127,8 @@ TEST(ExchangerArea, BreakpointsAreTransferredAndSortedByDuty) {
     SCOPED_TRACE(coldEnthalpy[0]);
     Exchanger e;
     e.coldEnthalpy = coldEnthalpy;
-    ZoneWorkspace w;
+    const auto heap = std::make_unique<ZoneWorkspace>();
+    ZoneWorkspace& w = *heap;
     const Sizing s = e.Run(w);
     ASSERT_EQ(s.outcome, SizingOutcome::kSized);
     EXPECT_EQ(s.hotBreakpoints, 2u);   // 120 at duty 260, 60 at 40
@@ -141,7 +146,8 @@ TEST(ExchangerArea, BreakpointsAreTransferredAndSortedByDuty) {
 }
 
 TEST(ExchangerArea, ZonesRunBetweenConsecutiveDutiesFromTheEndTemperatures) {
-  ZoneWorkspace w;
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  ZoneWorkspace& w = *heap;
   const Sizing s = Exchanger().Run(w);
   ASSERT_EQ(s.zones.size(), 4u);
   ExpectList(Column(s.zones, &Zone::duty), {40, 185, 35, 40}, 1e-12, "zone duty");
@@ -161,7 +167,8 @@ TEST(ExchangerArea, ZonesRunBetweenConsecutiveDutiesFromTheEndTemperatures) {
 }
 
 TEST(ExchangerArea, SummedAreaWithTheGivenCoefficient) {
-  ZoneWorkspace w;
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  ZoneWorkspace& w = *heap;
   const Sizing s = Exchanger().Run(w);
   EXPECT_NEAR(s.summedArea, 4.40794, 5e-6);
   EXPECT_NEAR(s.exchangerArea, 5.54809, 5e-6);
@@ -175,7 +182,8 @@ TEST(ExchangerArea, SummedAreaWithTheGivenCoefficient) {
 TEST(ExchangerArea, SummedAreaWithBandCoefficients) {
   Exchanger e;
   e.coefficientSource = kCoefficientsFromBands;
-  ZoneWorkspace w;
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  ZoneWorkspace& w = *heap;
   const Sizing s = e.Run(w);
   ExpectList(Column(s.zones, &Zone::hotCoefficient), {800, 800, 1000, 1000}, 0, "hot coefficient");
   ExpectList(Column(s.zones, &Zone::coldCoefficient), {400, 400, 500, 600}, 0, "cold coefficient");
@@ -189,7 +197,8 @@ TEST(ExchangerArea, ZoneAreasAddUpToTheSummedAreaBitForBit) {
   for (std::int64_t source : {kCoefficientsFromBands, kGivenOverallCoefficient}) {
     Exchanger e;
     e.coefficientSource = source;
-    ZoneWorkspace w;
+    const auto heap = std::make_unique<ZoneWorkspace>();
+    ZoneWorkspace& w = *heap;
     const Sizing s = e.Run(w);
     double sum = 0.0;
     for (const Zone& zone : s.zones) {
@@ -220,7 +229,8 @@ Exchanger Irregular() {
 }
 
 TEST(ExchangerArea, AnIrregularExchangerToTheBit) {
-  ZoneWorkspace w;
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  ZoneWorkspace& w = *heap;
   const Sizing s = Irregular().Run(w);
   ASSERT_EQ(s.outcome, SizingOutcome::kSized);
   EXPECT_EQ(s.summedArea, 2.1413205839955114);
@@ -228,10 +238,11 @@ TEST(ExchangerArea, AnIrregularExchangerToTheBit) {
   EXPECT_EQ(s.totalShells, 2.9999999999791855);
 }
 
-// Under band tables, a zone whose mid-temperature no band rule covers keeps the coefficient an
-// earlier sizing left in the workspace.
-TEST(ExchangerArea, ABandLookupNoRuleCoversKeepsTheZoneCoefficient) {
-  ZoneWorkspace w;
+// Under band tables, a zone whose mid-temperature no band rule covers gets a NaN coefficient,
+// never the one an earlier sizing left in the workspace.
+TEST(ExchangerArea, ABandLookupNoRuleCoversGivesNaN) {
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  ZoneWorkspace& w = *heap;
   Exchanger tables;
   tables.coefficientSource = kCoefficientsFromBands;
   ASSERT_EQ(tables.Run(w).outcome, SizingOutcome::kSized);
@@ -241,14 +252,16 @@ TEST(ExchangerArea, ABandLookupNoRuleCoversKeepsTheZoneCoefficient) {
   undefinedColdBands.hotCoefficient = {2000, 1600, 1200};
   const Sizing s = undefinedColdBands.Run(w);
   ASSERT_EQ(s.outcome, SizingOutcome::kSized);
-  ExpectList(Column(s.zones, &Zone::coldCoefficient), {400, 400, 500, 600}, 0,
-             "cold coefficient kept");
+  for (const Zone& zone : s.zones) EXPECT_TRUE(std::isnan(zone.coldCoefficient));
   ExpectList(Column(s.zones, &Zone::hotCoefficient), {1600, 1600, 2000, 2000}, 0,
              "hot coefficient looked up");
+  EXPECT_TRUE(std::isnan(s.exchangerArea));
+  EXPECT_TRUE(std::isnan(s.totalShells));
 }
 
 TEST(ExchangerArea, OtherSourcesReuseTheLastLookedUpCoefficients) {
-  ZoneWorkspace w;
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  ZoneWorkspace& w = *heap;
   Exchanger tables;
   tables.coefficientSource = kCoefficientsFromBands;
   const Sizing looked = tables.Run(w);
@@ -276,7 +289,8 @@ TEST(ExchangerArea, OtherSourcesReuseTheLastLookedUpCoefficients) {
 TEST(ExchangerArea, ReusedCoefficientsAreZeroInAFreshWorkspace) {
   Exchanger e;
   e.coefficientSource = 3;
-  ZoneWorkspace w;
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  ZoneWorkspace& w = *heap;
   const Sizing s = e.Run(w);
   ASSERT_EQ(s.outcome, SizingOutcome::kSized);
   ASSERT_EQ(s.zones.size(), 4u);
@@ -289,7 +303,8 @@ TEST(ExchangerArea, ReusedCoefficientsAreZeroInAFreshWorkspace) {
 }
 
 TEST(ExchangerArea, StraightCurvesGiveOneZone) {
-  ZoneWorkspace w;
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  ZoneWorkspace& w = *heap;
   const Sizing s = Exchanger::Straight().Run(w);
   ASSERT_EQ(s.zones.size(), 1u);
   EXPECT_EQ(s.zones[0].duty, 100.0);
@@ -305,7 +320,8 @@ TEST(ExchangerArea, BreakpointsOnTheSameDutyGiveAZoneOfZeroDuty) {
   e.coldTemperature = {20, 70, 120};
   e.coldEnthalpy = {0, 100, 200};
   e.hotCount = e.coldCount = 3;
-  ZoneWorkspace w;
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  ZoneWorkspace& w = *heap;
   const Sizing s = e.Run(w);
   ASSERT_EQ(s.zones.size(), 3u);
   ExpectList(Column(s.zones, &Zone::duty), {50, 0, 50}, 1e-12, "zone duty");
@@ -336,7 +352,8 @@ TEST(ExchangerArea, OnlyPointsStrictlyInsideTheWindowAreBreakpoints) {
     e.coldTemperature = {0, c.coldPoint, 200};
     e.coldEnthalpy = {0, 100, 400};
     e.hotCount = e.coldCount = 3;
-    ZoneWorkspace w;
+    const auto heap = std::make_unique<ZoneWorkspace>();
+    ZoneWorkspace& w = *heap;
     const Sizing s = e.Run(w);
     ASSERT_EQ(s.outcome, SizingOutcome::kSized);
     EXPECT_EQ(s.hotBreakpoints, c.hotBreakpoints) << c.hotPoint;
@@ -349,7 +366,8 @@ TEST(ExchangerArea, ALastCurvePointInsideTheWindowIsABreakpoint) {
   Exchanger e;
   e.coldTemperature = {20, 60, 80};
   e.coldOutlet = 90;
-  ZoneWorkspace w;
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  ZoneWorkspace& w = *heap;
   const Sizing s = e.Run(w);
   ASSERT_EQ(s.outcome, SizingOutcome::kSized);
   EXPECT_EQ(s.coldBreakpoints, 2u);
@@ -376,32 +394,34 @@ Exchanger WithColdBreakpoints(std::size_t inner) {
   return e;
 }
 
-TEST(ExchangerArea, ThirtyOneBreakpointsFillTheWorkingStorage) {
-  ZoneWorkspace w;
+TEST(ExchangerArea, AThousandBreakpointsFillTheWorkingStorage) {
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  ZoneWorkspace& w = *heap;
   const Sizing s = WithColdBreakpoints(kMaxBreakpoints).Run(w);
   ASSERT_EQ(s.outcome, SizingOutcome::kSized);
   EXPECT_EQ(s.zones.size(), kMaxZones);
   // Linear curves with a constant difference: the zones add up to the single-zone area.
   EXPECT_NEAR(s.summedArea, 1.85185, 5e-6);
-  EXPECT_NEAR(s.zones[kMaxZones - 1].duty, 100.0 / 32.0, 1e-12);
+  EXPECT_NEAR(s.zones[kMaxZones - 1].duty, 100.0 / static_cast<double>(kMaxZones), 1e-12);
 }
 
-// A hot curve with 16 inner points and a cold one with 16: 32 breakpoints in all.
-Exchanger SixteenAndSixteenBreakpoints() {
-  Exchanger e = WithColdBreakpoints(16);
+// A hot curve with `hot` inner points and a cold one with `cold`.
+Exchanger WithBreakpoints(int hot, std::size_t cold) {
+  Exchanger e = WithColdBreakpoints(cold);
   e.hotTemperature = {150};
   e.hotEnthalpy = {300};
-  for (int i = 1; i <= 16; ++i) {
-    e.hotTemperature.push_back(150.0 - 100.0 * i / 17.0);
-    e.hotEnthalpy.push_back(300.0 - 200.0 * i / 17.0);
+  for (int i = 1; i <= hot; ++i) {
+    e.hotTemperature.push_back(150.0 - 100.0 * i / (hot + 1));
+    e.hotEnthalpy.push_back(300.0 - 200.0 * i / (hot + 1));
   }
   e.hotTemperature.push_back(50);
   e.hotEnthalpy.push_back(100);
-  e.hotCount = 18;
+  e.hotCount = e.hotTemperature.size();
   return e;
 }
 
-// Calls that cannot be sized write nothing: the workspace stays as the last sizing left it.
+// Calls that cannot be sized give NaN results and write nothing: the workspace stays as the last
+// sizing left it.
 TEST(ExchangerArea, RefusesWhatCannotBeSizedAndWritesNothing) {
   struct Refusal {
     const char* what;
@@ -417,28 +437,32 @@ TEST(ExchangerArea, RefusesWhatCannotBeSizedAndWritesNothing) {
       {"empty cold bands under tables",
        [](Exchanger& e) { e.coefficientSource = kCoefficientsFromBands, e.coldBandCount = 0; },
        SizingOutcome::kNoBands},
-      {"32 breakpoints", [](Exchanger& e) { e = WithColdBreakpoints(kMaxBreakpoints + 1); },
+      {"1001 breakpoints", [](Exchanger& e) { e = WithColdBreakpoints(kMaxBreakpoints + 1); },
        SizingOutcome::kTooManyBreakpoints},
-      {"16 + 16 breakpoints", [](Exchanger& e) { e = SixteenAndSixteenBreakpoints(); },
+      {"501 + 500 breakpoints", [](Exchanger& e) { e = WithBreakpoints(501, 500); },
        SizingOutcome::kTooManyBreakpoints},
   };
   for (const Refusal& r : refusals) {
-    ZoneWorkspace w;
+    const auto heap = std::make_unique<ZoneWorkspace>();
+    ZoneWorkspace& w = *heap;
     Exchanger previous;
     previous.coefficientSource = kCoefficientsFromBands;
     ASSERT_EQ(previous.Run(w).outcome, SizingOutcome::kSized);
-    const ZoneWorkspace before = w;
+    const auto before = std::make_unique<ZoneWorkspace>(w);
 
     Exchanger e;
     r.change(e);
-    EXPECT_EQ(e.Run(w).outcome, r.outcome) << r.what;
-    EXPECT_EQ(std::memcmp(&before, &w, sizeof before), 0) << r.what;
+    const Sizing s = e.Run(w);
+    EXPECT_EQ(s.outcome, r.outcome) << r.what;
+    EXPECT_TRUE(std::isnan(s.exchangerArea)) << r.what;
+    EXPECT_TRUE(std::isnan(s.totalShells)) << r.what;
+    EXPECT_EQ(std::memcmp(before.get(), &w, sizeof w), 0) << r.what;
   }
 }
 
-// The procedure answers a refusal with status 4 and leaves both output slots as they were; a
-// negative count is no array at all.
-TEST(ExchangerArea, TheProcedureRefusesWithStatusFourAndWritesNoOutput) {
+// The procedure answers a refusal with status 4 and NaN in both output slots, never the previous
+// call's values; a negative count is no array at all.
+TEST(ExchangerArea, TheProcedureRefusesWithStatusFourAndNaNOutputs) {
   struct Refusal {
     const char* what;
     void (*change)(Exchanger&, std::int64_t&, std::int64_t&);
@@ -451,7 +475,7 @@ TEST(ExchangerArea, TheProcedureRefusesWithStatusFourAndWritesNoOutput) {
        [](Exchanger& e, std::int64_t&, std::int64_t&) {
          e.coefficientSource = kCoefficientsFromBands, e.hotBandCount = 0;
        }},
-      {"32 breakpoints",
+      {"1001 breakpoints",
        [](Exchanger& e, std::int64_t& hot, std::int64_t& cold) {
          e = WithColdBreakpoints(kMaxBreakpoints + 1);
          hot = 2, cold = static_cast<std::int64_t>(e.coldCount);
@@ -474,8 +498,8 @@ TEST(ExchangerArea, TheProcedureRefusesWithStatusFourAndWritesNoOutput) {
              e.hotOutlet, e.coldInlet, e.coldOutlet, e.hotFlow, e.coldFlow, e.overallCoefficient,
              exchangerArea, totalShells, status, 0);
     EXPECT_EQ(status, 4) << r.what;
-    EXPECT_EQ(exchangerArea, kUntouched) << r.what;
-    EXPECT_EQ(totalShells, kUntouched) << r.what;
+    EXPECT_TRUE(std::isnan(exchangerArea)) << r.what;
+    EXPECT_TRUE(std::isnan(totalShells)) << r.what;
   }
 }
 
@@ -484,7 +508,8 @@ TEST(ExchangerArea, BandTablesAreNotNeededUnlessLookedUp) {
     Exchanger e;
     e.coefficientSource = source;
     e.hotBandCount = e.coldBandCount = 0;
-    ZoneWorkspace w;
+    const auto heap = std::make_unique<ZoneWorkspace>();
+    ZoneWorkspace& w = *heap;
     EXPECT_EQ(e.Run(w).outcome, SizingOutcome::kSized) << source;
   }
 }
@@ -494,7 +519,8 @@ TEST(ExchangerArea, ANaNEndTemperatureGivesNaNOutputs) {
     Exchanger e;
     double* ends[] = {&e.hotInlet, &e.hotOutlet, &e.coldInlet, &e.coldOutlet};
     *ends[which] = kNaN;
-    ZoneWorkspace w;
+    const auto heap = std::make_unique<ZoneWorkspace>();
+    ZoneWorkspace& w = *heap;
     const Sizing s = e.Run(w);
     ASSERT_EQ(s.outcome, SizingOutcome::kSized) << which;
     EXPECT_TRUE(std::isnan(s.exchangerArea)) << which;
@@ -505,7 +531,8 @@ TEST(ExchangerArea, ANaNEndTemperatureGivesNaNOutputs) {
 TEST(ExchangerArea, ANaNEndTemperatureLeavesNoStaleTransferPoint) {
   // With the hot inlet undefined the hot end enthalpy is NaN, so the cold breakpoint's place on
   // the hot curve is NaN rather than whatever the working storage held.
-  ZoneWorkspace w;
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  ZoneWorkspace& w = *heap;
   ASSERT_EQ(Exchanger().Run(w).outcome, SizingOutcome::kSized);
   Exchanger e;
   e.hotInlet = kNaN;
@@ -518,7 +545,8 @@ TEST(ExchangerArea, ANaNEndTemperatureLeavesNoStaleTransferPoint) {
 }
 
 TEST(ExchangerArea, ZeroFlowsPlaceTransferPointsAtInfinityWithoutTrapping) {
-  ZoneWorkspace w;
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  ZoneWorkspace& w = *heap;
   Exchanger noHotFlow;
   noHotFlow.hotFlow = 0;
   const Sizing hot = noHotFlow.Run(w);
@@ -536,6 +564,170 @@ TEST(ExchangerArea, ZeroFlowsPlaceTransferPointsAtInfinityWithoutTrapping) {
   ExpectList(Column(w.coldList, &BreakpointPosition::temperature), {kInf, 60.0, kInf}, 0,
              "cold temperature");
   EXPECT_FALSE(std::isnan(cold.exchangerArea));
+}
+
+// --- Large curves against the zone analysis on ample storage -----------------------------------
+
+// Bubble sort by duty that swaps only a strictly greater first duty: the order the sizing keeps.
+void BubbleSortByDuty(std::vector<BreakpointPosition>& list) {
+  for (std::size_t p = 1; p < list.size(); ++p) {
+    bool swapped = false;
+    for (std::size_t i = 0; i + p < list.size(); ++i) {
+      if (list[i].duty > list[i + 1].duty) {
+        std::swap(list[i], list[i + 1]);
+        swapped = true;
+      }
+    }
+    if (!swapped) return;
+  }
+}
+
+TEST(SortByDuty, GivesTheBubbleSortsOrder) {
+  // Ties (several positions per duty, ±0 among them) show any instability; NaN duties stay put.
+  const double duties[] = {3, 1, 2, 2, 0.0, -0.0, 5, 1, 4, 2, kNaN, -1, 7, 7, 3};
+  std::uint64_t state = 12345;
+  const auto next = [&state] {
+    return (state = state * 6364136223846793005u + 1442695040888963407u) >> 33;
+  };
+  for (std::size_t n : {0u, 1u, 2u, 5u, 31u, 36u, 300u, 1000u}) {
+    for (int round = 0; round < 20; ++round) {
+      std::vector<BreakpointPosition> list;
+      for (std::size_t i = 0; i < n; ++i) {
+        // Every fourth round draws NaN among the duties too.
+        const double d = duties[next() % (round % 4 == 3 ? 15 : 10)];
+        list.push_back({.duty = round % 2 == 0 ? d : d + static_cast<double>(next() % 7),
+                        .temperature = static_cast<double>(i)});
+      }
+      // Half the rounds: one falling and one rising run, as the breakpoint lists hold.
+      if (round % 4 == 2) {
+        std::sort(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(n / 2),
+                  [](const auto& a, const auto& b) { return a.duty > b.duty; });
+        std::sort(list.begin() + static_cast<std::ptrdiff_t>(n / 2), list.end(),
+                  [](const auto& a, const auto& b) { return a.duty < b.duty; });
+      }
+      std::vector<BreakpointPosition> expected = list;
+      BubbleSortByDuty(expected);
+      std::vector<BreakpointPosition> scratch(n);
+      SortByDuty(list, scratch);
+      for (std::size_t i = 0; i < n; ++i) {
+        ASSERT_TRUE(SameBits(list[i].duty, expected[i].duty))
+            << n << ", round " << round << ", " << i;
+        ASSERT_EQ(list[i].temperature, expected[i].temperature)
+            << n << ", round " << round << ", " << i;
+      }
+    }
+  }
+}
+
+// The zone analysis in plain vectors with the bubble sort, for a given overall coefficient:
+// what the sizing computes, on storage with room for any number of breakpoints.
+struct AmpleSizing {
+  std::vector<Zone> zones;
+  ShellCount shells;
+};
+
+AmpleSizing AmpleZoneAnalysis(const Exchanger& e) {
+  const std::span<const double> ht(e.hotTemperature), hh(e.hotEnthalpy), ct(e.coldTemperature),
+      ch(e.coldEnthalpy);
+  const double hotIn = InterpolateCurve(Direction::kDescending, ht, hh, e.hotInlet, kNaN);
+  const double hotOut = InterpolateCurve(Direction::kDescending, ht, hh, e.hotOutlet, kNaN);
+  const double coldIn = InterpolateCurve(Direction::kAscending, ct, ch, e.coldInlet, kNaN);
+  const double coldOut = InterpolateCurve(Direction::kAscending, ct, ch, e.coldOutlet, kNaN);
+  std::vector<BreakpointPosition> hot, cold;
+  for (std::size_t i = 0; i < ht.size(); ++i) {
+    if (ht[i] - e.hotInlet < -double{1e-5f} && ht[i] - e.hotOutlet > double{1e-5f}) {
+      hot.push_back({(1.0 - (hotIn - hh[i]) / std::max(hotIn - hotOut, 1e-7)) * e.heatDuty, ht[i]});
+    }
+  }
+  for (std::size_t i = 0; i < ct.size(); ++i) {
+    if (ct[i] - e.coldInlet > double{1e-5f} && ct[i] - e.coldOutlet < -double{1e-5f}) {
+      cold.push_back({((ch[i] - coldIn) * e.heatDuty) / std::max(coldOut - coldIn, 1e-7), ct[i]});
+    }
+  }
+  const std::size_t J = hot.size(), P = cold.size();
+  for (std::size_t c = 0; c < P; ++c) {
+    const double a = hotIn - ((e.heatDuty - cold[c].duty) * 1000.0) / e.hotFlow;
+    hot.push_back({cold[c].duty, InvertCurve(Direction::kDescending, hh, ht, a, kNaN)});
+  }
+  for (std::size_t b = 0; b < J; ++b) {
+    const double a = (1000.0 * hot[b].duty) / e.coldFlow + coldIn;
+    cold.push_back({hot[b].duty, InvertCurve(Direction::kAscending, ch, ct, a, kNaN)});
+  }
+  BubbleSortByDuty(hot);
+  BubbleSortByDuty(cold);
+  AmpleSizing out;
+  double area = 0.0;
+  const std::size_t Z = J + P + 1;
+  for (std::size_t z = 0; z < Z; ++z) {
+    Zone zone{};
+    if (Z == 1) {
+      zone.duty = e.heatDuty;
+    } else if (z == 0) {
+      zone.duty = cold[0].duty;
+    } else {
+      zone.duty = (z == Z - 1 ? e.heatDuty : cold[z].duty) - cold[z - 1].duty;
+    }
+    zone.coldStart = z == 0 ? e.coldInlet : cold[z - 1].temperature;
+    zone.hotStart = z == 0 ? e.hotOutlet : hot[z - 1].temperature;
+    zone.coldEnd = z == Z - 1 ? e.coldOutlet : cold[z].temperature;
+    zone.hotEnd = z == Z - 1 ? e.hotInlet : hot[z].temperature;
+    zone.meanDifference = std::max(
+        MeanTemperatureDifference(zone.hotStart - zone.coldStart, zone.hotEnd - zone.coldEnd),
+        1e-5);
+    zone.area = (zone.duty * 1e6) / ((e.overallCoefficient * 3600.0) * zone.meanDifference);
+    area += zone.area;
+    out.zones.push_back(zone);
+  }
+  out.shells =
+      ComputeShellCount(std::max(area, 1e-5), {e.hotInlet, e.hotOutlet, e.coldInlet, e.coldOutlet},
+                        e.minCorrectionFactor, e.maxShellArea, e.integerShells);
+  return out;
+}
+
+// Curved, unevenly tabulated curves with `hot` and `cold` points strictly inside the ends.
+Exchanger CurvedWithBreakpoints(std::size_t hot, std::size_t cold) {
+  Exchanger e = Irregular();
+  e.hotTemperature.clear(), e.hotEnthalpy.clear(), e.coldTemperature.clear(),
+      e.coldEnthalpy.clear();
+  for (std::size_t i = 0; i <= hot + 1; ++i) {
+    const double f = std::pow(static_cast<double>(i) / static_cast<double>(hot + 1), 1.3);
+    const double t = 174.9 - 109.9 * f;
+    e.hotTemperature.push_back(t);
+    e.hotEnthalpy.push_back(100.0 + 3.1 * t + 0.004 * t * t);
+  }
+  for (std::size_t i = 0; i <= cold + 1; ++i) {
+    const double f = std::pow(static_cast<double>(i) / static_cast<double>(cold + 1), 0.8);
+    const double t = 23.4 + 113.5 * f;
+    e.coldTemperature.push_back(t);
+    e.coldEnthalpy.push_back(2.4 * t + 0.006 * t * t);
+  }
+  e.hotCount = e.hotTemperature.size();
+  e.coldCount = e.coldTemperature.size();
+  return e;
+}
+
+TEST(ExchangerArea, LargeCurvesAgreeWithTheZoneAnalysisOnAmpleStorage) {
+  struct Size {
+    std::size_t hot, cold;
+  };
+  // 36 breakpoints (two simulator curves of 20 points), 300, and the full storage.
+  for (const Size& n : {Size{18, 18}, Size{170, 130}, Size{7, 29}, Size{500, 500}}) {
+    const Exchanger e = CurvedWithBreakpoints(n.hot, n.cold);
+    const auto heap = std::make_unique<ZoneWorkspace>();
+    const Sizing s = e.Run(*heap);
+    ASSERT_EQ(s.outcome, SizingOutcome::kSized) << n.hot + n.cold;
+    const AmpleSizing ample = AmpleZoneAnalysis(e);
+    ASSERT_EQ(s.zones.size(), ample.zones.size());
+    for (std::size_t z = 0; z < ample.zones.size(); ++z) {
+      for (double Zone::*member : {&Zone::duty, &Zone::coldStart, &Zone::hotStart, &Zone::coldEnd,
+                                   &Zone::hotEnd, &Zone::meanDifference, &Zone::area}) {
+        ASSERT_TRUE(SameBits(s.zones[z].*member, ample.zones[z].*member))
+            << n.hot + n.cold << " breakpoints, zone " << z;
+      }
+    }
+    EXPECT_TRUE(SameBits(s.exchangerArea, ample.shells.exchangerArea)) << n.hot + n.cold;
+    EXPECT_TRUE(SameBits(s.totalShells, ample.shells.totalShells)) << n.hot + n.cold;
+  }
 }
 
 }  // namespace

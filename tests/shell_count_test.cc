@@ -243,17 +243,46 @@ TEST(SmoothRoundUp, RisesSmoothlyPastTheIntegers) {
   for (const RoundCase& c : cases) EXPECT_NEAR(SmoothRoundUp(c.x), c.expected, 1e-7) << c.x;
 }
 
+// No fraction to smooth: an infinite or undefined count stays what it is, and a count beyond
+// the 64-bit integers is its own floor (it gave -2^63 through the integer).
+TEST(SmoothRoundUp, KeepsInfiniteUndefinedAndHugeCounts) {
+  EXPECT_EQ(SmoothRoundUp(kInf), kInf);
+  EXPECT_EQ(SmoothRoundUp(-kInf), -kInf);
+  EXPECT_TRUE(std::isnan(SmoothRoundUp(kNaN)));
+  EXPECT_EQ(SmoothRoundUp(1e19), 1e19);
+  EXPECT_EQ(SmoothRoundUp(1e300), 1e300);
+}
+
+// Parallel units against a shell limit of zero or below: no finite count meets it.
+TEST(ShellCount, ALimitOfZeroOrBelowNeedsInfinitelyManyShells) {
+  const EndTemperatures ends{150, 50, 20, 120};
+  for (bool integerShells : {false, true}) {
+    for (double limit : {0.0, -0.0, -1.0, -kInf}) {
+      const ShellCount s = ComputeShellCount(kArea, ends, 0.8, limit, integerShells);
+      EXPECT_EQ(s.totalShells, kInf) << limit << ", integer " << integerShells;
+      EXPECT_EQ(s.parallelUnits, kInf) << limit;
+    }
+    // A tiny positive limit gives a huge count, never a wrapped one.
+    const ShellCount tiny = ComputeShellCount(kArea, ends, 0.8, 1e-300, integerShells);
+    EXPECT_GT(tiny.totalShells, 1e299) << integerShells;
+    EXPECT_TRUE(std::isfinite(tiny.totalShells)) << integerShells;
+  }
+}
+
 TEST(CorrectionFraction, CubicOfTheDesignFactor) {
   const RoundCase cases[] = {{0.75, 0.89405}, {0.8, 0.86023}, {0.9, 0.73428}};
   for (const RoundCase& c : cases) EXPECT_NEAR(CorrectionFraction(c.x), c.expected, 5e-6) << c.x;
 }
 
-TEST(TruncateThroughInteger, TruncatesAndMapsTheUnrepresentableToTheLowestInteger) {
+// A value no 64-bit integer holds is already integral (or not a number) and is kept: a count
+// never wraps to -2^63.
+TEST(TruncateThroughInteger, TruncatesAndKeepsWhatNoIntegerHolds) {
   const double lowest = -9223372036854775808.0;
-  const RoundCase cases[] = {{2.9, 2},       {-3.7, -3},      {0, 0},         {1e18, 1e18},
-                             {1e19, lowest}, {-1e19, lowest}, {kInf, lowest}, {-kInf, lowest},
-                             {kNaN, lowest}, {lowest, lowest}};
+  const RoundCase cases[] = {{2.9, 2},         {-3.7, -3},        {0, 0},       {1e18, 1e18},
+                             {1e19, 1e19},     {-1e19, -1e19},    {kInf, kInf}, {-kInf, -kInf},
+                             {lowest, lowest}, {-lowest, -lowest}};
   for (const RoundCase& c : cases) EXPECT_EQ(TruncateThroughInteger(c.x), c.expected) << c.x;
+  EXPECT_TRUE(std::isnan(TruncateThroughInteger(kNaN)));
 }
 
 }  // namespace

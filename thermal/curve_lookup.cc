@@ -10,8 +10,8 @@ namespace {
 constexpr double kEps = kLookupTolerance;
 
 // Whether the segment from `low` = s(i) to `high` = s(i+1) holds the point a. The comparisons
-// stay strict and in this form: a point exactly ε from an entry belongs to no segment, and a
-// NaN point to none.
+// stay strict and in this form, which fixes the segment of every point they hold; a point
+// exactly ε from an entry is held by none of them and takes the position rule below.
 bool SegmentHolds(bool ascending, double a, double low, double high) {
   if (ascending) return (std::fabs(a - low) < kEps || a > low + kEps) && a < high - kEps;
   return (std::fabs(a - low) < kEps || a < low - kEps) && a > high + kEps;
@@ -29,6 +29,29 @@ std::size_t LastHoldingSegment(bool ascending, std::span<const double> s, std::s
     if (SegmentHolds(ascending, a, s[i], s[i + 1])) return i;
   }
   return kNoSegment;
+}
+
+// The segment a finite point takes when no rule holds it: the one it lies on, by plain
+// position (ascending, the last i with s(i) <= a; descending, the last with s(i) >= a; the first
+// segment when there is none). In a monotone table only points about ε from an entry reach here
+// (exactly ε from it, or between s(i) ± ε and its rounded bound), and the segment they take is
+// the one that holds their neighbours on one side, so the value stays continuous; a NaN point,
+// or a segment with a NaN end, gives nothing.
+std::size_t PositionSegment(bool ascending, std::span<const double> s, std::size_t n, double a) {
+  if (std::isnan(a)) return kNoSegment;
+  std::size_t found = 0;
+  for (std::size_t i = 1; i + 1 < n; ++i) {
+    if (ascending ? s[i] <= a : s[i] >= a) found = i;
+  }
+  // A segment that starts or ends at a NaN entry has no position to give.
+  if (std::isnan(s[found]) || (found + 1 < n && std::isnan(s[found + 1]))) return kNoSegment;
+  return found;
+}
+
+// The segment of the segment rule, or the position rule's where the tolerances leave a gap.
+std::size_t HoldingSegment(bool ascending, std::span<const double> s, std::size_t n, double a) {
+  const std::size_t i = LastHoldingSegment(ascending, s, n, a);
+  return i != kNoSegment ? i : PositionSegment(ascending, s, n, a);
 }
 
 // Which end segment the end rule of the interpolations extrapolates.
@@ -70,7 +93,7 @@ double InterpolateCurve(Direction direction, std::span<const double> searched,
     case EndSegment::kNone:
       break;
   }
-  const std::size_t i = LastHoldingSegment(ascending, s, n, a);
+  const std::size_t i = HoldingSegment(ascending, s, n, a);
   if (i == kNoSegment) return otherwise;
   // value = r(i) + (a − s(i)) × ((r(i+1) − r(i)) / (s(i+1) − s(i)))
   return r[i] + (a - s[i]) * ((r[i + 1] - r[i]) / (s[i + 1] - s[i]));
@@ -97,7 +120,7 @@ double InvertCurve(Direction direction, std::span<const double> searched,
     case EndSegment::kNone:
       break;
   }
-  const std::size_t i = LastHoldingSegment(ascending, s, n, a);
+  const std::size_t i = HoldingSegment(ascending, s, n, a);
   if (i == kNoSegment) return otherwise;
   // value = r(i) + (a − s(i)) / ((s(i+1) − s(i)) / (r(i+1) − r(i)))
   return r[i] + (a - s[i]) / ((s[i + 1] - s[i]) / (r[i + 1] - r[i]));
@@ -114,7 +137,8 @@ double StepLookup(Direction direction, std::span<const double> searched,
   // The second end test overrides the first, and both override the segments.
   if (ascending ? a > s[m] - kEps : a < s[m] + kEps) return r[m];
   if (ascending ? a < s[0] - kEps : a > s[0] + kEps) return r[0];
-  const std::size_t i = LastHoldingSegment(ascending, s, n, a);
+  // n = 1 has no segment: the position rule gives the one band.
+  const std::size_t i = HoldingSegment(ascending, s, n, a);
   if (i == kNoSegment) return otherwise;
   return r[i];
 }

@@ -7,12 +7,16 @@
 //   descending: (|a − s(i)| < ε or a < s(i) − ε) and a > s(i+1) + ε.
 // Every comparison is strict, so a NaN point is held by no segment. When several segments hold
 // a point (only in a table that is not monotone) the last of them gives the value. End rules,
-// tested after the segments, override them.
+// tested after the segments, override them. A finite point that neither holds (exactly ε from an
+// entry, where the strict comparisons leave a gap) takes the segment it lies on by position:
+// ascending, the last i with s(i) <= a, descending the last with s(i) >= a, else the first. So
+// every finite point has a value, continuous with the points beside it.
 //
-// Each routine gives its rule's value when one of its rules applies and `otherwise` when none
-// does, so the caller decides what an uncovered point means. With too few entries for any rule
-// (n < 2 for the interpolations, n < 1 for the step lookup) no rule applies and no element is
-// read. Nothing is checked and nothing is kept between calls.
+// Each routine gives its rule's value for every point but NaN (and those the position rule would
+// place on a segment with a NaN end), and `otherwise` for these, so the caller decides what an
+// undefined point means. With too few entries for any rule (n < 2 for the interpolations, n < 1
+// for the step lookup) no rule applies and no element is read. Nothing is checked and nothing is
+// kept between calls.
 #ifndef JQPROC_THERMAL_CURVE_LOOKUP_H_
 #define JQPROC_THERMAL_CURVE_LOOKUP_H_
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
-#include <utility>
 
 #include "thermal/curve_lookup.h"
 #include "thermal/floor.h"
@@ -56,25 +56,97 @@ std::size_t CountBreakpoints(std::span<const double> temperature, std::size_t co
   return found;
 }
 
-// Bubble sort of `count` positions by duty, ascending. Pass p compares pairs (i, i+1) for
-// i = 1 … count − p and swaps only a strictly greater first duty, so equal and NaN duties keep
-// the order in which the lists were filled; it stops after a pass without a swap. That order
-// decides which temperature a zone of zero duty starts from.
-void SortByDuty(std::span<BreakpointPosition> list) {
-  const std::size_t count = list.size();
-  for (std::size_t p = 1; p < count; ++p) {
-    bool swapped = false;
-    for (std::size_t i = 0; i < count - p; ++i) {
-      if (list[i].duty > list[i + 1].duty) {
-        std::swap(list[i], list[i + 1]);
-        swapped = true;
-      }
+// Without an early exit: the whole span is read anyway, and a loop without branches is faster.
+bool AnyNaN(std::span<const double> values) {
+  bool any = false;
+  for (double v : values) any |= std::isnan(v);
+  return any;
+}
+
+// Whether an input the sizing reads is NaN: a failed property call upstream, which the host must
+// see as NaN rather than as a small finite area.
+bool HasUndefinedInput(const SizingInput& input, std::size_t nh, std::size_t nc) {
+  const EndTemperatures& e = input.ends;
+  const double scalars[] = {
+      input.heatDuty,    input.hotFlow, input.coldFlow, e.hotInlet,
+      e.hotOutlet,       e.coldInlet,   e.coldOutlet,   input.minCorrectionFactor,
+      input.maxShellArea};
+  // Each span scanned whole and the answers or-ed, without a branch per test.
+  bool any = AnyNaN(scalars);
+  any |= AnyNaN(input.hot.temperatures.first(nh));
+  any |= AnyNaN(input.hot.enthalpies.first(nh));
+  any |= AnyNaN(input.cold.temperatures.first(nc));
+  any |= AnyNaN(input.cold.enthalpies.first(nc));
+  if (input.coefficientSource == kGivenOverallCoefficient) {
+    any |= std::isnan(input.overallCoefficient);
+  } else if (input.coefficientSource == kCoefficientsFromBands) {
+    const std::size_t hb = Bands(input.hotBands);
+    const std::size_t cb = Bands(input.coldBands);
+    any |= AnyNaN(input.hotBands.temperatures.first(hb));
+    any |= AnyNaN(input.hotBands.coefficients.first(hb));
+    any |= AnyNaN(input.coldBands.temperatures.first(cb));
+    any |= AnyNaN(input.coldBands.coefficients.first(cb));
+  }
+  return any;
+}
+
+// Whether the positions at i and i+1 are in order for the merges: not strictly greater.
+bool InOrder(const BreakpointPosition& first, const BreakpointPosition& second) {
+  return !(first.duty > second.duty);
+}
+
+// Stable merge of the sorted runs [begin, middle) and [middle, end) of `list` through `scratch`:
+// a position of the second run goes first only when its duty is strictly smaller.
+void MergeRuns(std::span<BreakpointPosition> list, std::size_t begin, std::size_t middle,
+               std::size_t end, std::span<BreakpointPosition> scratch) {
+  std::copy(list.begin() + static_cast<std::ptrdiff_t>(begin),
+            list.begin() + static_cast<std::ptrdiff_t>(middle), scratch.begin());
+  const std::size_t leftCount = middle - begin;
+  std::size_t left = 0, right = middle, out = begin;
+  while (left < leftCount && right < end) {
+    if (list[right].duty < scratch[left].duty) {
+      list[out++] = list[right++];
+    } else {
+      list[out++] = scratch[left++];
     }
-    if (!swapped) return;
+  }
+  while (left < leftCount) list[out++] = scratch[left++];
+}
+
+// Sorts a part without NaN duties: strictly falling stretches reversed (their duties all differ,
+// so no tie changes order), then neighbouring rising runs merged pairwise until one is left.
+void SortPart(std::span<BreakpointPosition> part, std::span<BreakpointPosition> scratch) {
+  const std::size_t n = part.size();
+  for (std::size_t i = 0; i + 1 < n;) {
+    std::size_t j = i;
+    while (j + 1 < n && part[j].duty > part[j + 1].duty) ++j;
+    if (j > i) {
+      std::reverse(part.begin() + static_cast<std::ptrdiff_t>(i),
+                   part.begin() + static_cast<std::ptrdiff_t>(j + 1));
+    }
+    i = j + 1;
+  }
+  auto runEnd = [&](std::size_t from) {
+    std::size_t j = from + 1;
+    while (j < n && InOrder(part[j - 1], part[j])) ++j;
+    return j;
+  };
+  while (true) {
+    std::size_t begin = 0;
+    bool merged = false;
+    while (begin < n) {
+      const std::size_t middle = runEnd(begin);
+      if (middle >= n) break;
+      const std::size_t end = runEnd(middle);
+      MergeRuns(part, begin, middle, end, scratch);
+      merged = true;
+      begin = end;
+    }
+    if (!merged) return;
   }
 }
 
-// A point no curve rule covers (a NaN end temperature) gets NaN, never a stale value.
+// An undefined point (a NaN end temperature) gets NaN, never a stale value.
 double EnthalpyAt(Direction direction, const StreamCurve& curve, double temperature) {
   return InterpolateCurve(direction, curve.temperatures, curve.enthalpies, temperature, kNaN);
 }
@@ -84,6 +156,16 @@ double TemperatureAt(Direction direction, const StreamCurve& curve, double entha
 }
 
 }  // namespace
+
+void SortByDuty(std::span<BreakpointPosition> list, std::span<BreakpointPosition> scratch) {
+  std::size_t begin = 0;
+  while (begin < list.size()) {
+    std::size_t end = begin;
+    while (end < list.size() && !std::isnan(list[end].duty)) ++end;
+    SortPart(list.subspan(begin, end - begin), scratch);
+    begin = end + 1;
+  }
+}
 
 Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
   const StreamCurve& hot = input.hot;
@@ -99,6 +181,8 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
   constexpr Direction kCold = Direction::kAscending;
 
   Sizing sizing;
+  sizing.exchangerArea = kNaN;
+  sizing.totalShells = kNaN;
   // What cannot be computed is refused before anything is written: the lookups need two curve
   // points and one band, and the working storage holds kMaxBreakpoints.
   if (nh < 2 || nc < 2) {
@@ -118,19 +202,24 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
   }
   sizing.hotBreakpoints = J;
   sizing.coldBreakpoints = P;
+  const bool undefinedInput = HasUndefinedInput(input, nh, nc);
 
   const double hotIn = EnthalpyAt(kHot, hot, thi);
   const double hotOut = EnthalpyAt(kHot, hot, tho);
 
   // Hot breakpoints, with their duty coordinate
   //   q = (1 − (Hh_in − Hh(v)) / max(Hh_in − Hh_out, 1e-07)) × heatDuty.
+  // Hh(v) is the point's own tabulated enthalpy: on a phase change at one temperature (two points
+  // of the same temperature, dew and bubble point) a lookup by temperature would give both points
+  // one enthalpy and lose the latent zone. For a point farther than the lookup tolerance from its
+  // neighbours the lookup gives that same value.
   std::array<BreakpointPosition, kMaxBreakpoints>& hotList = workspace.hotList;
-  const double hotSpan = AtLeast(hotIn - hotOut, kSpanFloor);
+  const double hotSpan = NumberAtLeast(hotIn - hotOut, kSpanFloor);
   std::size_t j = 0;
   for (std::size_t i = 0; i < nh; ++i) {
     const double v = hot.temperatures[i];
     if (!IsHotBreakpoint(v, thi, tho)) continue;
-    const double h = EnthalpyAt(kHot, hot, v);
+    const double h = hot.enthalpies[i];
     hotList[j] = {.duty = (1.0 - (hotIn - h) / hotSpan) * duty, .temperature = v};
     ++j;
   }
@@ -139,14 +228,14 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
   const double coldOut = EnthalpyAt(kCold, cold, tco);
 
   // Cold breakpoints: q = ((Hc(v) − Hc_in) × heatDuty) / max(Hc_out − Hc_in, 1e-07), multiplied
-  // before dividing, unlike the hot side.
+  // before dividing, unlike the hot side; Hc(v) is again the point's own enthalpy.
   std::array<BreakpointPosition, kMaxBreakpoints>& coldList = workspace.coldList;
-  const double coldSpan = AtLeast(coldOut - coldIn, kSpanFloor);
+  const double coldSpan = NumberAtLeast(coldOut - coldIn, kSpanFloor);
   std::size_t k = 0;
   for (std::size_t i = 0; i < nc; ++i) {
     const double v = cold.temperatures[i];
     if (!IsColdBreakpoint(v, tci, tco)) continue;
-    const double h = EnthalpyAt(kCold, cold, v);
+    const double h = cold.enthalpies[i];
     coldList[k] = {.duty = ((h - coldIn) * duty) / coldSpan, .temperature = v};
     ++k;
   }
@@ -167,8 +256,8 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
       const double a = (kEnthalpyScale * q) / input.coldFlow + coldIn;
       coldList[P + b] = {.duty = q, .temperature = TemperatureAt(kCold, cold, a)};
     }
-    SortByDuty(std::span(hotList).first(pairs));
-    SortByDuty(std::span(coldList).first(pairs));
+    SortByDuty(std::span(hotList).first(pairs), workspace.sortScratch);
+    SortByDuty(std::span(coldList).first(pairs), workspace.sortScratch);
   }
 
   // Zones between consecutive duty coordinates. The exchanger's ends are always the four end
@@ -195,21 +284,21 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
   }
 
   for (Zone& zone : zones) {
-    zone.meanDifference = AtLeast(
+    zone.meanDifference = NumberAtLeast(
         MeanTemperatureDifference(zone.hotStart - zone.coldStart, zone.hotEnd - zone.coldEnd),
         kDifferenceFloor);
   }
 
-  // A band lookup that no rule covers keeps the zone's coefficient as it was.
+  // A zone whose mid-temperature is undefined gets a NaN coefficient, never one an earlier
+  // sizing left: the same exchanger gives the same area whatever was sized before.
   if (input.coefficientSource == kCoefficientsFromBands) {
     const BandTable& hotBands = input.hotBands;
     const BandTable& coldBands = input.coldBands;
     for (Zone& zone : zones) {
-      zone.coldCoefficient =
-          StepLookup(kCold, coldBands.temperatures, coldBands.coefficients,
-                     (zone.coldStart + zone.coldEnd) * 0.5, zone.coldCoefficient);
+      zone.coldCoefficient = StepLookup(kCold, coldBands.temperatures, coldBands.coefficients,
+                                        (zone.coldStart + zone.coldEnd) * 0.5, kNaN);
       zone.hotCoefficient = StepLookup(kHot, hotBands.temperatures, hotBands.coefficients,
-                                       (zone.hotEnd + zone.hotStart) * 0.5, zone.hotCoefficient);
+                                       (zone.hotEnd + zone.hotStart) * 0.5, kNaN);
     }
   }
 
@@ -224,18 +313,17 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
                 ((zone.overallCoefficient * kSecondsPerHour) * zone.meanDifference);
     area += zone.area;
   }
-  area = AtLeast(area, kDifferenceFloor);
+  area = NumberAtLeast(area, kDifferenceFloor);
   sizing.summedArea = area;
   sizing.zones = zones;
 
   sizing.shells = ComputeShellCount(area, input.ends, input.minCorrectionFactor, input.maxShellArea,
                                     input.integerShells);
-  // An exchanger whose end temperatures are not all numbers has no area: the floors above would
-  // otherwise turn its NaN zones into a finite, meaningless value.
-  const bool undefinedEnds =
-      std::isnan(thi) || std::isnan(tho) || std::isnan(tci) || std::isnan(tco);
-  sizing.exchangerArea = undefinedEnds ? kNaN : sizing.shells.exchangerArea;
-  sizing.totalShells = undefinedEnds ? kNaN : sizing.shells.totalShells;
+  // An undefined exchanger has no area: the shell stage's own floors would otherwise turn it
+  // into a finite, meaningless value.
+  const bool undefined = undefinedInput || std::isnan(area);
+  sizing.exchangerArea = undefined ? kNaN : sizing.shells.exchangerArea;
+  sizing.totalShells = undefined ? kNaN : sizing.shells.totalShells;
   return sizing;
 }
 

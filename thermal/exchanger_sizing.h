@@ -54,10 +54,10 @@ struct SizingInput {
   bool integerShells = false;  // ceiling instead of the smooth rounding of shell counts
 };
 
-// Room of the working storage: 31 breakpoints in total, hence 32 zones. Every array of the
-// workspace is sized by these two constants, so raising them grows the storage its owner
-// allocates once.
-inline constexpr std::size_t kMaxBreakpoints = 31;
+// Room of the working storage: 1000 breakpoints in total (two curves of 500 points each), hence
+// 1001 zones. Every array of the workspace is sized by these two constants, so raising them grows
+// the storage its owner allocates once.
+inline constexpr std::size_t kMaxBreakpoints = 1000;
 inline constexpr std::size_t kMaxZones = kMaxBreakpoints + 1;
 
 // A position along the exchanger in one stream's breakpoint list.
@@ -84,11 +84,22 @@ struct Zone {
 // breakpoint lists (each stream's own breakpoints, then the other's placed on it; sorted by duty)
 // and the zones. Only the zone coefficients carry over from one sizing to the next. Zero when
 // constructed.
+// About 130 kB: the state owner holds it in static storage; a test that builds its own puts it on
+// the heap.
 struct ZoneWorkspace {
   std::array<BreakpointPosition, kMaxBreakpoints> hotList{};
   std::array<BreakpointPosition, kMaxBreakpoints> coldList{};
+  std::array<BreakpointPosition, kMaxBreakpoints> sortScratch{};  // the merges' other half
   std::array<Zone, kMaxZones> zones{};
 };
+
+// Sorts the positions by duty, ascending, exactly as a bubble sort that swaps only a strictly
+// greater first duty would: equal duties keep their order, and a NaN duty, which no bubble swap
+// moves, stays where it is and splits the list into parts sorted on their own. A stable natural
+// merge sort through `scratch` (at least as long as `list`): each breakpoint list is two
+// presorted runs, one falling and one rising, so it costs one reversal and one merge, and
+// O(n log n) at worst. Allocates nothing.
+void SortByDuty(std::span<BreakpointPosition> list, std::span<BreakpointPosition> scratch);
 
 // Why an exchanger could not be sized.
 enum class SizingOutcome {
@@ -101,7 +112,7 @@ enum class SizingOutcome {
 // The sizing and the quantities it passed through.
 struct Sizing {
   SizingOutcome outcome = SizingOutcome::kSized;
-  // The two results; NaN when an end temperature is NaN.
+  // The two results; NaN when the exchanger is undefined or cannot be sized.
   double exchangerArea = 0;
   double totalShells = 0;
   std::size_t hotBreakpoints = 0;   // the hot curve's own
@@ -111,10 +122,14 @@ struct Sizing {
   ShellCount shells{};              // the shell stage, from summedArea
 };
 
-// Sizes the exchanger in `workspace`. When it cannot be sized the outcome says why, the results
-// are not computed and the workspace is left exactly as it was. When an end temperature is NaN the
-// exchanger is undefined and both results are NaN. Every other input gives the values of the
-// zone analysis, finite or not, without a trap.
+// Sizes the exchanger in `workspace`. When it cannot be sized the outcome says why, both results
+// are NaN and the workspace is left exactly as it was. The exchanger is undefined, and both
+// results NaN, when an input it reads is NaN (the duty, the four end temperatures, the flows, the
+// shell limits, any point of the two curves, the band tables under kCoefficientsFromBands, the
+// overall coefficient under kGivenOverallCoefficient) or a NaN arises on the way (a lookup of an
+// undefined point, a transferred temperature, a zone); the zones are still formed, for the
+// record. Every other input gives the values of the zone analysis, finite or not, without a trap:
+// the floors keep crossed and touching zones finite.
 Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace);
 
 }  // namespace jq

@@ -1,11 +1,16 @@
-// The floor every stage of the exchanger sizing applies.
+// The floors the stages of the exchanger sizing apply.
 #ifndef JQPROC_THERMAL_FLOOR_H_
 #define JQPROC_THERMAL_FLOOR_H_
 
 namespace jq {
 
-// max(x, bound) in which a NaN x also gives the bound, so a floored quantity is never NaN.
+// max(x, bound) in which a NaN x also gives the bound: for the shell count's own degenerate
+// cases, where a NaN stands for a geometry outside a formula's domain.
 inline double AtLeast(double x, double bound) { return x > bound ? x : bound; }
+
+// max(x, bound) for a number, a NaN staying NaN: the floors of the zone analysis keep a crossed
+// or touching exchanger finite, but never turn an undefined one into a finite, meaningless value.
+inline double NumberAtLeast(double x, double bound) { return x < bound ? bound : x; }
 
 }  // namespace jq
 

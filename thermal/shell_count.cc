@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "thermal/floor.h"
 
@@ -22,6 +23,7 @@ static_assert(kNoColdRise == 9.999999747378752e-06);
 // The double 0.99, not a widened float.
 constexpr double kMaxEffectiveness = 0.99;
 constexpr double kMaxShellsInSeries = 100.0;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // SmoothRoundUp's offset is the sum of two widened floats taken in double, not the float 0.15
 // (0.15000000596046448), and its width the widened float 0.05: the rounded shell counts carry
 // these bits.
@@ -40,15 +42,17 @@ static_assert(kC3 == -10.931699752807617 && kC2 == 22.895099639892578 &&
 }  // namespace
 
 double TruncateThroughInteger(double x) {
-  // A value no 64-bit integer holds gives -2^63, what the hardware conversion yields, so the
-  // shell counts keep that value rather than undefined behaviour. 2^63 is exactly representable;
-  // every double in [-2^63, 2^63) truncates into range.
+  // A value no 64-bit integer holds is kept: every double of magnitude 2^52 or more is already
+  // integral, so it is its own floor and ceiling, and an infinity or NaN stays what it is. 2^63 is
+  // exactly representable; every double in [-2^63, 2^63) truncates into range.
   constexpr double kLimit = 9223372036854775808.0;
-  if (!(x >= -kLimit && x < kLimit)) return -kLimit;
+  if (!(x >= -kLimit && x < kLimit)) return x;
   return static_cast<double>(static_cast<std::int64_t>(x));
 }
 
 double SmoothRoundUp(double x) {
+  // An infinite or undefined count has no fraction to smooth.
+  if (!std::isfinite(x)) return x;
   const double f = TruncateThroughInteger(std::floor(x));
   // f + (1 + tanh(((x − 0.15) − f) / 0.05)) × 0.5
   return f + (1.0 + std::tanh(((x - kRoundOffset) - f) / kRoundWidth)) * 0.5;
@@ -157,8 +161,12 @@ ShellCount ComputeShellCount(double area, const EndTemperatures& ends, double mi
   N = N < kMaxShellsInSeries ? N : kMaxShellsInSeries;
   s.shellsInSeries = N;
 
-  // Strictly greater: a NaN area per shell or limit adds no parallel unit.
-  if (s.exchangerArea / N > maxShellArea) {
+  // Strictly greater: a NaN area per shell or limit adds no parallel unit. No finite number of
+  // shells meets a limit of zero or below: the count is infinite there, never negative.
+  if (s.exchangerArea / N > maxShellArea && !(maxShellArea > 0.0)) {
+    s.parallelUnits = kInfinity;
+    s.totalShells = kInfinity;
+  } else if (s.exchangerArea / N > maxShellArea) {
     // K = exchangerArea / (maxShellArea × N)
     const double K = s.exchangerArea / (maxShellArea * N);
     s.parallelUnits = K;

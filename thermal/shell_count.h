@@ -20,13 +20,14 @@ struct EndTemperatures {
 };
 
 // x converted to a signed 64-bit integer by truncation, and back to double. A value outside the
-// integer range, or a NaN, gives the integer -2^63 (the value the hardware conversion yields),
-// so the conversion is defined for every input.
+// integer range is returned as it is: such a double is already integral, and an infinity or a
+// NaN stays one, so a count never wraps to a negative integer.
 double TruncateThroughInteger(double x);
 
 // Tanh-smoothed rounding up of x − 0.15: with f = floor(x) through a 64-bit integer,
 //   SmoothRoundUp(x) = f + (1 + tanh(((x − 0.15000000223517418) − f) / 0.05000000074505806)) × 0.5.
 // About f + 0.0025 at the integer f, f + 0.5 at a fraction of 0.15, about f + 1 above 0.3.
+// SmoothRoundUp of ±inf or NaN is that value.
 double SmoothRoundUp(double x);
 
 // The fraction c of the largest shell effectiveness that one shell may reach, for a design
@@ -45,7 +46,7 @@ struct ShellCount {
   double F;               // correction factor of one shell
   double exchangerArea;   // area / F
   double shellsInSeries;  // rounded up, within [1, 100]
-  double parallelUnits;   // K, unrounded; 0 when no parallel unit is needed
+  double parallelUnits;   // K, unrounded; 0 when no parallel unit is needed, +inf for a limit <= 0
   double totalShells;     // shells in series times the rounded parallel units
 };
 

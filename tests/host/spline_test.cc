@@ -219,5 +219,30 @@ TEST(SU55IF_SPSPLINE, FitOfOnePointIsRefusedWithoutAMessage) {
   UsePrintHandler(nullptr);
 }
 
+// The slope far from the origin: knots origin + k for y = k^3 (k = 0 … 3), which the not-a-knot
+// fit reproduces exactly, evaluated at origin + 1.5 where the slope is 3 × 1.5² = 6.75. Written as
+// 3 (a² + xEval²) − 6 a xEval the slope's cubic term cancelled away: 2054 at 1.7e9.
+TEST(SU55IF_SPSPLINE, TheSlopeIsAccurateFarFromTheOrigin) {
+  for (double origin : {0.0, 1e6, 1e7, 1.7e9}) {
+    std::vector<double> x, y;
+    for (int k = 0; k <= 3; ++k) {
+      x.push_back(origin + k);
+      y.push_back(static_cast<double>(k * k * k));
+    }
+    HostCall fit = SplineCall(x, y, 0.0, "Harwell");
+    fit.SetWork(20, 20);
+    fit.Call(Spline(), 1);
+    ASSERT_EQ(fit.Status(), 1) << origin;
+    HostCall evaluation = SplineCall(x, y, origin + 1.5, "Harwell");
+    evaluation.SetWork(20, 20);
+    evaluation.Work() = fit.Work();
+    evaluation.SetDerivatives(11, 1);  // columns 1 … 4 + 4 + 3; xEval in column 10
+    evaluation.Call(Spline(), 3);
+    EXPECT_EQ(evaluation.Status(), 1) << origin;
+    EXPECT_NEAR(evaluation.Output(1), 3.375, 1e-9) << origin;
+    EXPECT_NEAR(evaluation.Derivatives()[9], 6.75, 1e-9) << origin;
+  }
+}
+
 }  // namespace
 }  // namespace jqtest
