@@ -138,6 +138,17 @@ def test_end_temperatures_default_to_the_curve_ends():
     assert moved.area != explicit.area
 
 
+def test_a_boiling_plateau_sizes_as_the_limit_of_vanishing_glides():
+    # Water boils at 100 °C: two curve points at one temperature, heated by oil.
+    oil = jqproc.Stream([250, 150], [450, 250], flow=13150)
+    boiling = jqproc.Stream([20, 100, 100, 120], [0, 336, 2593, 2630], flow=1000)
+    glide = jqproc.Stream([20, 100, 100.000001, 120], [0, 336, 2593, 2630], flow=1000)
+    plateau = jqproc.exchanger_area(oil, boiling, duty=2630, coefficient=800)
+    limit = jqproc.exchanger_area(oil, glide, duty=2630, coefficient=800)
+    assert plateau.area == pytest.approx(limit.area, rel=1e-5)
+    assert plateau.area == pytest.approx(10.34, rel=1e-3)
+
+
 def test_an_undefined_end_temperature_gives_nan_outputs():
     cold = jqproc.Stream(COLD.temperatures, COLD.enthalpies, 1500, outlet=math.nan)
     sized = jqproc.exchanger_area(HOT, cold, duty=300, coefficient=500)
