@@ -7,13 +7,18 @@
 
 #include "host/case_file.h"
 #include "host/case_run.h"
+#include "host/number_text.h"
 #include "host/report.h"
 #include "host/sensitivities.h"
+#include "host/tq_diagram.h"
+#include "host/zone_report.h"
 
 namespace jq::host {
 namespace {
 
 constexpr const char* kSource = "built-in example";
+constexpr const char* kPlotTitle =
+    "built-in example: hot 150 \u2192 50 \u00b0C, cold 20 \u2192 120 \u00b0C, 300 MJ/h, four zones";
 
 // The worked exchanger: hot stream 150 -> 50 with a bend at 120 and 60, cold stream 20 -> 120 with
 // a bend at 60, duty 300, flows 1000 and 1500. Units: duty MJ/h, flows kg/h, enthalpies kJ/kg,
@@ -53,22 +58,22 @@ constexpr const char* kRefusalCase = R"({"procedure": "SU55IF_SPSPLINE",
              "xEval": 2.5, "method": "Harwell"},
   "callMode": 1, "workLength": 10})";
 
-// Six significant digits for the readable report.
-std::string Short(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6g", value);
-  return text;
-}
+struct Piece {
+  Case c;
+  void* procedure;
+  CaseRun run;
+};
 
 std::string Output(const CallRecord& record, std::size_t slot, const char* unit = "") {
   const std::optional<double>& value = record.result.outputs[slot];
-  return value ? Short(*value) + unit : std::string("not written");
+  return value ? ShortNumber(*value) + unit : std::string("not written");
 }
 
-std::string Status(const CallRecord& record) {
+std::string Status(const Piece& piece, const CallRecord& record) {
   const auto& status = record.result.status;
   if (!status) return "status not written";
-  return "status " + std::to_string(*status) + ": " + std::string(StatusMeaning(*status));
+  return "status " + std::to_string(*status) + ": " +
+         StatusMeaning(*piece.c.procedure, record.result.callMode, *status);
 }
 
 // The slope the spline wrote into the derivative matrix, in the column of xEval.
@@ -76,22 +81,16 @@ std::string Slope(const CallRecord& record) {
   for (const DerivativeEntry& entry : record.result.derivatives) {
     if (entry.row == 1 && entry.column <= record.positionNames.size() &&
         record.positionNames[entry.column - 1] == "xEval") {
-      return Short(entry.value);
+      return ShortNumber(entry.value);
     }
   }
   return "not written";
 }
 
-struct Piece {
-  Case c;
-  void* procedure;
-  CaseRun run;
-};
-
 }  // namespace
 
 void RunBuiltinExample(const JqProcLibrary& library, HostPrintHandler& printer,
-                       const BuiltinOptions& options, std::ostream& out) {
+                       ZoneAnalyst& analyst, const BuiltinOptions& options, std::ostream& out) {
   std::vector<Piece> pieces;
   for (const std::string& text :
        {AreaCase(2), AreaCase(1), std::string(kCostCase), std::string(kLmtdCase),
@@ -103,8 +102,14 @@ void RunBuiltinExample(const JqProcLibrary& library, HostPrintHandler& printer,
   Piece& given = pieces[0];
   Piece& tables = pieces[1];
   Piece& cost = pieces[2];
+  Piece& mean = pieces[3];
+  Piece& spline = pieces[4];
+  Piece& refused = pieces[5];
 
-  for (Piece& piece : pieces) {
+  // Each piece runs once what the report says about it is written, so that a message of the
+  // library (on the error stream) appears where its call stands.
+  auto run = [&](Piece& piece) -> const std::vector<CallRecord>& {
+    out.flush();
     if (&piece == &cost) {
       // The cost of the exchanger sized with the given coefficient: its area and shells.
       const auto& outputs = given.run.calls[0].result.outputs;
@@ -114,63 +119,86 @@ void RunBuiltinExample(const JqProcLibrary& library, HostPrintHandler& printer,
         inputs[FindInput(*cost.c.procedure, "shells") - 1] = *outputs[1];
       }
     }
-    piece.run = RunCase(piece.c, piece.procedure, printer);
-  }
+    piece.run = RunCase(piece.c, piece.procedure, printer, {}, &analyst);
+    return piece.run.calls;
+  };
+  // The zone view of one exchanger, when asked for, and its warnings.
+  auto zones = [&](const CallRecord& record) {
+    if (!record.zoneView) return;
+    if (options.zones) WriteZoneView(out, *record.zoneView);
+    WriteWarnings(out, record.zoneView->warnings);
+  };
+  auto plot = [&] {
+    if (options.plot != nullptr && given.run.calls[0].zoneView) {
+      *options.plot << DiagramSvg(DiagramOf(*given.run.calls[0].zoneView, kPlotTitle));
+    }
+  };
   std::vector<CaseSensitivities> sensitivities;
-  if (options.sensitivities) {
-    sensitivities.push_back({1, AreaSensitivities(given.c, given.c.calls[0], given.procedure)});
-  }
+  auto takeSensitivities = [&] {
+    if (options.sensitivities) {
+      sensitivities.push_back({1, AreaSensitivities(given.c, given.c.calls[0], given.procedure)});
+    }
+  };
 
   if (options.json) {
+    for (Piece& piece : pieces) run(piece);
+    takeSensitivities();
+    plot();
     nlohmann::ordered_json report{{"example", kSource}, {"cases", nlohmann::ordered_json::array()}};
     for (Piece& piece : pieces) {
       report["cases"].push_back(JsonReport(
-          piece.c, piece.run, &piece == &given ? sensitivities : std::vector<CaseSensitivities>{}));
+          piece.c, piece.run, &piece == &given ? sensitivities : std::vector<CaseSensitivities>{},
+          {options.zones}));
     }
     out << JsonText(report) << '\n';
     return;
   }
 
-  const CallRecord& a = given.run.calls[0];
-  const CallRecord& b = tables.run.calls[0];
-  const CallRecord& priced = cost.run.calls[0];
-  const CallRecord& mean = pieces[3].run.calls[0];
-  const std::vector<CallRecord>& spline = pieces[4].run.calls;
-  const CallRecord& refused = pieces[5].run.calls[0];
-
   out << "jqhost built-in example, library " << library.Path() << "\n\n"
       << "Units of the exchanger: duty MJ/h, flows kg/h, enthalpies kJ/kg, temperatures degC,\n"
       << "heat-transfer coefficients W/(m2 K); areas then come out in m2.\n\n"
       << "1. Exchanger area, SU55IF_SPHXAREA\n"
-      << "   hot stream  1000 kg/h, 150 -> 50 degC, curve T (150, 120, 60, 50) H (400, 360, 140, "
-         "100)\n"
-      << "   cold stream 1500 kg/h,  20 -> 120 degC, curve T (20, 60, 120) H (0, 150, 200)\n"
-      << "   duty 300 MJ/h, design correction factor 0.8, no shell area limit\n"
-      << "   a) overall coefficient 500 W/(m2 K):  area " << Output(a, 0, " m2") << ", "
-      << Output(a, 1) << " shells  (" << Status(a) << ")\n"
-      << "   b) coefficients from the band tables:  area " << Output(b, 0, " m2") << ", "
-      << Output(b, 1) << " shells  (" << Status(b) << ")\n"
-      << "      hot bands (200, 100, 0) degC: 1000, 800, 600; cold bands (0, 50, 100) degC: 400, "
-         "500, 600\n\n"
+      << "   hot stream  1000 kg/h, 150 -> 50 degC, curve T (150, 120, 60, 50) degC\n"
+      << "               H (400, 360, 140, 100) kJ/kg\n"
+      << "   cold stream 1500 kg/h,  20 -> 120 degC, curve T (20, 60, 120) degC H (0, 150, 200) "
+         "kJ/kg\n"
+      << "   duty 300 MJ/h, design correction factor 0.8, no shell area limit\n";
+  const CallRecord& a = run(given)[0];
+  out << "   a) overall coefficient 500 W/(m2 K):  area " << Output(a, 0, " m2") << ", "
+      << Output(a, 1) << " shells  (" << Status(given, a) << ")\n";
+  zones(a);
+  const CallRecord& b = run(tables)[0];
+  out << "   b) coefficients from the band tables:  area " << Output(b, 0, " m2") << ", "
+      << Output(b, 1) << " shells  (" << Status(tables, b) << ")\n"
+      << "      hot bands from (200, 100, 0) degC: 1000, 800, 600 W/(m2 K);\n"
+      << "      cold bands from (0, 50, 100) degC: 400, 500, 600 W/(m2 K)\n";
+  zones(b);
+  plot();
+  out << "\n"
       << "2. Capital cost of exchanger a), VRK13_SPHXCAPITAL, area law, total basis,\n"
-      << "   coefficient 1000, exponent 0.6:  cost " << Output(priced, 0) << ", costed area "
-      << Output(priced, 1, " m2") << "  (" << Status(priced) << ")\n\n"
-      << "3. Mean temperature difference, VRK13_TLV_LMTD, of end differences 100 K and 10 K:\n"
-      << "   " << Output(mean, 0, " K") << "  (" << Status(mean) << ")\n\n"
-      << "4. Spline, SU55IF_SPSPLINE, not-a-knot (Harwell) through y = x^3 at x = 0, 1, 2, 3, 4\n"
-      << "   fit (callMode 1): " << Status(spline[0]) << "\n"
-      << "   y(2.5) = " << Output(spline[1], 0) << ", slope " << Slope(spline[1]) << "  ("
-      << Status(spline[1]) << ")\n"
-      << "   y(5)   = " << Output(spline[2], 0) << ", the last piece extended  ("
-      << Status(spline[2]) << ")\n\n"
-      << "5. A refused fit: the same table with a work vector of 10 elements (25 needed)\n"
-      << "   " << Status(refused) << "; the library's message (as it reached the print handler):\n";
-  for (const Message& message : refused.messages) {
-    for (const std::string& line : message.lines) out << "   | " << line << '\n';
-  }
+      << "   coefficient 1000, exponent 0.6 (the area law prices in units of 100000):\n";
+  const CallRecord& priced = run(cost)[0];
+  out << "   cost " << Output(priced, 0) << ", costed area " << Output(priced, 1, " m2") << "  ("
+      << Status(cost, priced) << ")\n\n"
+      << "3. Mean temperature difference, VRK13_TLV_LMTD, of end differences 100 K and 10 K:\n";
+  const CallRecord& difference = run(mean)[0];
+  out << "   " << Output(difference, 0, " K") << "  (" << Status(mean, difference) << ")\n\n"
+      << "4. Spline, SU55IF_SPSPLINE, not-a-knot (Harwell) through y = x^3 at x = 0, 1, 2, 3, 4\n";
+  const std::vector<CallRecord>& fitted = run(spline);
+  out << "   fit (callMode 1): " << Status(spline, fitted[0]) << "\n"
+      << "   y(2.5) = " << Output(fitted[1], 0) << ", slope " << Slope(fitted[1]) << "  ("
+      << Status(spline, fitted[1]) << ")\n"
+      << "   y(5)   = " << Output(fitted[2], 0) << ", the last piece extended  ("
+      << Status(spline, fitted[2]) << ")\n\n"
+      << "5. A refused fit: the same table with a work vector of 10 elements (25 needed);\n"
+      << "   the library's message goes to the print handler (standard error, \"" << kMessagePrefix
+      << "\"):\n";
+  const CallRecord& refusal = run(refused)[0];
+  out << "   " << Status(refused, refusal) << '\n';
+  takeSensitivities();
   if (!sensitivities.empty()) {
     out << "\nFinite-difference sensitivities of exchanger a)"
-        << " (h = |x|*9.999999974752427e-07 when |x| > 1, else 9.999999974752427e-07):\n";
+        << " (h = |x| * 1e-6 in single precision when |x| > 1, else that step itself):\n";
     WriteSensitivityTable(out, given.c, sensitivities[0].columns);
   }
 }

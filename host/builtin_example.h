@@ -8,19 +8,22 @@
 
 #include "host/jqproc_library.h"
 #include "host/print_handler.h"
+#include "host/zone_view.h"
 
 namespace jq::host {
 
 struct BuiltinOptions {
   bool json = false;
   bool sensitivities = false;
+  bool zones = false;            // the zone view of the exchanger
+  std::ostream* plot = nullptr;  // receives the T-Q diagram of exchanger a)
 };
 
 // Runs the example through `library` and writes a short readable report (or, with json, one JSON
-// document holding the report of every case). Throws InputError before any call when the library
-// lacks one of the procedures.
+// document holding the report of every case); `analyst` sizes the exchanger's zone view. Throws
+// InputError before any call when the library lacks one of the procedures.
 void RunBuiltinExample(const JqProcLibrary& library, HostPrintHandler& printer,
-                       const BuiltinOptions& options, std::ostream& out);
+                       ZoneAnalyst& analyst, const BuiltinOptions& options, std::ostream& out);
 
 }  // namespace jq::host
 

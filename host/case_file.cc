@@ -86,21 +86,157 @@ std::string Item(const std::string& place, std::size_t index) {
   return place + "[" + std::to_string(index) + "]";
 }
 
-Json CaseReader::Parse(const std::string& text) const {
-  try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& error) {
+// A real value: a JSON number, or one of the texts jqhost prints for values that are not finite.
+std::optional<double> RealValue(const Json& value) {
+  if (value.is_number()) return value.get<double>();
+  if (value.is_string()) {
+    const std::string& text = value.get_ref<const std::string&>();
+    if (text == "nan") return std::numeric_limits<double>::quiet_NaN();
+    if (text == "inf") return std::numeric_limits<double>::infinity();
+    if (text == "-inf") return -std::numeric_limits<double>::infinity();
+  }
+  return std::nullopt;
+}
+
+constexpr const char* kRealKinds = "a number (or \"nan\", \"inf\", \"-inf\")";
+
+// Builds the document of a case while keeping the place of the value being read, so that what
+// the JSON parser would let pass silently is reported where it stands: a key given twice in one
+// object (the parser keeps the last), an integer literal beyond the signed 64-bit range (the
+// parser turns it into a rounded double) and a number beyond the range of a double.
+class DocumentBuilder final : public nlohmann::json_sax<Json> {
+ public:
+  DocumentBuilder(const CaseReader& reader, const std::string& text)
+      : reader_(reader), text_(text) {}
+
+  Json Take() { return std::move(root_); }
+
+  bool null() override { return Add(nullptr); }
+  bool boolean(bool value) override { return Add(value); }
+  bool number_integer(number_integer_t value) override { return Add(value); }
+  bool number_unsigned(number_unsigned_t value) override {
+    if (value > std::uint64_t{std::numeric_limits<std::int64_t>::max()}) {
+      IntegerOutOfRange(std::to_string(value));
+    }
+    return Add(value);
+  }
+  bool number_float(number_float_t value, const string_t& literal) override {
+    // The parser hands an integer literal that fits no 64-bit integer on as a double.
+    if (literal.find_first_of(".eE") == std::string::npos) IntegerOutOfRange(literal);
+    return Add(value);
+  }
+  bool string(string_t& value) override { return Add(std::move(value)); }
+  bool binary(binary_t&) override { return Add(nullptr); }
+
+  bool start_object(std::size_t) override { return Open(Json::object(), false); }
+  bool key(string_t& name) override {
+    Frame& frame = frames_.back();
+    if (frame.value->contains(name)) {
+      reader_.Fail(Member(frame.place, name), "given twice; a key may appear once in an object");
+    }
+    frame.key = name;
+    return true;
+  }
+  bool end_object() override { return Close(); }
+  bool start_array(std::size_t) override { return Open(Json::array(), true); }
+  bool end_array() override { return Close(); }
+
+  bool parse_error(std::size_t position, const std::string& token,
+                   const nlohmann::detail::exception& error) override {
+    if (error.id == 406) {  // a number beyond the range of a double
+      reader_.Fail(Place(), "the number " + token + " is out of range for a double");
+    }
     // "[json.exception.parse_error.101] parse error at line 3, column 7: <what>"
     const std::string what = error.what();
     const std::string marker = "parse error at ";
-    std::size_t at = what.find(marker);
-    std::size_t colon = at == std::string::npos ? at : what.find(": ", at);
+    const std::size_t at = what.find(marker);
+    const std::size_t colon = at == std::string::npos ? at : what.find(": ", at);
     if (colon != std::string::npos) {
-      Fail(what.substr(at + marker.size(), colon - at - marker.size()),
-           "invalid JSON: " + what.substr(colon + 2));
+      reader_.Fail(what.substr(at + marker.size(), colon - at - marker.size()),
+                   "invalid JSON: " + what.substr(colon + 2));
     }
-    Fail("byte " + std::to_string(error.byte), "invalid JSON: " + what);
+    reader_.Fail(LineAndColumn(position), "invalid JSON: " + what);
   }
+
+ private:
+  // An object or array being filled, with the place it was read from.
+  struct Frame {
+    Json* value;
+    std::string place;
+    bool array;
+    std::string key;  // objects: the key of the member being read
+  };
+
+  // Where the next value goes: "inputs.heatDuty", "inputs.hotEnthalpy[2]", "" for the document.
+  std::string Place() const {
+    if (frames_.empty()) return "";
+    const Frame& frame = frames_.back();
+    return frame.array ? Item(frame.place, frame.value->size() + 1)
+                       : Member(frame.place, frame.key);
+  }
+
+  std::string LineAndColumn(std::size_t position) const {
+    const std::size_t end = std::min(position, text_.size());
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < end; ++i) {
+      if (text_[i] == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+  }
+
+  [[noreturn]] void IntegerOutOfRange(const std::string& literal) const {
+    reader_.Fail(Place(), "the integer " + literal +
+                              " is out of range for a signed 64-bit value (a real value this "
+                              "large takes an exponent, as in 1e20)");
+  }
+
+  // Puts a value where the next value goes and returns its address in the document.
+  Json* Put(Json value) {
+    if (frames_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    Frame& frame = frames_.back();
+    if (frame.array) {
+      frame.value->push_back(std::move(value));
+      return &frame.value->back();
+    }
+    Json& member = (*frame.value)[frame.key];
+    member = std::move(value);
+    return &member;
+  }
+
+  bool Add(Json value) {
+    Put(std::move(value));
+    return true;
+  }
+
+  bool Open(Json empty, bool array) {
+    std::string place = Place();
+    frames_.push_back({Put(std::move(empty)), std::move(place), array, {}});
+    return true;
+  }
+
+  bool Close() {
+    frames_.pop_back();
+    return true;
+  }
+
+  const CaseReader& reader_;
+  const std::string& text_;
+  Json root_;
+  std::vector<Frame> frames_;
+};
+
+Json CaseReader::Parse(const std::string& text) const {
+  DocumentBuilder builder(*this, text);
+  Json::sax_parse(text, &builder);
+  return builder.Take();
 }
 
 void CaseReader::CheckKeys(const Json& object, std::span<const std::string_view> allowed,
@@ -116,10 +252,7 @@ void CaseReader::CheckKeys(const Json& object, std::span<const std::string_view>
 }
 
 std::int64_t CaseReader::ReadInteger(const Json& value, const std::string& place) const {
-  if (value.is_number_unsigned() &&
-      value.get<std::uint64_t>() > std::uint64_t{std::numeric_limits<std::int64_t>::max()}) {
-    Fail(place, "the integer " + value.dump() + " is out of range for a signed 64-bit value");
-  }
+  // Integer literals beyond the signed 64-bit range do not get this far (DocumentBuilder).
   if (!value.is_number_integer()) {
     Fail(place, "must be an integer, but is " + Describe(value));
   }
@@ -129,9 +262,11 @@ std::int64_t CaseReader::ReadInteger(const Json& value, const std::string& place
 SlotValue CaseReader::ReadSlot(const InputSlot& slot, const Json& value,
                                const std::string& place) const {
   switch (slot.kind) {
-    case SlotKind::kReal:
-      if (!value.is_number()) Fail(place, "must be a number, but is " + Describe(value));
-      return value.get<double>();
+    case SlotKind::kReal: {
+      const std::optional<double> real = RealValue(value);
+      if (!real) Fail(place, std::string("must be ") + kRealKinds + ", but is " + Describe(value));
+      return *real;
+    }
     case SlotKind::kInteger:
       return ReadInteger(value, place);
     case SlotKind::kText: {
@@ -148,10 +283,12 @@ SlotValue CaseReader::ReadSlot(const InputSlot& slot, const Json& value,
       std::vector<double> values;
       values.reserve(value.size());
       for (std::size_t i = 0; i < value.size(); ++i) {
-        if (!value[i].is_number()) {
-          Fail(Item(place, i + 1), "must be a number, but is " + Describe(value[i]));
+        const std::optional<double> real = RealValue(value[i]);
+        if (!real) {
+          Fail(Item(place, i + 1),
+               std::string("must be ") + kRealKinds + ", but is " + Describe(value[i]));
         }
-        values.push_back(value[i].get<double>());
+        values.push_back(*real);
       }
       return values;
     }
@@ -313,6 +450,13 @@ Case ParseCase(const std::string& text, const std::string& source) {
   return CaseReader(source).Read(text);
 }
 
+Case ReadCase(std::istream& in, const std::string& source) {
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw InputError{source, "", "cannot be read"};
+  return ParseCase(text.str(), source);
+}
+
 Case ReadCaseFile(const std::string& path) {
   std::error_code code;
   if (!std::filesystem::exists(path, code)) {
@@ -323,10 +467,7 @@ Case ReadCaseFile(const std::string& path) {
   }
   std::ifstream file(path, std::ios::binary);
   if (!file) throw InputError{path, "", std::string("cannot be opened: ") + std::strerror(errno)};
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) throw InputError{path, "", "cannot be read"};
-  return ParseCase(text.str(), path);
+  return ReadCase(file, path);
 }
 
 }  // namespace jq::host

@@ -14,6 +14,7 @@
 #define JQPROC_HOST_CASE_FILE_H_
 
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -46,9 +47,13 @@ inline constexpr std::int64_t kMaxWorkLength = 1000000;
 inline constexpr std::int64_t kMaxLeadingDimension = 1000;
 
 // Reads and checks the case file at `path`. Throws InputError naming the file, the place and the
-// problem: a file that cannot be read, invalid JSON (line and column), an unknown key, procedure or
-// slot name, a missing slot, a value of the wrong kind, arrays of mismatched lengths.
+// problem: a file that cannot be read, invalid JSON (line and column), a key given twice, a number
+// out of range, an unknown key, procedure or slot name, a missing slot, a value of the wrong kind,
+// arrays of mismatched lengths. A real slot takes a number or the text "nan", "inf" or "-inf".
 Case ReadCaseFile(const std::string& path);
+
+// The same for a case read from a stream (standard input); `source` names it in errors.
+Case ReadCase(std::istream& in, const std::string& source);
 
 // The same for a text already in memory; `source` names it in errors.
 Case ParseCase(const std::string& text, const std::string& source);

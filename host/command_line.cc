@@ -18,6 +18,15 @@ Options ParseCommandLine(std::span<const std::string> arguments) {
       options.json = true;
     } else if (argument == "--sensitivities") {
       options.sensitivities = true;
+    } else if (argument == "--zones") {
+      options.zones = true;
+    } else if (argument == "--plot") {
+      if (i + 1 == arguments.size()) {
+        throw InputError{"command line", place, "--plot needs the path of the SVG file to write"};
+      }
+      options.plotPath = arguments[++i];
+    } else if (argument.rfind("--plot=", 0) == 0) {
+      options.plotPath = argument.substr(7);
     } else if (argument == "--library") {
       if (i + 1 == arguments.size()) {
         throw InputError{"command line", place, "--library needs the path of the library"};
@@ -25,7 +34,7 @@ Options ParseCommandLine(std::span<const std::string> arguments) {
       options.library = arguments[++i];
     } else if (argument.rfind("--library=", 0) == 0) {
       options.library = argument.substr(10);
-    } else if (argument.size() > 1 && argument[0] == '-') {
+    } else if (argument.size() > 1 && argument[0] == '-') {  // "-" alone is standard input
       throw InputError{"command line", place, "unknown option " + argument + " (see --help)"};
     } else if (!options.casePath.empty()) {
       throw InputError{"command line", place,
@@ -41,7 +50,8 @@ namespace {
 
 constexpr const char* kUsage = R"(jqhost - reference host for the JqProc procedure library
 
-usage: jqhost [--library PATH] [--json] [--sensitivities] [CASE.json]
+usage: jqhost [--library PATH] [--json] [--zones] [--plot FILE.svg] [--sensitivities]
+              [CASE.json | -]
        jqhost --help
 
 jqhost loads JqProc at run time by file name, exactly as the modelling host does (it is not
@@ -50,18 +60,28 @@ linked against it), hands it a print handler (QZInitialize) and an options handl
 vector of 8-byte slots with 1-based offsets, array lengths in the size vector, outputs in one
 vector of doubles.
 
-Without CASE.json it runs its built-in example: the worked exchanger sized with both coefficient
-sources, its capital cost, a mean temperature difference, a spline fitted through a small table
-and evaluated, and one refused fit with the library's message.
+With "-" it reads the case from standard input. Without CASE.json it runs its built-in example:
+the worked exchanger sized with both coefficient sources, its capital cost, a mean temperature
+difference, a spline fitted through a small table and evaluated, and one refused fit with the
+library's message.
 
 Options
   --library PATH   load the library from PATH instead of JqProc next to jqhost
   --json           print the results as one JSON document on standard output
+  --zones          for an SU55IF_SPHXAREA case (or the built-in exchanger): the zone analysis of
+                   every call the library sizes, from the library's own routines (linked into
+                   jqhost): per zone the duty, the hot and cold temperatures at both ends, the
+                   mean temperature difference, the hot, cold and overall coefficients and the
+                   area; then P, R, Plim, the shells in series before and after rounding, F,
+                   the parallel units, the two outputs and the pinch (smallest approach)
+  --plot FILE.svg  for an SU55IF_SPHXAREA case (or the built-in exchanger): write the T-Q
+                   diagram of its first sized call to FILE.svg: hot and cold temperature
+                   against duty, the zone boundaries, the pinch, a legend
   --sensitivities  for an SU55IF_SPHXAREA case (or the built-in exchanger): the finite-difference
                    table of exchangerArea and totalShells against heatDuty, the four end
                    temperatures and the two flows, each column from one more call with that input
-                   raised by h = |x|*9.999999974752427e-07 when |x| > 1, else 9.999999974752427e-07;
-                   entry = (perturbed - base) / h
+                   raised by h = |x| * 1e-6 when |x| > 1, else h = 1e-6 (1e-6 in single
+                   precision, 9.999999974752427e-07); entry = (perturbed - base) / h
   --help           this text
 
 Case file (JSON)
@@ -79,25 +99,40 @@ Case file (JSON)
     "leadingDimension": 1                  SU55IF_ only: derivative matrix column stride
                                            (default: the number of output slots)
   }
-  Slot values: a number for a real slot, an integer literal for an integer slot (costLaw,
-  areaBasis, coefficientSource, pointCount), a text of at most 8 characters for a text slot
-  (method), an array of numbers for an array slot. Arrays that pair up (hotEnthalpy and
-  hotTemperature, ..., ordinates and abscissas) must have equal lengths; pointCount may not
-  exceed them. Indices in error messages count from 1.
+  Slot values: a number (or "nan", "inf", "-inf") for a real slot, an integer literal for an
+  integer slot (costLaw, areaBasis, coefficientSource, pointCount), a text of at most 8
+  characters for a text slot (method), an array of numbers for an array slot. Integer literals
+  lie in the signed 64-bit range, numbers in the range of a double; a key appears once per
+  object. Arrays that pair up (hotEnthalpy and hotTemperature, ..., ordinates and abscissas)
+  must have equal lengths; pointCount may not exceed them. Indices in error messages count
+  from 1.
+
+Units
+  The constants of the area procedure imply one unit system: duty MJ/h, flows kg/h, enthalpies
+  kJ/kg, temperatures degC (or K), heat-transfer coefficients W/(m2 K); areas then come out in
+  m2 and temperature differences in K. The slot list below gives each slot's unit in brackets.
 
 Output
-  Per call: every output slot by name (or "not written"), the status with its meaning, the
-  derivative matrix elements the procedure wrote, and the number of messages. Message lines go
+  Per call, written as the case runs: the request with its meaning for the procedure, every
+  output slot by name with its unit (or "not written"), the status with its meaning, the
+  derivative matrix elements the procedure wrote, and the number of messages. An area call
+  the library sized adds one line "warning: ..." for each of: a zone whose ends cross or touch
+  (approach <= 0), a heatDuty more than 1 % from a stream's flow x enthalpy span / 1000, a
+  plateau in a curve, an end temperature outside its curve's tabulated range (extrapolated), a
+  zone's mean temperature before the first band temperature (coefficientSource 1), a correction
+  factor falling back to 1 (the correlation has no solution), a minCorrectionFactor outside
+  (0, 1). Warnings never change the exit status. Message lines go
   to standard error as they arrive, prefixed "JqProc| "; a line "JqProc| -- end of message, kind K"
   closes each message (a negative kind marks an error). With --json, values that are not
   finite are written as "nan", "inf" or "-inf", and outputs not written as null.
 
 Exit status
   0  every call was made (whatever status the procedures returned)
-  2  bad input: unreadable case file, invalid JSON, unknown procedure or slot, missing slot,
-     wrong value kind, mismatched arrays, bad option, a library that cannot be loaded or lacks
-     an export. One line "jqhost: error: FILE: PLACE: PROBLEM" on standard error; nothing is
-     called.
+  2  bad input: unreadable case file, invalid JSON, a key given twice, a number out of range,
+     unknown procedure or slot, missing slot, wrong value kind, mismatched arrays, bad option,
+     a library that cannot be loaded or lacks an export. One line "jqhost: error: FILE: PLACE:
+     PROBLEM" on standard error (with --json one line holding a JSON object {"error": {"file",
+     "place", "problem", "message"}}); nothing is called.
 
 The example cases of the source tree (host/examples/) show every procedure; docs/procedures.md
 describes them for model builders.
@@ -114,10 +149,16 @@ std::string HelpText() {
     for (const InputSlot& slot : table.inputs) {
       std::string name = "    " + std::string(slot.name);
       name.resize(std::max<std::size_t>(name.size() + 1, 26), ' ');
-      text += name + std::string(KindName(slot.kind)) + "; " + std::string(slot.meaning) + "\n";
+      const std::string_view unit = InputUnit(table, &slot - table.inputs.data() + 1);
+      text += name + std::string(KindName(slot.kind)) + "; " + std::string(slot.meaning) +
+              (unit.empty() || unit == "1" ? "" : " [" + std::string(unit) + "]") + "\n";
     }
     text += "    outputs:";
-    for (std::string_view output : table.outputs) text += " " + std::string(output);
+    for (std::size_t k = 1; k <= table.outputs.size(); ++k) {
+      const std::string_view unit = OutputUnit(table, k);
+      text += " " + std::string(table.outputs[k - 1]) +
+              (unit.empty() || unit == "1" ? "" : " [" + std::string(unit) + "]");
+    }
     text += "\n";
   }
   return text;

@@ -11,8 +11,10 @@ struct Options {
   bool help = false;
   bool json = false;
   bool sensitivities = false;
+  bool zones = false;
+  std::string plotPath;  // empty: no T-Q diagram
   std::string library;   // empty: the library next to jqhost
-  std::string casePath;  // empty: the built-in example
+  std::string casePath;  // empty: the built-in example; "-": standard input
 };
 
 // Reads the arguments after the program name. Throws InputError (file "command line") for an

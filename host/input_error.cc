@@ -3,7 +3,8 @@
 namespace jq::host {
 
 std::string FormatInputError(const InputError& error) {
-  std::string line = "jqhost: error: " + error.file + ": ";
+  std::string line = "jqhost: error: ";
+  if (!error.file.empty()) line += error.file + ": ";
   if (!error.place.empty()) line += error.place + ": ";
   return line + error.problem;
 }

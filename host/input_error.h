@@ -9,12 +9,12 @@
 namespace jq::host {
 
 struct InputError {
-  std::string file;     // the case file, the library, or "command line"
+  std::string file;     // the case file, the library, "command line", or "" when none is at fault
   std::string place;    // where in the file: "line 3, column 7", "inputs.heatDuty", ... or ""
   std::string problem;  // what is wrong, in one sentence without a final stop
 };
 
-// "jqhost: error: FILE: PLACE: PROBLEM" (the place left out when empty).
+// "jqhost: error: FILE: PLACE: PROBLEM" (the file and the place left out when empty).
 std::string FormatInputError(const InputError& error);
 
 }  // namespace jq::host

@@ -8,5 +8,5 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  return jq::host::RunJqhost(arguments, std::cout, std::cerr);
+  return jq::host::RunJqhost(arguments, std::cin, std::cout, std::cerr);
 }

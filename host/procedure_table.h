@@ -6,7 +6,9 @@
 #define JQPROC_HOST_PROCEDURE_TABLE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace jq::host {
@@ -31,6 +33,12 @@ struct InputSlot {
 
 enum class Convention { kVrk13, kSu55if };
 
+// A request code a procedure serves, and what it does for it.
+struct Request {
+  std::int64_t callMode;
+  std::string_view meaning;
+};
+
 struct ProcedureTable {
   std::string_view exportName;
   Convention convention;
@@ -40,6 +48,15 @@ struct ProcedureTable {
   // Whether a fitting request keeps a table in the work vector (the host then sizes the work
   // vector from workLength, by default five elements per point of slot 1).
   bool keepsWork = false;
+  // The requests served; any other callMode is answered with `unservedStatus` and nothing else.
+  std::span<const Request> requests = {};
+  std::int64_t unservedStatus = 4;
+  // The unit of each input and output slot, in slot order, in the unit system the procedures'
+  // constants imply: "1" for a pure number, "" where the unit is the user's (a cost, a selector).
+  std::span<const std::string_view> inputUnits = {};
+  std::span<const std::string_view> outputUnits = {};
+  // What status 2 (done with a warning) means for this procedure; empty when it never warns.
+  std::string_view warning = {};
 };
 
 // The four procedures, in the order of the reference.
@@ -51,9 +68,16 @@ const ProcedureTable* FindProcedure(std::string_view exportName);
 // The number (1-based) of the input slot with this name, or 0.
 std::size_t FindInput(const ProcedureTable& table, std::string_view name);
 
-// The meaning of a status value and of a request code.
-std::string_view StatusMeaning(long long status);
-std::string_view CallModeMeaning(long long callMode);
+// What the procedure does for a request code: its meaning, or the answer to a request it does not
+// serve ("not served: status 4 and nothing else").
+std::string CallModeMeaning(const ProcedureTable& table, std::int64_t callMode);
+
+// The meaning of a status the procedure returned for a request code.
+std::string StatusMeaning(const ProcedureTable& table, std::int64_t callMode, std::int64_t status);
+
+// The unit of an input or output slot (1-based), "1" for a pure number, "" for none.
+std::string_view InputUnit(const ProcedureTable& table, std::size_t slot);
+std::string_view OutputUnit(const ProcedureTable& table, std::size_t slot);
 
 }  // namespace jq::host
 

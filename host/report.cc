@@ -5,17 +5,12 @@
 #include <iomanip>
 
 #include "host/print_handler.h"
+#include "host/zone_report.h"
 
 namespace jq::host {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// A number for JSON: finite values as numbers, the others as their text.
-Json JsonNumber(double value) {
-  if (std::isfinite(value)) return value;
-  return FormatNumber(value);
-}
 
 Json JsonOptional(const std::optional<double>& value) {
   return value ? JsonNumber(*value) : Json(nullptr);
@@ -33,10 +28,15 @@ std::string ColumnName(const CallRecord& record, std::size_t column) {
   return "column " + std::to_string(column);
 }
 
-std::string StatusText(const CallResult& result) {
+std::string StatusText(const Case& c, const CallResult& result) {
   if (!result.status) return "status not written";
   return "status " + std::to_string(*result.status) + ": " +
-         std::string(StatusMeaning(*result.status));
+         StatusMeaning(*c.procedure, result.callMode, *result.status);
+}
+
+// " m2" after a value, nothing for a pure number or a unit of the user's.
+std::string UnitSuffix(std::string_view unit) {
+  return unit.empty() || unit == "1" ? std::string() : " " + std::string(unit);
 }
 
 std::size_t WidestOutputName(const Case& c) {
@@ -46,6 +46,11 @@ std::size_t WidestOutputName(const Case& c) {
 }
 
 }  // namespace
+
+Json JsonNumber(double value) {
+  if (std::isfinite(value)) return value;
+  return FormatNumber(value);
+}
 
 std::string FormatNumber(double value) {
   if (std::isnan(value)) return "nan";
@@ -68,13 +73,15 @@ void WriteSensitivityTable(std::ostream& out, const Case& c,
       text += cell + std::string(cell.size() < 24 ? 24 - cell.size() : 1, ' ');
     out << text.substr(0, text.find_last_not_of(' ') + 1) << '\n';
   };
-  std::vector<std::string> header{"input", "x", "h"};
+  // The entries are in the output's unit (m2, or a pure number) per unit of the input.
+  std::vector<std::string> header{"input (unit)", "x", "h"};
   for (std::string_view name : c.procedure->outputs)
     header.push_back("d " + std::string(name) + "/dx");
   line(header);
   for (const SensitivityColumn& column : columns) {
-    std::vector<std::string> cells{std::string(column.input), FormatNumber(column.x),
-                                   FormatNumber(column.h)};
+    const std::string_view unit = InputUnit(*c.procedure, FindInput(*c.procedure, column.input));
+    std::vector<std::string> cells{std::string(column.input) + " (" + std::string(unit) + ")",
+                                   FormatNumber(column.x), FormatNumber(column.h)};
     for (const std::optional<double>& entry : column.entries) {
       cells.push_back(entry ? FormatNumber(*entry) : std::string("not written"));
     }
@@ -82,71 +89,101 @@ void WriteSensitivityTable(std::ostream& out, const Case& c,
   }
 }
 
-void WriteTextReport(std::ostream& out, const Case& c, const CaseRun& run,
-                     const std::vector<CaseSensitivities>& sensitivities) {
-  const ProcedureTable& table = *c.procedure;
-  out << table.exportName << ": " << table.summary << '\n';
+void WriteCaseHeading(std::ostream& out, const Case& c) {
+  out << c.procedure->exportName << ": " << c.procedure->summary << '\n';
   out << "case " << c.source;
   if (!c.description.empty()) out << ": " << c.description;
   out << '\n';
+}
+
+void WriteCallHeading(std::ostream& out, const Case& c, std::size_t call) {
+  const std::int64_t callMode = c.calls[call].callMode;
+  out << "call " << call + 1 << ": callMode " << callMode << " ("
+      << CallModeMeaning(*c.procedure, callMode) << ")" << std::endl;
+}
+
+void WriteCallResult(std::ostream& out, const Case& c, const CallRecord& record,
+                     const ReportOptions& options) {
+  const ProcedureTable& table = *c.procedure;
+  const CallResult& result = record.result;
   const std::size_t width = WidestOutputName(c);
-  for (std::size_t i = 0; i < run.calls.size(); ++i) {
-    const CallRecord& record = run.calls[i];
-    const CallResult& result = record.result;
-    out << "call " << i + 1 << ": callMode " << result.callMode << " ("
-        << CallModeMeaning(result.callMode) << ")\n";
-    for (std::size_t k = 0; k < result.outputs.size(); ++k) {
-      out << "  " << std::left << std::setw(static_cast<int>(width)) << table.outputs[k]
-          << std::right << " = "
-          << (result.outputs[k] ? FormatNumber(*result.outputs[k]) : std::string("not written"))
-          << '\n';
-    }
-    out << "  " << StatusText(result) << '\n';
-    if (!result.derivatives.empty()) {
-      out << "  derivative matrix, " << result.derivatives.size() << " elements written:\n";
-      std::size_t zeros = 0;
-      for (const DerivativeEntry& entry : result.derivatives) {
-        if (entry.value == 0) {
-          ++zeros;
-          continue;
-        }
-        out << "    d " << OutputName(c, entry.row) << " / d " << ColumnName(record, entry.column)
-            << " = " << FormatNumber(entry.value) << '\n';
-      }
-      if (zeros > 0) out << "    (" << zeros << " other elements written as 0)\n";
-    }
-    for (const Message& message : record.messages) {
-      out << "  message";
-      if (message.kind) {
-        out << " of kind " << *message.kind << " (" << KindWord(*message.kind) << ")";
-      } else {
-        out << " (not ended by the library)";
-      }
-      out << ", " << message.lines.size() << " lines on standard error\n";
+  for (std::size_t k = 0; k < result.outputs.size(); ++k) {
+    out << "  " << std::left << std::setw(static_cast<int>(width)) << table.outputs[k] << std::right
+        << " = ";
+    if (result.outputs[k]) {
+      out << FormatNumber(*result.outputs[k]) << UnitSuffix(OutputUnit(table, k + 1)) << '\n';
+    } else {
+      out << "not written\n";
     }
   }
+  out << "  " << StatusText(c, result) << '\n';
+  if (!result.derivatives.empty()) {
+    out << "  derivative matrix, " << result.derivatives.size() << " elements written:\n";
+    std::size_t zeros = 0;
+    for (const DerivativeEntry& entry : result.derivatives) {
+      if (entry.value == 0) {
+        ++zeros;
+        continue;
+      }
+      out << "    d " << OutputName(c, entry.row) << " / d " << ColumnName(record, entry.column)
+          << " = " << FormatNumber(entry.value) << '\n';
+    }
+    if (zeros > 0) out << "    (" << zeros << " other elements written as 0)\n";
+  }
+  for (const Message& message : record.messages) {
+    out << "  message";
+    if (message.kind) {
+      out << " of kind " << *message.kind << " (" << KindWord(*message.kind) << ")";
+    } else {
+      out << " (not ended by the library)";
+    }
+    out << ", " << message.lines.size() << " lines on standard error\n";
+  }
+  if (record.zoneView) {
+    if (options.zones) WriteZoneView(out, *record.zoneView);
+    WriteWarnings(out, record.zoneView->warnings);
+  }
+  out.flush();
+}
+
+void WriteSensitivities(std::ostream& out, const Case& c,
+                        const std::vector<CaseSensitivities>& sensitivities) {
   for (const CaseSensitivities& table : sensitivities) {
     out << "finite-difference sensitivities at call " << table.call
-        << " (h = |x|*9.999999974752427e-07 when |x| > 1, else 9.999999974752427e-07):\n";
+        << " (h = |x| * 1e-6 in single precision when |x| > 1, else that step itself):\n";
     WriteSensitivityTable(out, c, table.columns);
   }
 }
 
+CallHooks TextReportHooks(std::ostream& out, const Case& c, const ReportOptions& options) {
+  return {[&out, &c](std::size_t call) { WriteCallHeading(out, c, call); },
+          [&out, &c, options](std::size_t, const CallRecord& record) {
+            WriteCallResult(out, c, record, options);
+          }};
+}
+
 Json JsonReport(const Case& c, const CaseRun& run,
-                const std::vector<CaseSensitivities>& sensitivities) {
+                const std::vector<CaseSensitivities>& sensitivities, const ReportOptions& options) {
   const ProcedureTable& table = *c.procedure;
   Json report;
   report["case"] = c.source;
   if (!c.description.empty()) report["description"] = c.description;
   report["procedure"] = table.exportName;
+  report["units"] = Json::object();
+  for (std::size_t k = 1; k <= table.outputs.size(); ++k) {
+    if (!OutputUnit(table, k).empty()) {
+      report["units"][std::string(table.outputs[k - 1])] = OutputUnit(table, k);
+    }
+  }
   report["calls"] = Json::array();
   for (const CallRecord& record : run.calls) {
     const CallResult& result = record.result;
     Json call;
     call["callMode"] = result.callMode;
+    call["request"] = CallModeMeaning(table, result.callMode);
     call["status"] = result.status ? Json(*result.status) : Json(nullptr);
     call["statusMeaning"] =
-        result.status ? std::string(StatusMeaning(*result.status)) : "not written";
+        result.status ? StatusMeaning(table, result.callMode, *result.status) : "not written";
     call["outputs"] = Json::object();
     for (std::size_t k = 0; k < result.outputs.size(); ++k) {
       call["outputs"][std::string(table.outputs[k])] = JsonOptional(result.outputs[k]);
@@ -164,6 +201,10 @@ Json JsonReport(const Case& c, const CaseRun& run,
       call["messages"].push_back(
           {{"kind", message.kind ? Json(*message.kind) : Json(nullptr)}, {"lines", message.lines}});
     }
+    if (record.zoneView) {
+      if (options.zones) call["zones"] = JsonZoneView(*record.zoneView);
+      call["warnings"] = JsonWarnings(record.zoneView->warnings);
+    }
     report["calls"].push_back(std::move(call));
   }
   if (!sensitivities.empty()) {
@@ -171,8 +212,10 @@ Json JsonReport(const Case& c, const CaseRun& run,
     for (const CaseSensitivities& s : sensitivities) {
       Json columns = Json::array();
       for (const SensitivityColumn& column : s.columns) {
-        Json entry{
-            {"input", column.input}, {"x", JsonNumber(column.x)}, {"h", JsonNumber(column.h)}};
+        Json entry{{"input", column.input},
+                   {"unit", InputUnit(table, FindInput(table, column.input))},
+                   {"x", JsonNumber(column.x)},
+                   {"h", JsonNumber(column.h)}};
         for (std::size_t r = 0; r < column.entries.size(); ++r) {
           entry[std::string(table.outputs[r])] = JsonOptional(column.entries[r]);
         }

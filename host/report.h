@@ -23,14 +23,34 @@ struct CaseSensitivities {
 // The shortest text that reads back as the same double ("nan", "inf", "-inf" when not finite).
 std::string FormatNumber(double value);
 
-// Every output slot by name, the status with its meaning, the derivative elements written and the
-// messages of each call; then the sensitivity tables.
-void WriteTextReport(std::ostream& out, const Case& c, const CaseRun& run,
-                     const std::vector<CaseSensitivities>& sensitivities);
+// A number for JSON: finite values as numbers, the others as their text.
+nlohmann::ordered_json JsonNumber(double value);
 
-// The same as one JSON object.
+// What the report shows beyond every call's outputs and status.
+struct ReportOptions {
+  bool zones = false;  // the zone view of each sized area call
+};
+
+// The text report, written as the case runs. The heading names the procedure and the case; each
+// call's request line is written (and flushed) before the call, so the library's messages on the
+// error stream follow it, and its results after the call: every output slot by name with its
+// unit, the status with its meaning, the derivative elements written, the messages and the
+// warnings of an area call (with the zone view before them when asked for).
+void WriteCaseHeading(std::ostream& out, const Case& c);
+void WriteCallHeading(std::ostream& out, const Case& c, std::size_t call);  // call from 0
+void WriteCallResult(std::ostream& out, const Case& c, const CallRecord& record,
+                     const ReportOptions& options = {});
+// The sensitivity tables, after the calls.
+void WriteSensitivities(std::ostream& out, const Case& c,
+                        const std::vector<CaseSensitivities>& sensitivities);
+
+// Hooks that write the text report of `c` call by call to `out`.
+CallHooks TextReportHooks(std::ostream& out, const Case& c, const ReportOptions& options = {});
+
+// The whole report as one JSON object, with the unit of every output that has one.
 nlohmann::ordered_json JsonReport(const Case& c, const CaseRun& run,
-                                  const std::vector<CaseSensitivities>& sensitivities);
+                                  const std::vector<CaseSensitivities>& sensitivities,
+                                  const ReportOptions& options = {});
 
 // A report as indented JSON text; bytes that are not UTF-8 become replacement characters.
 std::string JsonText(const nlohmann::ordered_json& report);

@@ -8,7 +8,9 @@
 namespace jq::host {
 namespace {
 
-constexpr double kStep = 9.999999974752427e-07;
+// 1e-6 in single precision, widened: the step of the library's own derivative evaluation.
+constexpr double kStep = double{1e-6f};
+static_assert(kStep == 9.999999974752427e-07);
 
 constexpr std::array<std::string_view, 7> kInputs{"heatDuty",
                                                   "hotInletTemperature",

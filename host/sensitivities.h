@@ -13,8 +13,8 @@
 
 namespace jq::host {
 
-// The step: h = |x| * 9.999999974752427e-07 when |x| > 1, else 9.999999974752427e-07 (also for
-// a NaN x); the constant is the single-precision 1e-6 widened to double.
+// The step: h = |x| * 1e-6 when |x| > 1, else h = 1e-6 (also for a NaN x), with 1e-6 in single
+// precision widened to double (9.999999974752427e-07).
 double SensitivityStep(double x);
 
 struct SensitivityColumn {

@@ -12,11 +12,20 @@
 // status:   1 done; 2 done with a warning; 4 refused or failed.
 //
 // The library keeps module-level working storage: calls must not overlap.
+//
+// The header is valid C99 as well as C++. A host written in C (or Fortran through bind(C), or
+// Python's ctypes) sees each handler object as a struct whose first member is the address of its
+// table of operations, every operation taking the object itself as its first argument: the
+// layout the C++ classes below have on every x86-64 compiler.
 #ifndef JQPROC_JQPROC_H_
 #define JQPROC_JQPROC_H_
 
+#include <stddef.h>
+#include <stdint.h>
+#if defined(__cplusplus)
 #include <cstddef>
 #include <cstdint>
+#endif
 
 #if defined(_WIN32)
 #define JQ_EXPORT
@@ -24,29 +33,39 @@
 #define JQ_EXPORT __attribute__((visibility("default")))
 #endif
 
-using JqInteger = std::int64_t;
+#if defined(__cplusplus)
+#define JQ_NOEXCEPT noexcept
+#define JQ_BEGIN_C_DECLARATIONS extern "C" {
+#define JQ_END_C_DECLARATIONS }
+#else
+#define JQ_NOEXCEPT
+#define JQ_BEGIN_C_DECLARATIONS
+#define JQ_END_C_DECLARATIONS
+#endif
+
+typedef int64_t JqInteger;
 
 // The 16-argument VRK13_ convention.
-#define JQ_VRK13_PROCEDURE(name)                                                              \
-  void name(const JqInteger* callMode, const void* inputVector, void* unused3,                \
-            double* outputVector, void* unused5, const JqInteger* inputOffsets,               \
-            const JqInteger* outputOffsets, void* unused8, void* unused9, void* unused10,     \
-            void* unused11, void* unused12, void* unused13, void* unused14, void* unused15,   \
-            JqInteger* status) noexcept
+#define JQ_VRK13_PROCEDURE(name)                                                            \
+  void name(const JqInteger* callMode, const void* inputVector, void* unused3,              \
+            double* outputVector, void* unused5, const JqInteger* inputOffsets,             \
+            const JqInteger* outputOffsets, void* unused8, void* unused9, void* unused10,   \
+            void* unused11, void* unused12, void* unused13, void* unused14, void* unused15, \
+            JqInteger* status) JQ_NOEXCEPT
 
 // The 14-argument SU55IF_ convention.
-#define JQ_SU55IF_PROCEDURE(name)                                                             \
-  void name(const void* inputVector, const JqInteger* sizeVector, double* outputVector,       \
-            void* unused4, const JqInteger* inputOffsets, const JqInteger* outputOffsets,     \
+#define JQ_SU55IF_PROCEDURE(name)                                                              \
+  void name(const void* inputVector, const JqInteger* sizeVector, double* outputVector,        \
+            void* unused4, const JqInteger* inputOffsets, const JqInteger* outputOffsets,      \
             JqInteger* status, void* unused8, double* workVector, const JqInteger* workLength, \
-            double* derivativeMatrix, const JqInteger* leadingDimension, void* unused13,      \
-            const JqInteger* callMode) noexcept
+            double* derivativeMatrix, const JqInteger* leadingDimension, void* unused13,       \
+            const JqInteger* callMode) JQ_NOEXCEPT
 
 // Function types of the two conventions, for hosts that resolve the procedures by name.
 typedef JQ_VRK13_PROCEDURE(JqVrk13Procedure);
 typedef JQ_SU55IF_PROCEDURE(JqSu55ifProcedure);
 
-extern "C" {
+JQ_BEGIN_C_DECLARATIONS
 
 // Mean temperature difference of one zone: the cube-root mean of its two end differences.
 // Inputs: firstDifference, secondDifference. Output: meanDifference. callMode 0 or 4.
@@ -79,23 +98,49 @@ JQ_EXPORT JQ_SU55IF_PROCEDURE(SU55IF_SPHXAREA);
 // last knot. Any other callMode: status 4 only.
 JQ_EXPORT JQ_SU55IF_PROCEDURE(SU55IF_SPSPLINE);
 
-}  // extern "C"
+JQ_END_C_DECLARATIONS
 
 // ---- Host interface ------------------------------------------------------------------------
 //
-// The host's objects are reached through their tables of virtual operations. Each class below is a
-// plain abstract class whose table holds exactly the listed operations in the listed order, so its
-// layout is the one every x86-64 C++ compiler gives it. The library never deletes a host object:
-// the destructors are protected and not virtual, so they take no slot in the table.
+// The host's objects are reached through their tables of operations. In C++ each is a plain
+// abstract class whose table holds exactly the listed operations in the listed order, so its
+// layout is the one every x86-64 C++ compiler gives it: the object's first eight bytes hold the
+// address of the table, and slot k is called as a plain function whose first argument is the
+// object. The library never deletes a host object: the destructors are protected and not
+// virtual, so they take no slot in the table. In C the same objects are built from the tables of
+// operations below.
 
-// Receives the library's message lines. Both results are ignored by the library.
-class PrintHandler {
- public:
+#if defined(__cplusplus)
+class PrintHandler;
+class VRKOptionsHandler;
+#else
+typedef struct PrintHandler PrintHandler;
+typedef struct VRKOptionsHandler VRKOptionsHandler;
+#endif
+
+// The table of a PrintHandler, slot by slot. The library ignores both results.
+typedef struct PrintHandlerOperations {
   // One finished line: NUL-terminated, at most 256 characters, no newline. The text belongs to
   // the library and is valid only during the call.
-  virtual void PrintLine(const char* line) = 0;
+  void (*PrintLine)(PrintHandler* self, const char* line);
   // The end of a message of the given kind (negative marks an error), after any final line.
-  virtual void EndMessage(std::int32_t kind) = 0;
+  void (*EndMessage)(PrintHandler* self, int32_t kind);
+} PrintHandlerOperations;
+
+// The table of a VRKOptionsHandler: its one operation. The library never interprets the code or
+// the three values; -1 means "not handled here", any other value is an answer.
+typedef struct VRKOptionsHandlerOperations {
+  int32_t (*HandleOption)(VRKOptionsHandler* self, int32_t code, intptr_t value1, intptr_t value2,
+                          intptr_t value3);
+} VRKOptionsHandlerOperations;
+
+#if defined(__cplusplus)
+
+// Receives the library's message lines: the operations of PrintHandlerOperations.
+class PrintHandler {
+ public:
+  virtual void PrintLine(const char* line) = 0;
+  virtual void EndMessage(int32_t kind) = 0;
 
  protected:
   PrintHandler() = default;
@@ -104,12 +149,10 @@ class PrintHandler {
   ~PrintHandler() = default;
 };
 
-// An options handler of the host. The library never interprets the code or the three values.
+// An options handler of the host: the operation of VRKOptionsHandlerOperations.
 class VRKOptionsHandler {
  public:
-  // Answers an option request; -1 means "not handled here", any other value is an answer.
-  virtual std::int32_t HandleOption(std::int32_t code, std::intptr_t value1,
-                                    std::intptr_t value2, std::intptr_t value3) = 0;
+  virtual int32_t HandleOption(int32_t code, intptr_t value1, intptr_t value2, intptr_t value3) = 0;
 
  protected:
   constexpr VRKOptionsHandler() = default;
@@ -118,17 +161,31 @@ class VRKOptionsHandler {
   ~VRKOptionsHandler() = default;
 };
 
+#else
+
+// A host object as C lays it out: the address of its table of operations first (a C host puts
+// this struct at the start of its own object and passes that object's address).
+struct PrintHandler {
+  const PrintHandlerOperations* operations;
+};
+struct VRKOptionsHandler {
+  const VRKOptionsHandlerOperations* operations;
+};
+
+#endif
+
 // The host's initialisation record: 32 bytes, little-endian, natural alignment, whatever the
 // version. Versions 1, 2 and 3 are accepted (2 and 3 alike); `extra` means something to the host
 // from version 2 on and is only kept by the library.
-struct DLLInitializationData {
-  std::int32_t version;
-  std::int32_t padding;  // not examined; copied with the rest
+typedef struct DLLInitializationData {
+  int32_t version;
+  int32_t padding;  // not examined; copied with the rest
   PrintHandler* printHandler;
   VRKOptionsHandler* optionsHandler;
-  std::intptr_t extra;
-};
+  intptr_t extra;
+} DLLInitializationData;
 
+#if defined(__cplusplus)
 static_assert(sizeof(void*) == 8, "the host interface is defined for 64-bit processes");
 static_assert(sizeof(DLLInitializationData) == 32);
 static_assert(offsetof(DLLInitializationData, version) == 0);
@@ -138,24 +195,35 @@ static_assert(offsetof(DLLInitializationData, optionsHandler) == 16);
 static_assert(offsetof(DLLInitializationData, extra) == 24);
 static_assert(sizeof(PrintHandler) == 8 && sizeof(VRKOptionsHandler) == 8,
               "a host-side class holds only its table pointer");
+#else
+// The same checks in C99, which has no static_assert: an array of negative size does not compile.
+typedef char JqPointersAre64Bits[sizeof(void*) == 8 ? 1 : -1];
+typedef char JqRecordIs32Bytes[sizeof(DLLInitializationData) == 32 ? 1 : -1];
+typedef char
+    JqRecordFieldsAtTheirOffsets[offsetof(DLLInitializationData, printHandler) == 8 &&
+                                         offsetof(DLLInitializationData, optionsHandler) == 16 &&
+                                         offsetof(DLLInitializationData, extra) == 24
+                                     ? 1
+                                     : -1];
+#endif
 
-extern "C" {
+JQ_BEGIN_C_DECLARATIONS
 
 // Stores the host's print handler and options handler and copies the whole record. Returns 1
 // when accepted; 0 for a null record or a version other than 1, 2 and 3, storing nothing.
-JQ_EXPORT std::int32_t QZInitialize(const DLLInitializationData* record) noexcept;
+JQ_EXPORT int32_t QZInitialize(const DLLInitializationData* record) JQ_NOEXCEPT;
 
 // The library's copy of the record: all zero until something is stored; writable, valid while
 // the library is loaded.
-JQ_EXPORT DLLInitializationData* GetDLLInitializationData() noexcept;
+JQ_EXPORT DLLInitializationData* GetDLLInitializationData(void) JQ_NOEXCEPT;
 
 // Puts the library's options-handler proxy in front of the current options handler, with
 // `handler` (may be null) asked second, and publishes the proxy in the copy. The proxy asks the
 // previous handler first and, when that one declines (-1) or is null, answers with `handler`;
 // with neither it answers -1. Returns 1 if there was no current options handler
 // before the call, otherwise 0.
-JQ_EXPORT std::int32_t RegisterDummyOptionsHandler(VRKOptionsHandler* handler) noexcept;
+JQ_EXPORT int32_t RegisterDummyOptionsHandler(VRKOptionsHandler* handler) JQ_NOEXCEPT;
 
-}  // extern "C"
+JQ_END_C_DECLARATIONS
 
 #endif  // JQPROC_JQPROC_H_

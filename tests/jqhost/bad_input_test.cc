@@ -58,12 +58,25 @@ TEST_P(BadInputs, GiveOneClearErrorAndCallNothing) {
   const HostRun run = RunHost(arguments);
   EXPECT_EQ(run.exitStatus, 2);
   EXPECT_EQ(run.out, "") << "nothing may be reported as a result";
-  const std::string head =
-      "jqhost: error: " + (bad.file != nullptr ? Fixture(bad.file) : casePath) + ": " +
-      (*bad.place != '\0' ? std::string(bad.place) + ": " : std::string());
+  const std::string file = bad.file != nullptr ? Fixture(bad.file) : casePath;
+  const std::string head = "jqhost: error: " + file + ": " +
+                           (*bad.place != '\0' ? std::string(bad.place) + ": " : std::string());
   EXPECT_EQ(run.err.rfind(head, 0), 0u) << run.err;
   EXPECT_NE(run.err.find(bad.problem, head.size()), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "exactly one line:\n" << run.err;
+
+  // With --json the same error as one line of JSON, for scripts.
+  arguments.push_back("--json");
+  const HostRun json = RunHost(arguments);
+  EXPECT_EQ(json.exitStatus, 2);
+  EXPECT_EQ(json.out, "");
+  EXPECT_EQ(json.err.find('\n'), json.err.size() - 1) << "exactly one line:\n" << json.err;
+  const Json error = Json::parse(json.err, nullptr, false)["error"];
+  ASSERT_TRUE(error.is_object()) << json.err;
+  EXPECT_EQ(error["file"], file);
+  EXPECT_EQ(error["place"], bad.place);
+  EXPECT_NE(error["problem"].get<std::string>().find(bad.problem), std::string::npos);
+  EXPECT_EQ(error["message"].get<std::string>() + "\n", run.err);
 }
 
 const char* const kLmtd = "lmtd.json";
@@ -78,6 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
                  .place = "",
                  .problem = "cannot be read: no such file"},
         BadInput{.name = "Directory", .path = "/", .place = "", .problem = "is a directory"},
+        BadInput{.name = "StandardInputNotValidJson",
+                 .path = "-",
+                 .file = "standard input",
+                 .place = "line 1, column 1",
+                 .problem = "invalid JSON"},
         BadInput{.name = "InvalidJson",
                  .text = "{\n  \"procedure\": \"VRK13_TLV_LMTD\",\n  \"inputs\": "
                          "{\"firstDifference\": 1,}\n}\n",
@@ -115,7 +133,46 @@ INSTANTIATE_TEST_SUITE_P(
                  .example = kLmtd,
                  .change = [](Json& c) { c["inputs"]["firstDifference"] = "100"; },
                  .place = "inputs.firstDifference",
-                 .problem = "must be a number, but is a text"},
+                 .problem = "must be a number (or \"nan\", \"inf\", \"-inf\"), but is a text"},
+        BadInput{.name = "NonFiniteTextNotAsPrinted",
+                 .example = kArea,
+                 .change = [](Json& c) { c["inputs"]["hotEnthalpy"][2] = "NaN"; },
+                 .place = "inputs.hotEnthalpy[3]",
+                 .problem = "must be a number (or \"nan\", \"inf\", \"-inf\"), but is a text"},
+        BadInput{.name = "NumberBeyondADouble",
+                 .text = R"({"procedure": "VRK13_TLV_LMTD",
+                             "inputs": {"firstDifference": 1e400, "secondDifference": 1}})",
+                 .place = "inputs.firstDifference",
+                 .problem = "the number 1e400 is out of range for a double"},
+        BadInput{.name = "NegativeNumberBeyondADoubleInAnArray",
+                 .text = R"({"procedure": "SU55IF_SPSPLINE", "inputs": {"pointCount": 2,
+                             "ordinates": [0, 1], "abscissas": [0, -2e308], "xEval": 0,
+                             "method": "Harwell"}})",
+                 .place = "inputs.abscissas[2]",
+                 .problem = "the number -2e308 is out of range for a double"},
+        BadInput{.name = "IntegerLiteralBeyondSixtyFourBitsInARealSlot",
+                 .text = R"({"procedure": "VRK13_TLV_LMTD",
+                             "inputs": {"firstDifference": 99999999999999999999,
+                                        "secondDifference": 1}})",
+                 .place = "inputs.firstDifference",
+                 .problem = "the integer 99999999999999999999 is out of range for a signed 64-bit"},
+        BadInput{.name = "IntegerLiteralBeyondSixtyFourBitsAsCallMode",
+                 .text = R"({"procedure": "SU55IF_SPSPLINE", "calls": [{"callMode": 0},
+                             {"callMode": -99999999999999999999}], "inputs": {"pointCount": 2,
+                             "ordinates": [0, 1], "abscissas": [0, 1], "xEval": 0,
+                             "method": "Harwell"}})",
+                 .place = "calls[2].callMode",
+                 .problem = "the integer -99999999999999999999 is out of range"},
+        BadInput{.name = "KeyGivenTwice",
+                 .text = R"({"procedure": "VRK13_TLV_LMTD", "inputs": {"firstDifference": 1,
+                             "secondDifference": 2, "firstDifference": 3}})",
+                 .place = "inputs.firstDifference",
+                 .problem = "given twice"},
+        BadInput{.name = "TopLevelKeyGivenTwice",
+                 .text = R"({"procedure": "VRK13_TLV_LMTD", "procedure": "VRK13_SPHXCAPITAL",
+                             "inputs": {"firstDifference": 1, "secondDifference": 2}})",
+                 .place = "procedure",
+                 .problem = "given twice"},
         BadInput{.name = "NonIntegerForAnIntegerSlot",
                  .example = kArea,
                  .change = [](Json& c) { c["inputs"]["coefficientSource"] = 1.5; },
@@ -183,6 +240,25 @@ INSTANTIATE_TEST_SUITE_P(
                  .options = {"--sensitivities"},
                  .place = "procedure",
                  .problem = "--sensitivities needs an SU55IF_SPHXAREA case"},
+        BadInput{.name = "ZonesOfAnotherProcedure",
+                 .example = kSpline,
+                 .change = [](Json&) {},
+                 .options = {"--zones"},
+                 .place = "procedure",
+                 .problem = "--zones needs an SU55IF_SPHXAREA case, not SU55IF_SPSPLINE"},
+        BadInput{.name = "PlotOfAnotherProcedure",
+                 .example = kLmtd,
+                 .change = [](Json&) {},
+                 .options = {"--plot", "/nonexistent/jqhost/plot.svg"},
+                 .place = "procedure",
+                 .problem = "--plot needs an SU55IF_SPHXAREA case"},
+        BadInput{.name = "PlotFileCannotBeWritten",
+                 .example = kArea,
+                 .change = [](Json&) {},
+                 .options = {"--plot", "/nonexistent/jqhost/plot.svg"},
+                 .file = "/nonexistent/jqhost/plot.svg",
+                 .place = "",
+                 .problem = "cannot be written"},
         BadInput{.name = "LibraryCannotBeLoaded",
                  .example = kLmtd,
                  .change = [](Json&) {},
@@ -221,6 +297,14 @@ TEST(BadInputs, TheCaseIsCheckedBeforeTheLibraryIsOpened) {
   EXPECT_EQ(run.exitStatus, 2);
   EXPECT_EQ(run.err.rfind("jqhost: error: " + path + ": inputs: missing input slot", 0), 0u)
       << run.err;
+}
+
+TEST(BadInputs, LeaveNoDiagramBehind) {
+  const std::string plot = ScratchFolder() + "plot.svg";
+  const HostRun run = RunHost({"--plot", plot, "--library", "/nonexistent/jqhost/JqProc.so",
+                               ExamplePath(kArea)});
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_FALSE(std::filesystem::exists(plot)) << "the diagram's file is removed again";
 }
 
 }  // namespace

@@ -84,7 +84,8 @@ TEST(Help, DocumentsTheOptionsTheCaseFileAndTheExitStatus) {
   EXPECT_EQ(run.exitStatus, 0);
   for (const char* word : {"--library", "--json", "--sensitivities", "\"calls\"", "workLength",
                            "leadingDimension", "Exit status", "JqProc| ", "hotBandTemperature",
-                           "pointCount", "outputs: exchangerArea totalShells"}) {
+                           "pointCount", "outputs: exchangerArea [m2] totalShells",
+                           "heatDuty              a number; exchanger duty [MJ/h]", "\"-inf\""}) {
     EXPECT_NE(run.out.find(word), std::string::npos) << word;
   }
 }

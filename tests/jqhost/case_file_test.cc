@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "host/input_error.h"
@@ -58,6 +59,19 @@ TEST(CaseFile, IntegersCoverTheSignedSixtyFourBitRange) {
   EXPECT_EQ(std::get<std::int64_t>(c.calls[0].inputs[0]), INT64_MAX);
   EXPECT_EQ(std::get<std::int64_t>(c.calls[0].inputs[1]), INT64_MIN);
   EXPECT_EQ(std::get<double>(c.calls[0].inputs[9]), 8.0) << "an integer literal fills a real slot";
+}
+
+TEST(CaseFile, RealSlotsTakeTheTextsOfValuesThatAreNotFinite) {
+  const Case c = ParseCase(R"({"procedure": "SU55IF_SPSPLINE", "inputs": {"pointCount": 3,
+    "ordinates": ["nan", "inf", "-inf"], "abscissas": [0, 1, 2], "xEval": "-inf",
+    "method": "nan"}})",
+                           "texts");
+  const auto& ordinates = std::get<std::vector<double>>(c.calls[0].inputs[1]);
+  EXPECT_TRUE(std::isnan(ordinates[0]));
+  EXPECT_EQ(ordinates[1], INFINITY);
+  EXPECT_EQ(ordinates[2], -INFINITY);
+  EXPECT_EQ(std::get<double>(c.calls[0].inputs[3]), -INFINITY);
+  EXPECT_EQ(std::get<std::string>(c.calls[0].inputs[4]), "nan") << "a text slot keeps the text";
 }
 
 TEST(CaseFile, CallModeAndCallsExcludeEachOther) {

@@ -48,16 +48,24 @@ const bool scratchFolderRemoverAppended = [] {
 
 }  // namespace
 
-HostRun RunHost(const std::vector<std::string>& arguments) {
+HostRun RunHost(const std::vector<std::string>& arguments, const std::string& standardInput) {
+  std::istringstream in(standardInput);
   std::ostringstream out;
   std::ostringstream err;
-  const int status = jq::host::RunJqhost(arguments, out, err);
+  const int status = jq::host::RunJqhost(arguments, in, out, err);
   return {status, out.str(), err.str()};
 }
 
-nlohmann::json RunHostJson(std::vector<std::string> arguments) {
+std::string RunHostInterleaved(const std::vector<std::string>& arguments) {
+  std::istringstream in;
+  std::ostringstream both;
+  jq::host::RunJqhost(arguments, in, both, both);
+  return both.str();
+}
+
+nlohmann::json RunHostJson(std::vector<std::string> arguments, const std::string& standardInput) {
   arguments.insert(arguments.begin(), "--json");
-  const HostRun run = RunHost(arguments);
+  const HostRun run = RunHost(arguments, standardInput);
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   return nlohmann::json::parse(run.out, nullptr, false);
 }

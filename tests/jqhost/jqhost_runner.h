@@ -15,10 +15,15 @@ struct HostRun {
   std::string err;
 };
 
-HostRun RunHost(const std::vector<std::string>& arguments);
+// `standardInput` is what jqhost reads for the case "-".
+HostRun RunHost(const std::vector<std::string>& arguments, const std::string& standardInput = "");
+
+// Runs with the results and the messages written to one stream, as a terminal shows them.
+std::string RunHostInterleaved(const std::vector<std::string>& arguments);
 
 // Runs with --json added; the test fails unless jqhost exits 0 with a JSON document.
-nlohmann::json RunHostJson(std::vector<std::string> arguments);
+nlohmann::json RunHostJson(std::vector<std::string> arguments,
+                           const std::string& standardInput = "");
 
 // host/examples/<name>
 std::string ExamplePath(const std::string& name);
