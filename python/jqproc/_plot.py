@@ -11,7 +11,7 @@ from ._vector import real
 HOT_COLOUR = "#d62728"   # red
 COLD_COLOUR = "#1f77b4"  # blue
 ZONE_COLOUR = "#9a9a9a"  # grey
-PINCH_COLOUR = "#000000"
+PINCH_COLOUR = "#7d3c98"  # purple
 
 
 def _interpolate(xs: Sequence[float], ys: Sequence[float], x: float) -> float:
@@ -98,7 +98,8 @@ def plot_tq(hot: Stream, cold: Stream, duty: float, ax: Any = None,
 
     The hot curve is red and the cold curve blue, from the cold end (Q = 0) to the hot end
     (Q = duty); every curve point strictly inside a stream's range cuts a zone and is drawn as
-    a grey vertical line; the smallest approach (the pinch) is marked with its value.
+    a grey dashed vertical line; the smallest approach (the pinch) is marked in purple with its
+    value, as jqhost --plot draws it.
 
     Args:
         hot: the hot stream; the curve between its inlet and outlet is drawn.
@@ -120,8 +121,9 @@ def plot_tq(hot: Stream, cold: Stream, duty: float, ax: Any = None,
     diagram = tq_diagram(hot, cold, duty)
     if ax is None:
         _, ax = plt.subplots(figsize=(7, 4.5))
-    for q in diagram.zone_boundaries:
-        ax.axvline(q, color=ZONE_COLOUR, linestyle="--", linewidth=0.8, zorder=1)
+    for k, q in enumerate(diagram.zone_boundaries):
+        ax.axvline(q, color=ZONE_COLOUR, linestyle="--", linewidth=0.8, zorder=1,
+                   label="zone boundary" if k == 0 else None)
     ax.plot(*zip(*diagram.hot), color=HOT_COLOUR, marker="o", markersize=4, linewidth=2,
             label="hot stream", zorder=3)
     ax.plot(*zip(*diagram.cold), color=COLD_COLOUR, marker="o", markersize=4, linewidth=2,
@@ -131,11 +133,12 @@ def plot_tq(hot: Stream, cold: Stream, duty: float, ax: Any = None,
     ax.annotate("", xy=(q, th), xytext=(q, tc), zorder=4,
                 arrowprops=dict(arrowstyle="<->", color=PINCH_COLOUR, linewidth=1.5,
                                 shrinkA=0, shrinkB=0))
-    ax.plot([], [], color=PINCH_COLOUR, linewidth=1.5, label=f"smallest approach {approach:.4g} K")
-    ax.annotate(f"ΔT min = {approach:.4g} K", xy=(q, (th + tc) / 2), xytext=(6, 0),
+    ax.plot([], [], color=PINCH_COLOUR, linewidth=1.5,
+            label=f"pinch: smallest approach {approach:.4g} K at {q:.4g} MJ/h")
+    ax.annotate(f"{approach:.4g} K", xy=(q, (th + tc) / 2), xytext=(6, 0),
                 textcoords="offset points", va="center", fontsize=9, color=PINCH_COLOUR)
-    ax.set_xlabel("duty Q (MJ/h)")
-    ax.set_ylabel("temperature T (°C)")
+    ax.set_xlabel("duty transferred from the cold end (MJ/h)")
+    ax.set_ylabel("temperature (°C)")
     ax.margins(x=0.04, y=0.06)
     ax.legend(loc="upper left", fontsize=9, frameon=False)
     if title:

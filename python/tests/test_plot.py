@@ -67,10 +67,12 @@ def test_the_picture_shows_both_curves_the_zone_lines_and_the_pinch():
     for q in [40, 225, 260]:
         column = [colour_at(image, ax, q, t) for t in np.linspace(62, 100, 40)]
         assert any(near(c, jqproc._plot.ZONE_COLOUR, 30) for c in column), q
-    # The approach's arrow at Q = 0, between 20 and 50: the darkest pixel across it is black.
+    # The approach's arrow at Q = 0, between 20 and 50: the darkest pixel across it is purple.
     x, y = ax.transData.transform((0, 35))
     row = image[int(round(image.shape[0] - y)), int(x) - 3:int(x) + 4, :3].astype(int)
     assert near(row[row.sum(axis=1).argmin()], jqproc._plot.PINCH_COLOUR, 40)
     labels = [text.get_text() for text in ax.get_legend().get_texts()]
-    assert labels == ["hot stream", "cold stream", "smallest approach 30 K"]
-    assert ax.get_xlabel() == "duty Q (MJ/h)" and ax.get_ylabel() == "temperature T (°C)"
+    assert labels == ["zone boundary", "hot stream", "cold stream",
+                      "pinch: smallest approach 30 K at 0 MJ/h"]
+    assert ax.get_xlabel() == "duty transferred from the cold end (MJ/h)"
+    assert ax.get_ylabel() == "temperature (°C)"
