@@ -1,11 +1,13 @@
 // VRK13_TLV_LMTD through the loaded library, against the same arithmetic written inline (the
-// floor: two signed cube roots, their mean, its cube) and against the logarithmic mean that a
-// model builder would otherwise write into the model; and the same export called from each
-// floating-point environment a host may keep, which only the floating-point guard sees.
+// floor: two signed cube roots, their mean, its cube) with glibc's cube root and with the
+// library's own, and against the logarithmic mean that a model builder would otherwise write into
+// the model; and the same export called from each floating-point environment a host may keep,
+// which only the floating-point guard sees.
 #include <cfenv>
 #include <cmath>
 
 #include "bench/bench_support.h"
+#include "math/cbrt.h"
 #include "tests/fp_state.h"
 
 namespace jqbench {
@@ -29,12 +31,16 @@ void BM_LmtdExport(benchmark::State& state) {
 }
 BENCHMARK(BM_LmtdExport)->MinTime(0.2);
 
+double GlibcCbrt(double x) { return std::cbrt(x); }
+
+template <double (*Cbrt)(double)>
 double SignedCubeRootInline(double x) {
-  if (x > 0) return std::cbrt(x);
+  if (x > 0) return Cbrt(x);
   if (x == 0) return 0.0;
-  return -std::cbrt(std::fabs(x));
+  return -Cbrt(std::fabs(x));
 }
 
+template <double (*Cbrt)(double)>
 void BM_LmtdInlineFloor(benchmark::State& state) {
   double first = kFirstDifference, second = kSecondDifference;
   for (auto _ : state) {
@@ -42,12 +48,13 @@ void BM_LmtdInlineFloor(benchmark::State& state) {
     benchmark::DoNotOptimize(first);
     benchmark::DoNotOptimize(second);
     // ((cbrt(d1) + cbrt(d2)) * 0.5)^3
-    const double s = (SignedCubeRootInline(first) + SignedCubeRootInline(second)) * 0.5;
+    const double s = (SignedCubeRootInline<Cbrt>(first) + SignedCubeRootInline<Cbrt>(second)) * 0.5;
     double mean = (s * s) * s;
     benchmark::DoNotOptimize(mean);
   }
 }
-BENCHMARK(BM_LmtdInlineFloor)->MinTime(0.2);
+BENCHMARK(BM_LmtdInlineFloor<GlibcCbrt>)->Name("BM_LmtdInlineFloor")->MinTime(0.2);
+BENCHMARK(BM_LmtdInlineFloor<jq::math::Cbrt>)->Name("BM_LmtdInlineFloorOwnCbrt")->MinTime(0.2);
 
 void BM_LmtdLogarithmicMean(benchmark::State& state) {
   double first = kFirstDifference, second = kSecondDifference;
@@ -119,8 +126,12 @@ void BM_LmtdCallerEnvironment(benchmark::State& state) {
 BENCHMARK(BM_LmtdCallerEnvironment)->DenseRange(kDefault, kEnvironmentCount - 1)->MinTime(0.2);
 
 const bool kRatios = [] {
-  DeclareRatio({"VRK13_TLV_LMTD", "BM_LmtdExport", "BM_LmtdInlineFloor", 1.15,
+  DeclareRatio({"VRK13_TLV_LMTD", "BM_LmtdExport", "BM_LmtdInlineFloor", 1.0,
+                "issue 14: with the own cube root no slower than the floor with glibc's"});
+  DeclareRatio({"VRK13_TLV_LMTD", "BM_LmtdExport", "BM_LmtdInlineFloorOwnCbrt", 1.15,
                 "issue 15: the frame and guard add at most 15 % to two cube roots (issue 8: 1.5)"});
+  DeclareRatio({"inline floor, own cube root against glibc's", "BM_LmtdInlineFloorOwnCbrt",
+                "BM_LmtdInlineFloor", 0, ""});
   DeclareRatio({"VRK13_TLV_LMTD", "BM_LmtdExport", "BM_LmtdLogarithmicMean", 0, ""});
   for (int environment = kFlagsRaised; environment < kEnvironmentCount; ++environment) {
     DeclareRatio({std::string("VRK13_TLV_LMTD, caller with ") + kEnvironmentNames[environment],

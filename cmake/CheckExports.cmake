@@ -1,23 +1,24 @@
 # Fails unless LIBRARY exports exactly the names in EXPECTED.
 #
-# Linux shared object: the defined dynamic symbols, as `nm -D --defined-only` lists them.
-#   cmake -DTOOL=nm -DLIBRARY=path -DEXPECTED=a,b -P CheckExports.cmake
+# Linux shared object: the defined dynamic symbols, as `nm -D --defined-only` lists them; and no
+# undefined one (`nm -D --undefined-only`) may carry a name in FORBIDDEN_IMPORTS.
+#   cmake -DTOOL=nm -DLIBRARY=path -DEXPECTED=a,b -DFORBIDDEN_IMPORTS=cbrt,pow -P CheckExports.cmake
 #
 # Windows DLL (FORMAT=pe): the PE export table, as `objdump -p` prints it. Every entry of the
 # export address table must carry one of the expected names (no ordinal-only or forwarded extras),
 # and the DLL may import only from DLLs whose names match one of ALLOWED_IMPORTS (regular
 # expressions, matched against the lower-cased name). Each "dll:name" in REQUIRED_IMPORTS must be
-# imported from that DLL by name.
+# imported from that DLL by name; no name in FORBIDDEN_IMPORTS may be imported from any DLL.
 #   cmake -DFORMAT=pe -DTOOL=x86_64-w64-mingw32-objdump -DLIBRARY=path -DEXPECTED=a,b
 #         "-DALLOWED_IMPORTS=kernel32\\.dll,msvcrt\\.dll" -DREQUIRED_IMPORTS=kumath.dll:KMTH_SPLINE
-#         -P CheckExports.cmake
+#         -DFORBIDDEN_IMPORTS=cbrt,pow -P CheckExports.cmake
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT FORMAT)
   set(FORMAT elf)
 endif()
 # Lists may come comma-separated (a test command splits its arguments at semicolons).
-foreach(list IN ITEMS EXPECTED ALLOWED_IMPORTS REQUIRED_IMPORTS)
+foreach(list IN ITEMS EXPECTED ALLOWED_IMPORTS REQUIRED_IMPORTS FORBIDDEN_IMPORTS)
   string(REPLACE "," ";" ${list} "${${list}}")
 endforeach()
 
@@ -35,6 +36,22 @@ if(FORMAT STREQUAL "elf")
       list(APPEND found "${CMAKE_MATCH_2}")
     endif()
   endforeach()
+  execute_process(COMMAND ${TOOL} -D --undefined-only ${LIBRARY}
+                  OUTPUT_VARIABLE listing RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${TOOL} failed on ${LIBRARY}")
+  endif()
+  string(REPLACE "\n" ";" lines "${listing}")
+  set(forbidden_found "")
+  foreach(line IN LISTS lines)
+    # "U <name>@<version>"
+    if(line MATCHES "^ *[Uw] ([^@]+)" AND CMAKE_MATCH_1 IN_LIST FORBIDDEN_IMPORTS)
+      list(APPEND forbidden_found "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  if(forbidden_found)
+    message(FATAL_ERROR "${LIBRARY} imports forbidden functions: ${forbidden_found}")
+  endif()
 elseif(FORMAT STREQUAL "pe")
   execute_process(COMMAND ${TOOL} -p ${LIBRARY} OUTPUT_VARIABLE listing RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
@@ -113,6 +130,16 @@ elseif(FORMAT STREQUAL "pe")
       message(FATAL_ERROR "${LIBRARY} does not import ${required} by name")
     endif()
   endforeach()
+  set(forbidden_found "")
+  foreach(import IN LISTS imported_names)
+    string(REGEX REPLACE "^[^:]*:" "" name "${import}")
+    if(name IN_LIST FORBIDDEN_IMPORTS)
+      list(APPEND forbidden_found "${import}")
+    endif()
+  endforeach()
+  if(forbidden_found)
+    message(FATAL_ERROR "${LIBRARY} imports forbidden functions: ${forbidden_found}")
+  endif()
   message(STATUS "${LIBRARY} imports only from: ${imported_dlls}")
 else()
   message(FATAL_ERROR "unknown FORMAT ${FORMAT}")

@@ -2,11 +2,16 @@
 #
 # The numerical results are fixed to the last bit, so the compiler may neither fuse a multiply and
 # an add (-ffp-contract=off) nor reorder floating-point arithmetic (no -ffast-math, ever).
+#
+# -fno-math-errno: std::sqrt becomes the one IEEE square-root instruction, correctly rounded
+# everywhere. With errno kept, the compiler adds a call into the C runtime's sqrt for a negative
+# argument only to set errno (mingw-w64's computes on the x87 unit). Nothing here reads errno, and
+# no result changes: every std::sqrt of the library takes a square plus a positive number.
 
 add_library(jq_options INTERFACE)
 set(jq_gnu_like $<CXX_COMPILER_ID:GNU,Clang,AppleClang>)
 target_compile_options(jq_options INTERFACE
-  "$<${jq_gnu_like}:-Wall;-Wextra;-Wpedantic;-ffp-contract=off;-fno-fast-math>"
+  "$<${jq_gnu_like}:-Wall;-Wextra;-Wpedantic;-ffp-contract=off;-fno-fast-math;-fno-math-errno>"
   "$<$<AND:${jq_gnu_like},$<BOOL:${JQ_WERROR}>>:-Werror>"
   # The same promises in MSVC's words: /fp:precise neither contracts nor reorders.
   "$<$<CXX_COMPILER_ID:MSVC>:/W4;/fp:precise>"

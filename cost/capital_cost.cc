@@ -1,6 +1,7 @@
 #include "cost/capital_cost.h"
 
-#include <cmath>
+#include "math/elementary.h"
+#include "math/sqrt.h"
 
 namespace jq {
 namespace {
@@ -35,19 +36,19 @@ CostResult CapitalCost(const CostInput& input) {
   CostResult result;
   // smooth max(A, 0.001) = 0.5 × ((A + 0.001) + √(eps + (A − 0.001)²)), in this order
   const double below = costed - kAreaFloor;
-  result.costedArea = 0.5 * ((costed + kAreaFloor) + std::sqrt(kSmoothing + below * below));
+  result.costedArea = 0.5 * ((costed + kAreaFloor) + math::Sqrt(kSmoothing + below * below));
 
   if (input.costLaw == kAreaLaw) {
     double perShell = result.costedArea / shellCount;
     if (!(perShell > kAreaFloor)) perShell = kAreaFloor;
     // Multiplied from left to right.
-    result.capitalCost =
-        std::pow(perShell, input.costExponent) * input.costCoefficient * shellCount * kAreaLawScale;
+    result.capitalCost = math::Pow(perShell, input.costExponent) * input.costCoefficient *
+                         shellCount * kAreaLawScale;
   } else if (input.costLaw == kDutyLaw) {
     if (totalBasis) {
       const double scaledDuty = (input.duty * kDutyScale) / kSecondsPerHour;
       result.capitalCost =
-          std::pow(scaledDuty, input.costExponent) * input.costCoefficient + input.fixedCost;
+          math::Pow(scaledDuty, input.costExponent) * input.costCoefficient + input.fixedCost;
     } else {
       result.capitalCost = 0.0;
     }

@@ -53,25 +53,24 @@ void LibrarySplineBody(const JqInteger& pointCount, const double* ordinates,
              leadingDimension, callMode);
 }
 
-// The x87 code the C runtime runs under a body. mingw-w64's pow and log compute on the x87 unit,
-// its cbrt scales its result with ldexp, which multiplies there (fscale), and its formatted output
-// loads a double onto it for %e, %f and %g. glibc runs all of these on SSE alone.
+// The x87 code a body can run. The procedures' arithmetic, their cube roots, logarithms, powers
+// and tanh included (math/), is SSE code alone; only formatted output goes through the x87 unit,
+// on Windows: mingw-w64's loads a double onto it for %e, %f and %g (glibc's runs on SSE).
+constexpr X87Use kArithmeticOnly = X87Use::kNone;
 #if defined(_WIN32)
-constexpr X87Use kRuntimeMath = X87Use::kArithmetic;
 constexpr X87Use kFormattedOutput = X87Use::kConversions;
 #else
-constexpr X87Use kRuntimeMath = X87Use::kNone;
 constexpr X87Use kFormattedOutput = X87Use::kNone;
 #endif
 
 using MeanTemperatureDifferenceFrame =
-    Vrk13Frame<&MeanTemperatureDifferenceBody, Slots<slot::Real, slot::Real>, 1, kRuntimeMath>;
+    Vrk13Frame<&MeanTemperatureDifferenceBody, Slots<slot::Real, slot::Real>, 1, kArithmeticOnly>;
 
 using CapitalCostFrame =
     Vrk13Frame<&CapitalCostBody,
                Slots<slot::Integer, slot::Integer, slot::Real, slot::Real, slot::Real, slot::Real,
                      slot::Real, slot::Real, slot::Real, slot::Real>,
-               2, kRuntimeMath>;
+               2, kArithmeticOnly>;
 
 // Slots 1-8 are the curve and band arrays, slot 11 the coefficient source; the rest are reals.
 using AreaFrame =
@@ -80,7 +79,7 @@ using AreaFrame =
                       slot::RealArray, slot::RealArray, slot::RealArray, slot::RealArray,
                       slot::Real, slot::Real, slot::Integer, slot::Real, slot::Real, slot::Real,
                       slot::Real, slot::Real, slot::Real, slot::Real, slot::Real>,
-                2, Workspace::kUnused, kRuntimeMath>;
+                2, Workspace::kUnused, kArithmeticOnly>;
 
 using SplineFrame =
     Su55ifFrame<&LibrarySplineBody,

@@ -212,8 +212,9 @@ TEST(ExchangerArea, ZoneAreasAddUpToTheSummedAreaBitForBit) {
 // An exchanger of irregular numbers to the bit, as the library has always sized it. The
 // tolerances above accept any rounding; these bits catch a changed evaluation order (a duty
 // coordinate divided before multiplying, an inverse slope turned into a slope, the zones summed
-// from the hot end). Only the given coefficient is pinned: under band tables the last bit
-// differs between the C runtimes' cube roots (glibc and mingw-w64).
+// from the hot end). The bits are those of the stated arithmetic with correctly rounded cube
+// roots, logarithms, powers and tanh: the unit tests linked with MPFR's functions
+// (unit_tests.WithMpfrFunctions) give them too.
 Exchanger Irregular() {
   Exchanger e;
   e.hotTemperature = {180.9, 159.0, 134.8, 106.1, 80.5};
@@ -229,13 +230,24 @@ Exchanger Irregular() {
 }
 
 TEST(ExchangerArea, AnIrregularExchangerToTheBit) {
-  const auto heap = std::make_unique<ZoneWorkspace>();
-  ZoneWorkspace& w = *heap;
-  const Sizing s = Irregular().Run(w);
-  ASSERT_EQ(s.outcome, SizingOutcome::kSized);
-  EXPECT_EQ(s.summedArea, 2.1413205839955114);
-  EXPECT_EQ(s.exchangerArea, 2.6949841437005624);
-  EXPECT_EQ(s.totalShells, 2.9999999999791855);
+  struct Pinned {
+    std::int64_t source;
+    double summedArea, exchangerArea, totalShells;
+  };
+  const Pinned cases[] = {
+      {kGivenOverallCoefficient, 2.1413205839955114, 2.6949841437005624, 2.9999999999791855},
+      {kCoefficientsFromBands, 2.5301919318543447, 3.184402740921322, 2.9999999999791855},
+  };
+  for (const Pinned& c : cases) {
+    Exchanger e = Irregular();
+    e.coefficientSource = c.source;
+    const auto heap = std::make_unique<ZoneWorkspace>();
+    const Sizing s = e.Run(*heap);
+    ASSERT_EQ(s.outcome, SizingOutcome::kSized) << c.source;
+    EXPECT_EQ(s.summedArea, c.summedArea) << c.source;
+    EXPECT_EQ(s.exchangerArea, c.exchangerArea) << c.source;
+    EXPECT_EQ(s.totalShells, c.totalShells) << c.source;
+  }
 }
 
 // Under band tables, a zone whose mid-temperature no band rule covers gets a NaN coefficient,
@@ -308,7 +320,9 @@ TEST(ExchangerArea, StraightCurvesGiveOneZone) {
   const Sizing s = Exchanger::Straight().Run(w);
   ASSERT_EQ(s.zones.size(), 1u);
   EXPECT_EQ(s.zones[0].duty, 100.0);
-  EXPECT_NEAR(s.zones[0].meanDifference, 30.0, 1e-12);
+  // Both end differences are 30; the correctly rounded cube root of 30 is 0x1.8db9cb7511e9ep+1
+  // (MPFR), whose square times itself in double is 30.000000000000004.
+  EXPECT_EQ(s.zones[0].meanDifference, 30.000000000000004);
   EXPECT_NEAR(s.summedArea, 1.85185, 5e-6);
 }
 

@@ -62,15 +62,16 @@ TEST_P(MeanTemperatureDifferenceTest, TheProcedureServesRequestsZeroAndFourAlike
 
 INSTANTIATE_TEST_SUITE_P(
     WorkedValues, MeanTemperatureDifferenceTest,
-    ::testing::Values(
-        MeanCase{8, 27, 15.625, 0}, MeanCase{27, 8, 15.625, 0}, MeanCase{1, 1000, 166.375, 0},
-        MeanCase{0, 8, 1.0, 0}, MeanCase{-0.0, 8, 1.0, 0}, MeanCase{0, 0, 0.0, 0},
-        MeanCase{-0.0, -0.0, 0.0, 0}, MeanCase{-8, -27, -15.625, 0}, MeanCase{8, -8, 0.0, 0},
-        MeanCase{64, -8, 1.0, 0}, MeanCase{100, 10, 39.2351, 5e-5},
-        // (cbrt 10)^3 differs from 10 in its last bits, by as much as the C
-        // runtime's cbrt misses: glibc's gives 9.999999999999995 (3 ulps below
-        // 10), mingw-w64's correctly rounded one 10.000000000000002 (1 ulp above).
-        MeanCase{10, 10, 10.0, 4 * 1.7763568394002505e-15}, MeanCase{kInf, 5, kInf, 0}),
+    ::testing::Values(MeanCase{8, 27, 15.625, 0}, MeanCase{27, 8, 15.625, 0},
+                      MeanCase{1, 1000, 166.375, 0}, MeanCase{0, 8, 1.0, 0},
+                      MeanCase{-0.0, 8, 1.0, 0}, MeanCase{0, 0, 0.0, 0},
+                      MeanCase{-0.0, -0.0, 0.0, 0}, MeanCase{-8, -27, -15.625, 0},
+                      MeanCase{8, -8, 0.0, 0}, MeanCase{64, -8, 1.0, 0},
+                      MeanCase{100, 10, 39.2351, 5e-5},
+                      // (cbrt 10)^3 misses 10 by an ulp: the correctly rounded cube root of 10 is
+                      // 0x1.13c484138704fp+1 (MPFR), and its square times itself in double is
+                      // 10.000000000000002.
+                      MeanCase{10, 10, 10.000000000000002, 0}, MeanCase{kInf, 5, kInf, 0}),
     MeanCaseName);
 
 TEST(MeanTemperatureDifference, NaNInEitherInputGivesNaNWithStatusOne) {
@@ -99,7 +100,7 @@ TEST(MeanTemperatureDifference, RefusesEveryRequestButZeroAndFour) {
 }
 
 TEST(SignedCubeRoot, KeepsTheSignAndMapsBothZerosToPositiveZero) {
-  EXPECT_DOUBLE_EQ(SignedCubeRoot(27.0), 3.0);
+  EXPECT_EQ(SignedCubeRoot(27.0), 3.0);
   EXPECT_EQ(SignedCubeRoot(-27.0), -SignedCubeRoot(27.0));
   EXPECT_EQ(SignedCubeRoot(0.0), 0.0);
   EXPECT_FALSE(std::signbit(SignedCubeRoot(-0.0)));

@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "math/cbrt.h"
+
 namespace jq {
 
 double SignedCubeRoot(double x) {
-  if (x > 0.0) return std::cbrt(x);
+  if (x > 0.0) return math::Cbrt(x);
   if (x == 0.0) return 0.0;
-  return -std::cbrt(std::fabs(x));
+  return -math::Cbrt(std::fabs(x));
 }
 
 double MeanTemperatureDifference(double firstDifference, double secondDifference) {

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "math/elementary.h"
+#include "math/floor.h"
+#include "math/sqrt.h"
 #include "thermal/floor.h"
 
 namespace jq {
@@ -53,9 +56,9 @@ double TruncateThroughInteger(double x) {
 double SmoothRoundUp(double x) {
   // An infinite or undefined count has no fraction to smooth.
   if (!std::isfinite(x)) return x;
-  const double f = TruncateThroughInteger(std::floor(x));
+  const double f = TruncateThroughInteger(math::Floor(x));
   // f + (1 + tanh(((x − 0.15) − f) / 0.05)) × 0.5
-  return f + (1.0 + std::tanh(((x - kRoundOffset) - f) / kRoundWidth)) * 0.5;
+  return f + (1.0 + math::Tanh(((x - kRoundOffset) - f) / kRoundWidth)) * 0.5;
 }
 
 double CorrectionFraction(double x) {
@@ -85,7 +88,7 @@ ShellCount ComputeShellCount(double area, const EndTemperatures& ends, double mi
   const double R = s.R;
 
   // S = √(R² + 1)
-  s.S = std::sqrt(R * R + 1.0);
+  s.S = math::Sqrt(R * R + 1.0);
   const double S = s.S;
 
   // Plim = (2 / (1 + S + R)) × c(minCorrectionFactor)
@@ -105,7 +108,7 @@ ShellCount ComputeShellCount(double area, const EndTemperatures& ends, double mi
       if (b > kPositive) {
         if (!unitRatio) {
           // N = ln a / ln b
-          N = std::log(a) / std::log(b);
+          N = math::Log(a) / math::Log(b);
         } else {
           // N = ((1 − Plim) P) / Plim / (1 − P), the limit for R = 1
           N = ((1.0 - Plim) * P) / Plim / (1.0 - P);
@@ -115,14 +118,14 @@ ShellCount ComputeShellCount(double area, const EndTemperatures& ends, double mi
   }
   s.rawShells = N;
 
-  if (integerShells) N = TruncateThroughInteger(std::ceil(N));
+  if (integerShells) N = TruncateThroughInteger(math::Ceil(N));
   N = AtLeast(N, 1.0);
   s.shellsForF = N;
 
   if (Plim > kPositive) {
     if (!unitRatio) {
       // z = ((1 − R P) / (1 − P))^(1/N); P1 = (1 − z) / (R − z)
-      const double z = std::pow((1.0 - R * P) / (1.0 - P), 1.0 / N);
+      const double z = math::Pow((1.0 - R * P) / (1.0 - P), 1.0 / N);
       s.P1 = (1.0 - z) / (R - z);
     } else {
       // P1 = P / ((P + N) − P N)
@@ -136,11 +139,11 @@ ShellCount ComputeShellCount(double area, const EndTemperatures& ends, double mi
   double F = 1.0;
   if (!(R < kNoColdRise)) {
     // D = ln((2 − (1 − S + R) P1) / (2 − (1 + S + R) P1)) / S
-    const double D = std::log((2.0 - ((1.0 - S) + R) * P1) / (2.0 - ((1.0 + S) + R) * P1)) / S;
+    const double D = math::Log((2.0 - ((1.0 - S) + R) * P1) / (2.0 - ((1.0 + S) + R) * P1)) / S;
     if (P1 > kPositive) {
       if (!unitRatio) {
         // F = ln((1 − P1) / (1 − R P1)) / ((R − 1) D)
-        F = std::log((1.0 - P1) / (1.0 - R * P1)) / ((R - 1.0) * D);
+        F = math::Log((1.0 - P1) / (1.0 - R * P1)) / ((R - 1.0) * D);
       } else {
         // F = (P1 / D) / (1 − P1)
         F = (P1 / D) / (1.0 - P1);
@@ -170,7 +173,8 @@ ShellCount ComputeShellCount(double area, const EndTemperatures& ends, double mi
     // K = exchangerArea / (maxShellArea × N)
     const double K = s.exchangerArea / (maxShellArea * N);
     s.parallelUnits = K;
-    s.totalShells = integerShells ? N * TruncateThroughInteger(std::ceil(K)) : N * SmoothRoundUp(K);
+    s.totalShells =
+        integerShells ? N * TruncateThroughInteger(math::Ceil(K)) : N * SmoothRoundUp(K);
   } else {
     s.totalShells = N;
   }

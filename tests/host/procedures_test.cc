@@ -51,7 +51,7 @@ TEST(VRK13_TLV_LMTD, SlotsSharingAnOffsetReadTheSameElement) {
   call.Call(Lmtd(), 0);
   EXPECT_EQ(call.Status(), 1);
   // (64, 64), not (64, -8) which would give 1.
-  EXPECT_NEAR(call.Output(1), 64.0, 1e-12);
+  EXPECT_EQ(call.Output(1), 64.0);
 }
 
 // The ten capital-cost slots in slot order.

@@ -1,0 +1,150 @@
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+#include "math/double_double.h"
+#include "math/elementary.h"
+#include "math/exp_core.h"
+#include "math/fixed_functions.h"
+#include "math/rounding.h"
+
+namespace jq::math {
+
+namespace {
+
+// tanh(a) = 1 - 2 / (e^2a + 1) in fixed point, for 2^-27 <= a < 19.1, within 2^15 ulps:
+// e^2a - 1 = 2^k (1 + ExpM1Small(r)) - 1 with 2a = k ln 2 + r carries 2^14 + 1.42 k ulps times
+// 2^k, at most 2^14.7 ulps relative to e^2a + 1 >= 0.7 2^k; the reciprocal of that sum (at most
+// 1/2) passes it on halved and adds 4 ulps; doubled: below 2^15 ulps. tanh(a) > 2^-28, so the
+// relative error stays below 2^-(64(N-1) - 43).
+template <int N>
+fixed::Fixed<N> TanhFixed(double a) {
+  const fixed::Fixed<N> t = fixed::FromDouble<N>(2.0 * a);
+  fixed::Fixed<N> r;
+  const std::int64_t k = fixed::ReduceByLn2(t, &r);
+  fixed::Fixed<N> sum;  // e^2a + 1
+  if (k == 0) {
+    sum = fixed::Add(fixed::ExpM1Small(t), fixed::FromInteger<N>(2));
+  } else {
+    const fixed::Fixed<N> exp = fixed::Add(fixed::FromInteger<N>(1), fixed::ExpM1Small(r));
+    sum = fixed::Add(fixed::ShiftLeft(exp, static_cast<int>(k)), fixed::FromInteger<N>(1));
+  }
+  const fixed::Fixed<N> reciprocal = fixed::Reciprocal(sum);
+  return fixed::Subtract(fixed::FromInteger<N>(1), fixed::ShiftLeft(reciprocal, 1));
+}
+
+double TanhHardCase(double a) {
+  double result;
+  if (fixed::RoundIfSafe(TanhFixed<5>(a), fixed::PowerOfTwoUlps<5>(16), 0, &result)) {
+    return result;
+  }
+  const fixed::Fixed<9> fine = TanhFixed<9>(a);
+  if (fixed::RoundIfSafe(fine, fixed::PowerOfTwoUlps<9>(16), 0, &result)) return result;
+  return fixed::RoundToDouble(fine, 0);
+}
+
+// e^s - 1 for 2^-26 <= s <= ln2/256 from ExpCore's series: its error below u s^3 + 2^-78 s^2
+// + s^8/8! and the final sum's u |rest| make the relative error below 1.2u s^2 + 2^-78 s, which
+// is below 2^-52 s^2 + 2^-104.
+DoubleDouble ExpM1Small(double s) {
+  const detail::ExpM1Parts series = detail::ExpM1Series(s);
+  return FastTwoSum(series.head.hi, series.head.lo + series.rest);
+}
+
+// n / d for double-doubles with d >= 1 and |n.lo| <= 2^-50 |n.hi|, |d.lo| <= 2^-50 d.hi, with
+// one division, as qh + ql, |ql| <= 2^-24 |qh| (not renormalised): qh, the quotient of the high
+// parts cut to 26 bits, then the remainder n - qh d formed from d = dh + dp with dh of 26 bits,
+// so that qh dh is exact and n.hi - qh dh exact (Sterbenz: qh dh lies within 2^-24 of n.hi),
+// and ql, the remainder times 1 / d.hi.
+//   The remainder, below 2^-25 |n| (qh within 2^-25 of n/d), carries the roundings of its
+//   three operations and of dp (below 3u 2^-25 |n|), its quotient three more (u |ql| each, the
+//   reciprocal, the product, d.lo against d.hi): within 2^-75.3 of the quotient in all.
+DoubleDouble Quotient(DoubleDouble n, DoubleDouble d) {
+  const double inverse = 1.0 / d.hi;
+  const double qh = High26(n.hi * inverse);
+  const double dh = High26(d.hi);
+  const double dp = (d.hi - dh) + d.lo;
+  const double remainder = ((n.hi - qh * dh) + n.lo) - qh * dp;
+  return {qh, remainder * inverse};
+}
+
+// tanh a for a >= 0.5 (e = e^2a >= e) from the plain-double exponential: (e - 1) / (e + 1),
+// both formed by Fast2Sum from e = eh + el. e's relative error (kExpFastError) reaches tanh
+// damped by 2e / (e^2 - 1), at most 0.851 and at most 2.4 / e <= 2.43 2^-k for e = v 2^k with
+// v >= 0.99 (ExpFast); the quotient adds 2^-75.3 (Quotient). The rounding test takes qh + ql
+// as it comes: ql -+ bound is rounded within u (2^-24 + 2^-59) |qh| < 2^-76.9 |qh|, which the
+// 2^-20 of the bound that the test adds does not cover, so the bound adds it: 2^-75 + 2^-76.9
+// stated as 2^-74.
+bool TanhFast(double s, double* result) {
+  const detail::ScaledDoubleDouble exp =
+      detail::ExpFast(detail::ReduceExp(DoubleDouble{s, 0.0}));
+  const DoubleDouble value = FastTwoSum(exp.value.hi, exp.value.lo);
+  const double scale = detail::PowerOfTwo(exp.exponent);
+  const double eh = value.hi * scale;
+  const double el = value.lo * scale;
+  const DoubleDouble minus_one = FastTwoSum(eh, -1.0);
+  const DoubleDouble plus_one = FastTwoSum(eh, 1.0);
+  const DoubleDouble tanh = Quotient({minus_one.hi, minus_one.lo + el},
+                                     {plus_one.hi, plus_one.lo + el});
+  const double damping = std::min(0.851, 2.43 * detail::PowerOfTwo(-exp.exponent));
+  const double relative = detail::kExpFastError * damping + 0x1p-74;
+  return detail::RoundedIfSafe(tanh, relative * tanh.hi, result);
+}
+
+}  // namespace
+
+// tanh x = E / (E + 2) with E = e^2|x| - 1, the sign of x restored at the end.
+//   |x| < 2^-27: tanh x = x (1 - d) with 0 < d < x^2/3 < 2^-55.5, less than half the gap to the
+//     double below x (at least 2^-54 x): the result is x itself.
+//   |x| >= 19.1: 1 - tanh x = 2 / (e^2x + 1) < 2^-54, half the gap below 1: the result is +-1.
+//   Between: E within 2^-52 s^2 relative below s = 2|x| = ln2/256 (ExpM1Small), and within
+//     ExpCore's 2^-76 (1 + 1/E) above, where subtracting 1 from e^s = E + 1 magnifies the error
+//     by (E + 1) / E; in E / (E + 2) the error shrinks by 2 / (E + 2); the sum E + 2 (2u^2) and
+//     the quotient (15u^2 + 56u^3) add under 2^-99.
+namespace {
+
+// The double-double path and the fixed-point fallback for 2^-27 <= a < 19.1, out of line so
+// that the first stage keeps its registers.
+[[gnu::noinline]] double TanhAccurate(double a) {
+  const double s = 2.0 * a;
+  DoubleDouble e;
+  double eps;  // relative error of E, times 2/(E + 2) or a bound of it
+  if (s < 0x1.62p-9) {  // below ln2/256
+    e = ExpM1Small(s);
+    eps = 0x1p-52 * (s * s);
+  } else {
+    const detail::ScaledDoubleDouble exp = detail::ExpCore(DoubleDouble{s, 0.0});
+    const double scale = detail::PowerOfTwo(exp.exponent);
+    e = Add(DoubleDouble{exp.value.hi * scale, exp.value.lo * scale}, -1.0);
+    // (1 + 1/E) 2/(E + 2) <= 1 + 1/E <= 1 + 1/s <= 1 + 2^-(exponent of s), as s <= E.
+    const double inverse_power = std::bit_cast<double>(
+        (std::uint64_t{2046} << 52) - (std::bit_cast<std::uint64_t>(s) & 0x7FF0000000000000ULL));
+    eps = detail::kExpCoreError * (1.0 + inverse_power);
+  }
+  const DoubleDouble tanh = Divide(e, Add(e, 2.0));
+  const double bound = (eps + 0x1p-99) * tanh.hi;
+  double result;
+  if (detail::RoundedIfSafe(tanh, bound, &result)) return result;
+  return TanhHardCase(a);
+}
+
+}  // namespace
+
+double Tanh(double x) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  const std::uint64_t magnitude_bits = bits & 0x7FFFFFFFFFFFFFFFULL;
+  const std::uint64_t sign_bit = bits - magnitude_bits;
+  if (magnitude_bits < 0x3E40000000000000ULL) return x;  // |x| < 2^-27, zeros included
+  if (magnitude_bits > 0x7FF0000000000000ULL) return x + x;  // NaN
+  const double a = std::bit_cast<double>(magnitude_bits);
+  // tanh a is positive: x's sign bit set on it, without a branch on the sign.
+  const auto with_sign = [sign_bit](double t) {
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(t) | sign_bit);
+  };
+  if (a >= 19.1) return with_sign(1.0);
+  double result;
+  if (a >= 0.5 && TanhFast(2.0 * a, &result)) return with_sign(result);
+  return with_sign(TanhAccurate(a));
+}
+
+}  // namespace jq::math
