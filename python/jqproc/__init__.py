@@ -8,7 +8,7 @@ temperatures °C (or K), heat-transfer coefficients W/(m² K), areas m².
     hot = jqproc.Stream([150, 120, 60, 50], [400, 360, 140, 100], flow=1000)
     cold = jqproc.Stream([20, 60, 120], [0, 150, 200], flow=1500)
     sized = jqproc.exchanger_area(hot, cold, duty=300, coefficient=500)
-    sized.area, sized.shells   # (5.5480883572353665, 3.9948448176928326)
+    sized.area, sized.shells   # (5.548088357235367, 3.9948448176928326)
 
 The library is looked for at the path in JQPROC_LIBRARY, beside this package, and in the build
 tree of the checkout (build/default/bin/JqProc.so).

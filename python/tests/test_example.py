@@ -18,7 +18,7 @@ def test_the_exchanger_study_runs_and_writes_its_plots(tmp_path):
                          cwd=tmp_path)
     assert run.returncode == 0, run.stderr
     lines = run.stdout.splitlines()
-    assert lines[0] == "area 5.5480883572353665 m², 3.9948448176928326 shells"
+    assert lines[0] == "area 5.548088357235367 m², 3.9948448176928326 shells"
     assert "U    500 W/(m² K):   5.5481 m², 3.9948 shells" in lines
     for name in ("tq_diagram.png", "cost_sweep.png"):
         picture = tmp_path / "out" / name

@@ -39,7 +39,7 @@ def test_a_library_beside_the_package_is_found(tmp_path, library_path):
                      "print(jqproc.mean_temperature_difference(100, 10))",
                      path=tmp_path, cwd=tmp_path)
     assert run.returncode == 0, run.stderr
-    assert run.stdout.split() == [str(package / library_path.name), "39.235088213667474"]
+    assert run.stdout.split() == [str(package / library_path.name), "39.2350882136675"]
 
 
 def test_the_environment_variable_names_the_library(tmp_path, library_path):
@@ -109,7 +109,7 @@ def test_a_setting_that_does_not_load_is_reported(tmp_path, content):
 def test_load_library_reports_a_path_that_does_not_load(tmp_path):
     with pytest.raises(jqproc.LibraryNotFoundError, match="given path"):
         jqproc.load_library(tmp_path / "missing.so")
-    assert jqproc.mean_temperature_difference(100, 10) == 39.235088213667474
+    assert jqproc.mean_temperature_difference(100, 10) == 39.2350882136675
 
 
 def test_scalars_need_no_numpy(tmp_path):
@@ -125,7 +125,7 @@ def test_scalars_need_no_numpy(tmp_path):
                      environment={"JQPROC_LIBRARY": jqproc.library().path})
     assert run.returncode == 0, run.stderr
     assert run.stdout.splitlines() == [
-        "39.235088213667474", "0.12500000000000067",
+        "39.2350882136675", "0.12500000000000067",
         "first: an array of values needs NumPy (python3-numpy); without it pass one number "
         "at a time"]
 

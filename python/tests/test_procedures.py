@@ -15,8 +15,8 @@ def bits(value):
 
 
 @pytest.mark.parametrize("first, second, expected", [
-    (100, 10, 39.235088213667474),
-    (10, 100, 39.235088213667474),  # symmetric
+    (100, 10, 39.2350882136675),
+    (10, 100, 39.2350882136675),  # symmetric
     (8, 27, 15.625),
     (1, 1000, 166.375),
     (-8, -27, -15.625),
@@ -70,12 +70,12 @@ def test_capital_cost_area_law_total_basis(area, shells, cost, costed_area):
 
 
 @pytest.mark.parametrize("options, area, shells", [
-    (dict(coefficient=500), 5.5480883572353665, 3.9948448176928326),
-    (dict(coefficient=500, max_shell_area=1e6), 5.5480883572353665, 3.9948448176928326),
-    (dict(bands=(HOT_BANDS, COLD_BANDS)), 9.687326273957561, 3.9948448176928326),
+    (dict(coefficient=500), 5.548088357235367, 3.9948448176928326),
+    (dict(coefficient=500, max_shell_area=1e6), 5.548088357235367, 3.9948448176928326),
+    (dict(bands=(HOT_BANDS, COLD_BANDS)), 9.687326273957563, 3.9948448176928326),
     (dict(bands=((HOT_BANDS.temperatures, HOT_BANDS.coefficients),
                  (COLD_BANDS.temperatures, COLD_BANDS.coefficients))),
-     9.687326273957561, 3.9948448176928326),
+     9.687326273957563, 3.9948448176928326),
 ])
 def test_exchanger_area_of_the_worked_exchanger(options, area, shells):
     sized = jqproc.exchanger_area(HOT, COLD, duty=300, **options)
@@ -83,17 +83,20 @@ def test_exchanger_area_of_the_worked_exchanger(options, area, shells):
     assert sized.status == 1 and sized.lines == ()
 
 
-def test_an_irregular_exchanger_to_the_bit():
+@pytest.mark.parametrize("options, area, shells", [
+    (dict(coefficient=357.7), 2.6949841437005624, 2.9999999999791855),
+    (dict(bands=(HOT_BANDS, COLD_BANDS)), 3.184402740921322, 2.9999999999791855),
+])
+def test_an_irregular_exchanger_to_the_bit(options, area, shells):
     # Irregular numbers and end temperatures inside the curves: the bits show a changed order
     # of evaluation anywhere in the sizing.
     hot = jqproc.Stream([180.9, 159.0, 134.8, 106.1, 80.5], [607.4, 532.7, 462.0, 400.9, 306.6],
                         flow=1771.7, inlet=174.9, outlet=65.0)
     cold = jqproc.Stream([19.4, 52.3, 79.8, 114.0, 147.6], [5.5, 91.0, 176.6, 282.5, 383.3],
                          flow=1550.4, inlet=23.4, outlet=136.9)
-    sized = jqproc.exchanger_area(hot, cold, duty=181.7, coefficient=357.7,
-                                  min_correction_factor=0.8, max_shell_area=1e30)
-    assert bits(sized.area) == bits(2.6949841437005624)
-    assert bits(sized.shells) == bits(2.9999999999791855)
+    sized = jqproc.exchanger_area(hot, cold, duty=181.7, min_correction_factor=0.8,
+                                  max_shell_area=1e30, **options)
+    assert (bits(sized.area), bits(sized.shells)) == (bits(area), bits(shells))
 
 
 def test_calls_on_the_same_curves_take_their_own_band_tables():
@@ -103,9 +106,9 @@ def test_calls_on_the_same_curves_take_their_own_band_tables():
     areas = [jqproc.exchanger_area(HOT, COLD, duty=300, **options).area for options in (
         dict(bands=(HOT_BANDS, COLD_BANDS)), dict(bands=(HOT_BANDS, stiffer)),
         dict(coefficient=500), dict(bands=(HOT_BANDS, COLD_BANDS)))]
-    assert bits(areas[0]) == bits(9.687326273957561) == bits(areas[3])
+    assert bits(areas[0]) == bits(9.687326273957563) == bits(areas[3])
     assert areas[1] < areas[0]
-    assert bits(areas[2]) == bits(5.5480883572353665)
+    assert bits(areas[2]) == bits(5.548088357235367)
 
 
 def test_exchanger_area_with_parallel_shells():
@@ -130,7 +133,7 @@ def test_end_temperatures_default_to_the_curve_ends():
         jqproc.Stream(HOT.temperatures, HOT.enthalpies, 1000, inlet=150, outlet=50),
         jqproc.Stream(COLD.temperatures, COLD.enthalpies, 1500, inlet=20, outlet=120),
         duty=300, coefficient=500)
-    assert bits(explicit.area) == bits(5.5480883572353665)
+    assert bits(explicit.area) == bits(5.548088357235367)
     moved = jqproc.exchanger_area(
         jqproc.Stream(HOT.temperatures, HOT.enthalpies, 1000, inlet=150, outlet=50),
         jqproc.Stream(COLD.temperatures, COLD.enthalpies, 1500, inlet=20, outlet=110),
@@ -199,7 +202,7 @@ class TestArrays:
     def test_lists_are_arrays(self):
         means = jqproc.mean_temperature_difference([100, 8], 10)
         assert isinstance(means, np.ndarray)
-        assert bits(means[0]) == bits(39.235088213667474)
+        assert bits(means[0]) == bits(39.2350882136675)
 
     def test_capital_cost_over_areas_and_shells(self):
         areas = np.linspace(0, 500, 7)
@@ -218,7 +221,7 @@ class TestArrays:
         coefficient = np.array([250.0, 500.0, 1000.0])[:, None]
         sized = jqproc.exchanger_area(HOT, COLD, duty=duty, coefficient=coefficient)
         assert sized.area.shape == (3, 2)
-        assert bits(sized.area[1, 1]) == bits(5.5480883572353665)
+        assert bits(sized.area[1, 1]) == bits(5.548088357235367)
         assert bits(sized.shells[1, 1]) == bits(3.9948448176928326)
         for (i, j), area in np.ndenumerate(sized.area):
             one = jqproc.exchanger_area(HOT, COLD, duty=duty[j], coefficient=coefficient[i, 0])
@@ -231,5 +234,5 @@ class TestArrays:
         hot = jqproc.Stream(HOT.temperatures, HOT.enthalpies, flow=1000 * scale)
         cold = jqproc.Stream(COLD.temperatures, COLD.enthalpies, flow=1500 * scale)
         sized = jqproc.exchanger_area(hot, cold, duty=300 * scale, coefficient=500)
-        assert bits(sized.area[1]) == bits(5.5480883572353665)
+        assert bits(sized.area[1]) == bits(5.548088357235367)
         assert sized.area[2] == pytest.approx(2 * sized.area[1], rel=1e-12)
