@@ -55,7 +55,7 @@ class HostVectors {
   std::vector<std::string> positionNames_;
 };
 
-// The work vector a case's calls share: max(workLength, 0) elements of zero, never empty.
+// The work vector a case's calls share: max(workLength, 1) elements of zero, never empty.
 std::vector<double> WorkVector(JqInteger workLength);
 
 }  // namespace jq::host

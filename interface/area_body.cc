@@ -1,19 +1,9 @@
 #include "interface/area_body.h"
 
-#include <cstddef>
-#include <span>
-
+#include "interface/host_array.h"
 #include "thermal/exchanger_sizing.h"
 
 namespace jq {
-namespace {
-
-// A host array of `count` elements; the frames check nothing, and a negative count is no element.
-std::span<const double> HostArray(const double* first, std::int64_t count) {
-  return {first, count > 0 ? static_cast<std::size_t>(count) : std::size_t{0}};
-}
-
-}  // namespace
 
 void AreaBody(ZoneWorkspace& workspace, const double* hotEnthalpy,
               const std::int64_t& hotEnthalpyCount, const double* hotTemperature,

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "interface/JqProc.h"
+#include "interface/host_array.h"
 #include "messages/su_print.h"
 #include "spline/spline_procedure.h"
 
@@ -19,11 +20,6 @@ namespace spline_body_detail {
 // checked, and any pair of them names some column.
 inline JqInteger WrappingSum(JqInteger a, JqInteger b) {
   return static_cast<JqInteger>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
-}
-
-// A host table of `count` doubles; a count below 0 holds none.
-inline std::span<const double> Table(const double* first, JqInteger count) {
-  return {first, count > 0 ? static_cast<std::size_t>(count) : 0};
 }
 
 // Row 1 of the derivative matrix over columns 1 .. s1 + s2 + 3: the slope in the column of
@@ -57,8 +53,8 @@ inline void SplineBody(SplineState& state, MessageState& messages, const JqInteg
                        const JqInteger& workLength, double* derivatives,
                        const JqInteger& leadingDimension, const JqInteger& callMode) {
   using namespace spline_body_detail;
-  const SplinePoints points{pointCount, Table(ordinates, ordinateCount),
-                            Table(abscissas, abscissaCount)};
+  const SplinePoints points{pointCount, HostArray(ordinates, ordinateCount),
+                            HostArray(abscissas, abscissaCount)};
   if (callMode == 1) {
     status = SplineFit(messages, points, method, work, workLength);
     return;
@@ -70,7 +66,7 @@ inline void SplineBody(SplineState& state, MessageState& messages, const JqInteg
   // Only callMode 3 and 4 report the slope.
   const bool withSlope = callMode != 0;
   const SplineValue spline =
-      SplineEvaluate(state, points, xEval, Table(work, workLength), withSlope);
+      SplineEvaluate(state, points, xEval, HostArray(work, workLength), withSlope);
   if (spline.status == 4) {
     status = 4;
     return;

@@ -29,6 +29,14 @@ inline std::string CaseName(std::string_view description) {
   return name;
 }
 
+// The name a parameterised case carries itself, its `name` member.
+struct OwnName {
+  template <class ParamInfo>
+  std::string operator()(const ParamInfo& info) const {
+    return std::string(info.param.name);
+  }
+};
+
 // A value as ten significant digits: 99.99999995 becomes 99_99999995, -0.0 minus0.
 inline std::string NumberName(double value) {
   char text[32];

@@ -3,10 +3,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "cost/capital_cost.h"
 #include "interface/capital_cost_body.h"
+#include "tests/same_bits.h"
 
 namespace jq {
 namespace {
@@ -32,7 +32,7 @@ struct Priced {
   std::int64_t status = 0;
 };
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+using jqtest::SameBits;
 
 // Prices through the procedure's body, as the host calls it, and checks that it hands over
 // exactly what CapitalCost gives.

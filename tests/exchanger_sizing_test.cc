@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "interface/area_body.h"
+#include "tests/same_bits.h"
 #include "tests/sentinels.h"
 #include "thermal/curve_lookup.h"
 #include "thermal/mean_temperature_difference.h"
@@ -118,7 +119,7 @@ void ExpectList(const std::vector<double>& values, const std::vector<double>& ex
   }
 }
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+using jqtest::SameBits;
 
 TEST(ExchangerArea, BreakpointsAreTransferredAndSortedByDuty) {
   // Duties run from the cold inlet's enthalpy: shifting the cold curve's enthalpies moves none.
@@ -477,30 +478,38 @@ TEST(ExchangerArea, RefusesWhatCannotBeSizedAndWritesNothing) {
 // The procedure answers a refusal with status 4 and NaN in both output slots, never the previous
 // call's values; a negative count is no array at all.
 TEST(ExchangerArea, TheProcedureRefusesWithStatusFourAndNaNOutputs) {
+  // The size entries the host passes: curve points and band entries on each side.
+  struct Counts {
+    std::int64_t hot = 4, cold = 3, hotBands = 3, coldBands = 3;
+  };
   struct Refusal {
     const char* what;
-    void (*change)(Exchanger&, std::int64_t&, std::int64_t&);
+    void (*change)(Exchanger&, Counts&);
   };
   const Refusal refusals[] = {
-      {"one hot point", [](Exchanger&, std::int64_t& hot, std::int64_t&) { hot = 1; }},
-      {"no cold point", [](Exchanger&, std::int64_t&, std::int64_t& cold) { cold = 0; }},
-      {"negative hot count", [](Exchanger&, std::int64_t& hot, std::int64_t&) { hot = -3; }},
+      {"one hot point", [](Exchanger&, Counts& n) { n.hot = 1; }},
+      {"no cold point", [](Exchanger&, Counts& n) { n.cold = 0; }},
+      {"negative hot count", [](Exchanger&, Counts& n) { n.hot = -3; }},
       {"empty hot bands under tables",
-       [](Exchanger& e, std::int64_t&, std::int64_t&) {
-         e.coefficientSource = kCoefficientsFromBands, e.hotBandCount = 0;
+       [](Exchanger& e, Counts& n) {
+         e.coefficientSource = kCoefficientsFromBands, n.hotBands = 0;
+       }},
+      {"negative cold band count under tables",
+       [](Exchanger& e, Counts& n) {
+         e.coefficientSource = kCoefficientsFromBands, n.coldBands = -1;
        }},
       {"1001 breakpoints",
-       [](Exchanger& e, std::int64_t& hot, std::int64_t& cold) {
+       [](Exchanger& e, Counts& n) {
          e = WithColdBreakpoints(kMaxBreakpoints + 1);
-         hot = 2, cold = static_cast<std::int64_t>(e.coldCount);
+         n.hot = 2, n.cold = static_cast<std::int64_t>(e.coldCount);
        }},
   };
   for (const Refusal& r : refusals) {
     Exchanger e;
-    std::int64_t hotCount = 4, coldCount = 3;
-    r.change(e, hotCount, coldCount);
-    const std::int64_t hotBands = static_cast<std::int64_t>(e.hotBandCount);
-    const std::int64_t coldBands = static_cast<std::int64_t>(e.coldBandCount);
+    Counts n;
+    r.change(e, n);
+    const std::int64_t hotCount = n.hot, coldCount = n.cold;
+    const std::int64_t hotBands = n.hotBands, coldBands = n.coldBands;
     double exchangerArea = kUntouched, totalShells = kUntouched;
     std::int64_t status = 0;
     ZoneWorkspace workspace;

@@ -14,6 +14,8 @@
 #include <ostream>
 #include <vector>
 
+#include "tests/case_name.h"
+
 namespace {
 
 constexpr std::int64_t kMethods[] = {KMTH_NOT_A_KNOT, KMTH_SHAPE_PRESERVING, KMTH_NATURAL};
@@ -222,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 1, 2, 3},
                   {0, 1, 1, 2},
                   {1.5, 0.0, 0.0, 1.5}}),
-    [](const ::testing::TestParamInfo<SlopeCase>& info) { return info.param.name; });
+    jqtest::OwnName());
 
 // One six-point fit per method, every written element to the bit: the four coefficients of each
 // of the five pieces, then the six knot slopes. The expected words come from a separate model of

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/capture_stdout.h"
+#include "tests/case_name.h"
 #include "tests/recording_handlers.h"
 
 namespace jq {
@@ -80,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         BreakCase{"QuoteIsNoCandidate", {{20, '"'}, {60, '"'}}, 256},
         BreakCase{"CandidateAfterClosedQuote", {{20, '"'}, {30, ' '}, {40, '"'}, {45, '.'}}, 45},
         BreakCase{"CharacterAbove127IsSeparator", {{150, '\xE9'}}, 150}),
-    [](const ::testing::TestParamInfo<BreakCase>& info) { return info.param.name; });
+    jqtest::OwnName());
 
 TEST_F(LineBufferTest, NewlineSendsTheLineWithoutStoringIt) {
   Put("ab\n\n");

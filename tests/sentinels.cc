@@ -5,7 +5,7 @@
 namespace jqtest {
 
 FencedTable::FencedTable(const std::vector<double>& values)
-    : storage_(SentinelDoubles(values.size() + 2 * kFence)) {
+    : storage_(Sentinels(values.size() + 2 * kFence)) {
   std::copy(values.begin(), values.end(), storage_.begin() + kFence);
 }
 

@@ -14,9 +14,7 @@ namespace jqtest {
 
 using jq::host::IsSentinel;
 using jq::host::Sentinel;
-
-// `count` doubles, element i holding Sentinel(i).
-inline std::vector<double> SentinelDoubles(std::size_t count) { return jq::host::Sentinels(count); }
+using jq::host::Sentinels;
 
 // A table of doubles with sentinels on either side: a routine that reads an element before or
 // after it gets a NaN into its arithmetic, so the read shows in the result instead of picking up

@@ -12,7 +12,9 @@
 #include "interface/JqProc.h"
 #include "interface/spline_body.h"
 #include "kumath/kumath.h"
+#include "tests/case_name.h"
 #include "tests/recording_handlers.h"
+#include "tests/same_bits.h"
 #include "tests/sentinels.h"
 
 namespace jq {
@@ -194,9 +196,7 @@ bool SomePairDescends(const std::vector<double>& x) {
   return false;
 }
 
-bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
-}
+using jqtest::SameBits;
 
 // Equal, or both NaN.
 void ExpectValue(double actual, double expected, const char* what) {
@@ -224,7 +224,7 @@ TEST_P(SplineBothOrdersTest, InPlaceAndSortedCopyAgreeToTheBit) {
     inPlace.Run(callMode);
     sorted.Run(callMode);
 
-    EXPECT_EQ(std::memcmp(&inPlace.yEval, &sorted.yEval, sizeof(double)), 0)
+    EXPECT_TRUE(SameBits(inPlace.yEval, sorted.yEval))
         << inPlace.yEval << " in place, " << sorted.yEval << " sorted";
     EXPECT_TRUE(SameBits(inPlace.derivatives, sorted.derivatives));
     EXPECT_EQ(inPlace.status, sorted.status);
@@ -292,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {0.0, kNaN, 3.0, 2.0}, kFourKnotTable, 0.5, kNaN, kNaN, 1},
         BothOrdersCase{"NaNAbscissaBeyondTheLastKnot", {0.0, kNaN, 2.0, 3.0},
                        {0.0, kNaN, 3.0, 2.0}, kFourKnotTable, 4.0, 7.0, 1.0, 2}),
-    [](const ::testing::TestParamInfo<BothOrdersCase>& info) { return info.param.name; });
+    jqtest::OwnName());
 
 // A host steps xEval up and down the table, calling again and again on the same points. Each
 // evaluation must find the same piece as one on the same points in another order (a sorted
@@ -324,7 +324,7 @@ TEST(SplineProcedure, EvaluationsInSequenceFindTheSamePieceWhateverCameBefore) {
     inPlace.xEval = sorted.xEval = xEval;
     sorted.Run(4);
     inPlace.Run(4);
-    EXPECT_EQ(std::memcmp(&inPlace.yEval, &sorted.yEval, sizeof(double)), 0)
+    EXPECT_TRUE(SameBits(inPlace.yEval, sorted.yEval))
         << inPlace.yEval << " in place, " << sorted.yEval << " sorted";
     EXPECT_TRUE(SameBits(inPlace.derivatives, sorted.derivatives));
     EXPECT_EQ(inPlace.status, sorted.status);
@@ -517,7 +517,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"FitOfOnePoint", 1, 1, 200},
                       RefusalCase{"FitOfNoPoint", 1, 0, 200},
                       RefusalCase{"FitOfNegativeCount", 1, -3, 200}),
-    [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+    jqtest::OwnName());
 
 // A point count beyond what the host's tables hold (their size entries) is never read past the
 // tables' ends: nothing is copied, and fits and evaluations are refused like those of too few
@@ -628,7 +628,7 @@ INSTANTIATE_TEST_SUITE_P(
         // more than the 32 knot places: not copied, still refused with the messages
         FitRefusalCase{"FortyPointsShortWork", 40, 199, WorkspaceLines("199", "200")},
         FitRefusalCase{"FortyPoints", 40, 200, kPointLimitLines}),
-    [](const ::testing::TestParamInfo<FitRefusalCase>& info) { return info.param.name; });
+    jqtest::OwnName());
 
 TEST(SplineProcedure, FitOfTwentyPointsInExactlyFiveTimesTwentyIsServed) {
   std::vector<double> x(20), y(20);

@@ -17,6 +17,7 @@
 #include "messages/fault_texts.h"
 #include "messages/line_buffer.h"
 #include "tests/capture_stdout.h"
+#include "tests/case_name.h"
 #include "tests/recording_handlers.h"
 
 namespace jq {
@@ -221,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"abc", "xyz", kWideHi},
                    {"abc|xy|hi"},
                    ""}),
-    [](const ::testing::TestParamInfo<EngineCase>& info) { return info.param.name; });
+    jqtest::OwnName());
 
 TEST_F(SuPrintTest, AddressConversionPrintsTheAddressItself) {
   const int value = 0;
@@ -457,7 +458,7 @@ INSTANTIATE_TEST_SUITE_P(
         FreshCase{"WideTextLongerThanTheBuffer", "%ls", kWide100.c_str(), std::string(100, 'w')},
         FreshCase{"WideTextPrecisionBeyondTheBuffer", "%.70ls", kWide100.c_str(),
                   std::string(70, 'w')}),
-    [](const ::testing::TestParamInfo<FreshCase>& info) { return std::string(info.param.name); });
+    jqtest::OwnName());
 
 }  // namespace
 }  // namespace jq

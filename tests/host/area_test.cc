@@ -6,11 +6,11 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <vector>
 
 #include "tests/host/test_host.h"
+#include "tests/same_bits.h"
 
 namespace jqtest {
 namespace {
@@ -238,8 +238,6 @@ Result Size(const AreaInputs& inputs, JqInteger callMode = 0) {
   ExpectNothingElseWritten(call);
   return {call.Status(), call.Output(1), call.Output(2)};
 }
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 double Relative(double value, double reference) {
   return std::fabs(value - reference) / std::fabs(reference);

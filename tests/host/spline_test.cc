@@ -164,41 +164,40 @@ void ExpectOnlyStatusFour(const HostCall& call) {
   EXPECT_TRUE(call.ControlsUnchanged());
 }
 
-const std::vector<std::string> kWorkspaceLines = {
-    " Workspace size of 99 specified in PROCEDURE pSpline is too small ",
-    " Please increase to 100 or greater."};
-const std::vector<std::string> kPointLimitLines = {
-    " Number of points is greater than the maximum allowed (20).",
-    " Please contact your local customer support office for assistance."};
+// The fits refused with a message: a work vector one short, and one point too many.
+const struct RefusedFitCase {
+  int n;
+  JqInteger workLength;
+  std::vector<std::string> lines;
+} kRefusedFits[] = {
+    {20,
+     99,
+     {" Workspace size of 99 specified in PROCEDURE pSpline is too small ",
+      " Please increase to 100 or greater."}},
+    {21,
+     105,
+     {" Number of points is greater than the maximum allowed (20).",
+      " Please contact your local customer support office for assistance."}},
+};
 
 TEST(SU55IF_SPSPLINE, RefusalsReachThePrintHandlerAsTwoLines) {
   RecordingPrintHandler handler;
   UsePrintHandler(&handler);
-  HostCall shortWork = RefusedFit(20, 99);
-  shortWork.Call(Spline(), 1);
-  ExpectOnlyStatusFour(shortWork);
-  EXPECT_EQ(handler.lines, kWorkspaceLines);
-  EXPECT_EQ(handler.calls, "LLE");
-  EXPECT_EQ(handler.kinds, std::vector<std::int32_t>{0});
-
-  handler.Clear();
-  HostCall tooMany = RefusedFit(21, 105);
-  tooMany.Call(Spline(), 1);
-  ExpectOnlyStatusFour(tooMany);
-  EXPECT_EQ(handler.lines, kPointLimitLines);
-  EXPECT_EQ(handler.calls, "LLE");
-  EXPECT_EQ(handler.kinds, std::vector<std::int32_t>{0});
+  for (const RefusedFitCase& c : kRefusedFits) {
+    handler.Clear();
+    HostCall call = RefusedFit(c.n, c.workLength);
+    call.Call(Spline(), 1);
+    ExpectOnlyStatusFour(call);
+    EXPECT_EQ(handler.lines, c.lines) << "n " << c.n;
+    EXPECT_EQ(handler.calls, "LLE") << "n " << c.n;
+    EXPECT_EQ(handler.kinds, std::vector<std::int32_t>{0}) << "n " << c.n;
+  }
   UsePrintHandler(nullptr);
 }
 
 TEST(SU55IF_SPSPLINE, RefusalsGoToStandardOutputWithoutAPrintHandler) {
   UsePrintHandler(nullptr);
-  const struct {
-    int n;
-    JqInteger workLength;
-    const std::vector<std::string>& lines;
-  } cases[] = {{20, 99, kWorkspaceLines}, {21, 105, kPointLimitLines}};
-  for (const auto& c : cases) {
+  for (const RefusedFitCase& c : kRefusedFits) {
     HostCall call = RefusedFit(c.n, c.workLength);
     CapturedStdout captured;
     ASSERT_TRUE(captured.Started());

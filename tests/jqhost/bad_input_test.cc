@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/case_name.h"
 #include "tests/jqhost/jqhost_runner.h"
 
 namespace jqtest {
@@ -287,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
                  .file = "command line",
                  .place = "argument 1",
                  .problem = "unknown option --frobnicate"}),
-    [](const testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
+    jqtest::OwnName());
 
 TEST(BadInputs, TheCaseIsCheckedBeforeTheLibraryIsOpened) {
   Json c = ExampleCase(kLmtd);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/case_name.h"
 #include "tests/jqhost/jqhost_runner.h"
 
 namespace jqtest {
@@ -126,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "1: done"},
         RequestRow{"SplineTwo", kCases[9].c_str(), "2 (not served: status 4 and nothing else)",
                    "4: refused, the request is not one this procedure serves"}),
-    [](const testing::TestParamInfo<RequestRow>& info) { return std::string(info.param.name); });
+    jqtest::OwnName());
 
 TEST(TextReport, OutputsCarryTheirUnits) {
   const HostRun run = RunHost({ExamplePath("area_given_coefficient.json")});

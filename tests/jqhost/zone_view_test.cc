@@ -17,6 +17,7 @@
 #include "host/case_run.h"
 #include "host/jqproc_library.h"
 #include "host/print_handler.h"
+#include "tests/case_name.h"
 #include "tests/jqhost/jqhost_runner.h"
 
 namespace jqtest {
@@ -99,9 +100,7 @@ TEST_P(Warnings, FireOnTheirCaseAndLeaveTheExitStatusAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OnePerWarning, Warnings, testing::ValuesIn(WarningRows()),
-                         [](const testing::TestParamInfo<WarningRow>& info) {
-                           return std::string(info.param.name);
-                         });
+                         jqtest::OwnName());
 
 TEST(Warnings, NameTheQuantityAndTheValues) {
   const std::map<std::string, std::string> expected{

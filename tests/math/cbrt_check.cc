@@ -76,9 +76,6 @@ Arguments TemperatureDifference(std::uint64_t k) {
   return One(RandomSign(random, random.LogUniform(1e-4, 1e4)));
 }
 
-// The integers 1 … 10^6 (cubes 1, 8, 27, … among them), as zone differences in whole kelvin.
-Arguments SmallInteger(std::uint64_t k) { return One(static_cast<double>(k + 1)); }
-
 }  // namespace
 }  // namespace jq::mathcheck
 

@@ -39,8 +39,6 @@ Arguments TableBoundary(std::uint64_t k) {
   return One(StepUlps(end, static_cast<std::int64_t>(k % 9) - 4));
 }
 
-Arguments SmallInteger(std::uint64_t k) { return One(static_cast<double>(k + 1)); }
-
 }  // namespace
 }  // namespace jq::mathcheck
 

@@ -67,6 +67,8 @@ Arguments SignedPowerOfTwoNeighbour(std::uint64_t k) {
   return One(k % 2 != 0 ? -x : x);
 }
 
+Arguments SmallInteger(std::uint64_t k) { return One(static_cast<double>(k + 1)); }
+
 std::vector<Arguments> SpecialValues(std::initializer_list<double> more) {
   std::vector<Arguments> specials;
   auto both = [&](double x) {

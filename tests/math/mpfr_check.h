@@ -71,6 +71,8 @@ Arguments SignedSubnormal(std::uint64_t k);
 inline constexpr std::uint64_t kPowerOfTwoNeighbours = 2098 * 17;
 Arguments PowerOfTwoNeighbour(std::uint64_t k);
 Arguments SignedPowerOfTwoNeighbour(std::uint64_t k);
+// The integers 1, 2, 3, …: the k-th is k + 1.
+Arguments SmallInteger(std::uint64_t k);
 // ±0, ±inf, NaN, a signalling NaN, ± the least subnormal, the least normal and the largest
 // double, and ± each of `more`.
 std::vector<Arguments> SpecialValues(std::initializer_list<double> more);
