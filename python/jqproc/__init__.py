@@ -1,0 +1,45 @@
+"""JqProc from Python: exchanger sizing, costing and cubic splines.
+
+The procedures of the JqProc library (JqProc.so / JqProc.dll), called through ctypes with the
+host's vectors laid by this package. Units: duty MJ/h, flows kg/h, enthalpies kJ/kg,
+temperatures °C (or K), heat-transfer coefficients W/(m² K), areas m².
+
+    import jqproc
+    hot = jqproc.Stream([150, 120, 60, 50], [400, 360, 140, 100], flow=1000)
+    cold = jqproc.Stream([20, 60, 120], [0, 150, 200], flow=1500)
+    sized = jqproc.exchanger_area(hot, cold, duty=300, coefficient=500)
+    sized.area, sized.shells   # (5.548088357235367, 3.9948448176928326)
+
+The library is looked for at the path in JQPROC_LIBRARY, beside this package, and in the build
+tree of the checkout (build/default/bin/JqProc.so).
+"""
+
+from ._errors import JqProcError, JqProcWarning, LibraryNotFoundError
+from ._library import Library, library, load_library
+from ._plot import TQDiagram, plot_tq, tq_diagram
+from ._procedures import (Bands, CapitalCost, ExchangerArea, Stream, capital_cost,
+                          exchanger_area, mean_temperature_difference)
+from ._spline import Spline, SplineValue
+
+__version__ = "1.0.0"
+
+__all__ = [
+    "Bands",
+    "CapitalCost",
+    "ExchangerArea",
+    "JqProcError",
+    "JqProcWarning",
+    "Library",
+    "LibraryNotFoundError",
+    "Spline",
+    "SplineValue",
+    "Stream",
+    "TQDiagram",
+    "capital_cost",
+    "exchanger_area",
+    "library",
+    "load_library",
+    "mean_temperature_difference",
+    "plot_tq",
+    "tq_diagram",
+]
