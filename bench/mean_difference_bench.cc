@@ -78,9 +78,9 @@ enum CallerEnvironment {
   kX87Precision,
   kEnvironmentCount
 };
-const char* const kEnvironmentNames[] = {
-    "default environment", "exception flags raised", "invalid, division by zero, overflow unmasked",
-    "rounding downward", "x87 at 53-bit precision"};
+const char* const kEnvironmentNames[] = {"default environment", "exception flags raised",
+                                         "invalid, division by zero, overflow unmasked",
+                                         "rounding downward", "x87 at 53-bit precision"};
 
 bool SetCallerEnvironment(CallerEnvironment environment) {
   jqtest::ResetFpEnvironment();

@@ -82,8 +82,9 @@ void BM_WorkspaceRefusalSnprintf(benchmark::State& state) {
 }
 BENCHMARK(BM_WorkspaceRefusalSnprintf)->MinTime(0.2);
 
-const bool kRatios = DeclareRatio({"SU55IF_SPSPLINE workspace refusal message, discarded lines",
-                                   "BM_WorkspaceRefusalMessage", "BM_WorkspaceRefusalSnprintf", 0, ""});
+const bool kRatios =
+    DeclareRatio({"SU55IF_SPSPLINE workspace refusal message, discarded lines",
+                  "BM_WorkspaceRefusalMessage", "BM_WorkspaceRefusalSnprintf", 0, ""});
 
 }  // namespace
 }  // namespace jqbench

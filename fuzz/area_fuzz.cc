@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   jqfuzz::FuzzInput input(data, size);
   jqfuzz::FuzzedCall call(input, 2);
   std::vector<JqInteger> sizes(8);
-  for (JqInteger& entry : sizes) entry = static_cast<JqInteger>(input.UpTo(jqfuzz::kMaxArrayLength));
+  for (JqInteger& entry : sizes)
+    entry = static_cast<JqInteger>(input.UpTo(jqfuzz::kMaxArrayLength));
   call.SetSizes(sizes);
   // Each pair (enthalpies and temperatures, coefficients and band temperatures) has the length of
   // its first size entry.
@@ -22,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     call.AddArray(static_cast<std::size_t>(sizes[2 * pair]));
     call.AddArray(static_cast<std::size_t>(sizes[2 * pair]));
   }
-  call.AddReal();     // maxShellArea
-  call.AddReal();     // minCorrectionFactor
-  call.AddInteger();  // coefficientSource
+  call.AddReal();                              // maxShellArea
+  call.AddReal();                              // minCorrectionFactor
+  call.AddInteger();                           // coefficientSource
   for (int k = 0; k < 8; ++k) call.AddReal();  // heatDuty … overallCoefficient
   call.Call(&SU55IF_SPHXAREA, {1, 4});
 
@@ -35,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (call.Status() == 4) {
     // Written, not left as the host had them: a host that reads outputs without the status must
     // not take an earlier call's values for this one's.
-    if (!call.OutputWritten(1) || !call.OutputWritten(2) || !std::isnan(area) || !std::isnan(shells)) {
+    if (!call.OutputWritten(1) || !call.OutputWritten(2) || !std::isnan(area) ||
+        !std::isnan(shells)) {
       jqfuzz::Finding("a refusal did not write NaN to both outputs");
     }
     return 0;

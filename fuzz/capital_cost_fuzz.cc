@@ -7,8 +7,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   jqfuzz::FuzzInput input(data, size);
   jqfuzz::FuzzedCall call(input, 2);
-  call.AddInteger();  // costLaw
-  call.AddInteger();  // areaBasis
+  call.AddInteger();                           // costLaw
+  call.AddInteger();                           // areaBasis
   for (int k = 0; k < 8; ++k) call.AddReal();  // fixedCost … duty
   call.Call(&VRK13_SPHXCAPITAL, {1, 4});
   return 0;

@@ -40,23 +40,35 @@ class FuzzInput {
     using limits = std::numeric_limits<double>;
     const std::uint8_t tag = Byte();
     switch (tag % 16) {
-      case 0: return limits::quiet_NaN();
-      case 1: return limits::infinity();
-      case 2: return -limits::infinity();
-      case 3: return 0.0;
-      case 4: return -0.0;
-      case 5: return limits::denorm_min();
-      case 6: return -limits::denorm_min() * (1 + Byte());
-      case 7: return limits::max();
-      case 8: return -limits::max();
-      case 9: return limits::min();
-      case 10: return 1e300 * (Byte() - 128);
+      case 0:
+        return limits::quiet_NaN();
+      case 1:
+        return limits::infinity();
+      case 2:
+        return -limits::infinity();
+      case 3:
+        return 0.0;
+      case 4:
+        return -0.0;
+      case 5:
+        return limits::denorm_min();
+      case 6:
+        return -limits::denorm_min() * (1 + Byte());
+      case 7:
+        return limits::max();
+      case 8:
+        return -limits::max();
+      case 9:
+        return limits::min();
+      case 10:
+        return 1e300 * (Byte() - 128);
       case 11:
       case 12: {
         // A whole or quarter value between -64 and 64: reaches the ordinary paths.
         return (static_cast<int>(Byte()) - 128) * 0.5;
       }
-      case 13: return (static_cast<int>(Byte()) - 128) * 7.5;
+      case 13:
+        return (static_cast<int>(Byte()) - 128) * 7.5;
       default: {
         const std::uint64_t bits = Bits();
         double value;
@@ -69,11 +81,16 @@ class FuzzInput {
   std::int64_t Integer() {
     const std::uint8_t tag = Byte();
     switch (tag % 8) {
-      case 0: return std::numeric_limits<std::int64_t>::min();
-      case 1: return std::numeric_limits<std::int64_t>::max();
-      case 2: return static_cast<std::int64_t>(Bits());
-      case 3: return static_cast<std::int32_t>(Bits());  // a value a 32-bit reader sees whole
-      default: return static_cast<std::int64_t>(Byte()) - 8;  // -8 .. 247
+      case 0:
+        return std::numeric_limits<std::int64_t>::min();
+      case 1:
+        return std::numeric_limits<std::int64_t>::max();
+      case 2:
+        return static_cast<std::int64_t>(Bits());
+      case 3:
+        return static_cast<std::int32_t>(Bits());  // a value a 32-bit reader sees whole
+      default:
+        return static_cast<std::int64_t>(Byte()) - 8;  // -8 .. 247
     }
   }
 

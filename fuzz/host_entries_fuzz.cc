@@ -114,8 +114,8 @@ void Register(Model& model, VRKOptionsHandler* handler) {
 }
 
 // What the model expects one request through `handler` to ask and answer.
-void Expect(const Model& model, VRKOptionsHandler* handler, std::vector<const VRKOptionsHandler*>& order,
-            std::int32_t& answer) {
+void Expect(const Model& model, VRKOptionsHandler* handler,
+            std::vector<const VRKOptionsHandler*>& order, std::int32_t& answer) {
   if (handler != proxyAddress) {
     order.push_back(handler);
     answer = static_cast<RecordingHandler*>(handler)->answer;
@@ -140,8 +140,8 @@ void Ask(const Model& model, jqfuzz::FuzzInput& input) {
   current = {static_cast<std::int32_t>(input.Integer()), static_cast<std::intptr_t>(input.Bits()),
              static_cast<std::intptr_t>(input.Bits()), static_cast<std::intptr_t>(input.Integer())};
   asked.clear();
-  const std::int32_t answer = handler->HandleOption(current.code, current.value1, current.value2,
-                                                    current.value3);
+  const std::int32_t answer =
+      handler->HandleOption(current.code, current.value1, current.value2, current.value3);
   const bool proxyInvolved = handler == proxyAddress;
   if (!proxyInvolved || model.proxyKnown) {
     std::vector<const VRKOptionsHandler*> order;
@@ -207,7 +207,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 5:
-        handlers[input.UpTo(2)].answer = input.Flag() ? kNotHandled : static_cast<std::int32_t>(input.Integer());
+        handlers[input.UpTo(2)].answer =
+            input.Flag() ? kNotHandled : static_cast<std::int32_t>(input.Integer());
         break;
       default:
         Ask(model, input);

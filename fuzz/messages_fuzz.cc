@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t k = 0; k < length; ++k) blob.push_back(input.Byte());
     blob.resize(length + 8, 0);
   }
-  const std::int64_t kind = input.Flag() ? static_cast<std::int64_t>(input.UpTo(3)) - 2
-                                         : input.Integer();
+  const std::int64_t kind =
+      input.Flag() ? static_cast<std::int64_t>(input.UpTo(3)) - 2 : input.Integer();
   const bool padded = input.Flag();
   const std::int32_t lengthChoice = static_cast<std::int32_t>(input.UpTo(3));
 
@@ -73,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                     : lengthChoice == 1 ? whole / 2
                                     : lengthChoice == 2 ? -whole
                                                         : 0;
-    jq::SuPrintPadded(engine, &kind, text.data(), blobs[0].data(), blobs[1].data(),
-                      blobs[2].data(), blobs[3].data(), blobs[4].data(), textLength);
+    jq::SuPrintPadded(engine, &kind, text.data(), blobs[0].data(), blobs[1].data(), blobs[2].data(),
+                      blobs[3].data(), blobs[4].data(), textLength);
   } else {
     const std::string format(text.begin(), text.end());
     jq::SuPrint(engine, static_cast<std::int32_t>(kind), format.c_str(), blobs[0].data(),

@@ -36,7 +36,8 @@ void FuzzedCall::SetWork(JqInteger workLength) { workLength_ = workLength; }
 
 void FuzzedCall::SetDerivatives(std::size_t columns, JqInteger leadingDimension) {
   leadingDimension_ = leadingDimension;
-  derivativeElements_ = columns == 0 ? 0 : (columns - 1) * static_cast<std::size_t>(leadingDimension) + 1;
+  derivativeElements_ =
+      columns == 0 ? 0 : (columns - 1) * static_cast<std::size_t>(leadingDimension) + 1;
 }
 
 void FuzzedCall::Lay() {
@@ -85,8 +86,10 @@ void FuzzedCall::Check(const Vectors& given, const Vectors& after,
   }
   for (std::size_t i = 0; i < after.outputs.size(); ++i) {
     bool isSlot = false;
-    for (JqInteger offset : after.outputOffsets) isSlot = isSlot || offset == static_cast<JqInteger>(i + 1);
-    if (!isSlot && !IsSentinel(after.outputs[i], i)) Finding("output element outside the slots written");
+    for (JqInteger offset : after.outputOffsets)
+      isSlot = isSlot || offset == static_cast<JqInteger>(i + 1);
+    if (!isSlot && !IsSentinel(after.outputs[i], i))
+      Finding("output element outside the slots written");
   }
 }
 
@@ -131,7 +134,8 @@ double FuzzedCall::RealInput(std::size_t slot, std::size_t element) const {
 }
 
 JqInteger FuzzedCall::IntegerInput(std::size_t slot) const {
-  return static_cast<JqInteger>(given_.inputs[static_cast<std::size_t>(given_.inputOffsets[slot - 1]) - 1]);
+  return static_cast<JqInteger>(
+      given_.inputs[static_cast<std::size_t>(given_.inputOffsets[slot - 1]) - 1]);
 }
 
 double FuzzedCall::Output(std::size_t slot) const {

@@ -28,7 +28,7 @@ struct DerivativeEntry {
 
 struct CallResult {
   JqInteger callMode = 0;
-  std::optional<JqInteger> status;          // empty when the procedure did not write it
+  std::optional<JqInteger> status;             // empty when the procedure did not write it
   std::vector<std::optional<double>> outputs;  // per output slot; empty when not written
   std::vector<DerivativeEntry> derivatives;    // the written elements, in storage order
 };

@@ -120,9 +120,9 @@ constexpr double kExpFastSumError = 0x1.ep-60;
   const double sl = reduced.s.lo;
   const double s2 = sh * sh;
   const double s4 = s2 * s2;
-  const double q = s2 * (0.5 + 0x1.5555555555555p-3 * sh) +
-                   s4 * ((0x1.5555555555555p-5 + 0x1.1111111111111p-7 * sh) +
-                         s2 * 0x1.6c16c16c16c17p-10);
+  const double q =
+      s2 * (0.5 + 0x1.5555555555555p-3 * sh) +
+      s4 * ((0x1.5555555555555p-5 + 0x1.1111111111111p-7 * sh) + s2 * 0x1.6c16c16c16c17p-10);
   const double m = sh + (q + (sl + sl * sh));
   const tables::Exp2Entry& entry = tables::kExp2[reduced.k & 127];
   return {{entry.high, entry.high * m + (entry.low + entry.low * m)}, reduced.k >> 7};

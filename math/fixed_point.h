@@ -165,8 +165,7 @@ Fixed<N> MultiplyMagnitudes(const Fixed<N>& a, const Fixed<N>& b) {
   for (int i = 0; i < N; ++i) {
     Wide carry = 0;
     for (int j = 0; j < N; ++j) {
-      const Wide t =
-          static_cast<Wide>(a.limb[i]) * b.limb[j] + product[i + j] + carry;
+      const Wide t = static_cast<Wide>(a.limb[i]) * b.limb[j] + product[i + j] + carry;
       product[i + j] = static_cast<std::uint64_t>(t);
       carry = t >> 64;
     }

@@ -42,10 +42,10 @@ double Log(double x) {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
   // Zero, negative, infinite or NaN: the top bit pattern check catches them all at once.
   if (bits - 1 >= 0x7FEFFFFFFFFFFFFFULL) {
-    if ((bits << 1) == 0) return -1.0 / (x * x);           // log(+-0) = -inf
-    if (bits == 0x7FF0000000000000ULL) return x;          // log(+inf) = +inf
+    if ((bits << 1) == 0) return -1.0 / (x * x);            // log(+-0) = -inf
+    if (bits == 0x7FF0000000000000ULL) return x;            // log(+inf) = +inf
     if ((bits << 1) > 0xFFE0000000000000ULL) return x + x;  // NaN
-    return (x - x) / (x - x);                             // negative: NaN, invalid
+    return (x - x) / (x - x);                               // negative: NaN, invalid
   }
   double result;
   if (detail::RoundedIfSafeRelative(detail::LogFast(detail::ReduceLog(x)), detail::kLogFastError,

@@ -92,9 +92,9 @@ struct ReducedLog {
   const double square_low = rl * (r + rh);
   // w = r (1/3 - r/4 + r^2 (1/5 - r/6) + r^4/7), by Estrin's scheme for a shorter chain
   const double r2 = r * r;
-  const double w = r * ((0x1.5555555555555p-2 - 0.25 * r) +
-                        r2 * ((0x1.999999999999ap-3 - 0x1.5555555555555p-3 * r) +
-                              r2 * 0x1.2492492492492p-3));
+  const double w =
+      r * ((0x1.5555555555555p-2 - 0.25 * r) +
+           r2 * ((0x1.999999999999ap-3 - 0x1.5555555555555p-3 * r) + r2 * 0x1.2492492492492p-3));
   const DoubleDouble s1 = FastTwoSum(a, r);
   const DoubleDouble s2 = FastTwoSum(s1.hi, -0.5 * square_high);
   const double series = -0.5 * square_low + (square_high + square_low) * w;

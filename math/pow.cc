@@ -23,7 +23,7 @@ enum class Parity { kNotInteger, kOdd, kEven };
 Parity ParityOf(double y) {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(y);
   const int exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1075;  // y = significand 2^exponent
-  if (exponent >= 1) return Parity::kEven;                            // |y| >= 2^53
+  if (exponent >= 1) return Parity::kEven;                             // |y| >= 2^53
   if (exponent < -52) return (bits << 1) == 0 ? Parity::kEven : Parity::kNotInteger;
   const std::uint64_t significand = (bits & 0x000FFFFFFFFFFFFFULL) | 0x0010000000000000ULL;
   const int fraction_bits = -exponent;  // 0 ... 52
@@ -83,8 +83,8 @@ bool PowerEquals(double ax, double y, OddScaled target) {
   const OddScaled yy = OddPart(y);
   const bool y_negative = y < 0;
   // ex y == exponent, y = n 2^e: ex n 2^e == exponent.
-  const SignedWide ex_n = static_cast<SignedWide>(x.exponent) *
-                          static_cast<SignedWide>(yy.odd) * (y_negative ? -1 : 1);
+  const SignedWide ex_n =
+      static_cast<SignedWide>(x.exponent) * static_cast<SignedWide>(yy.odd) * (y_negative ? -1 : 1);
   if (yy.exponent >= 0) {
     if (yy.exponent > 20 && ex_n != 0) return false;
     if (ex_n * (SignedWide{1} << (yy.exponent > 20 ? 0 : yy.exponent)) != target.exponent) {
@@ -231,7 +231,7 @@ bool SpecialPow(double x, double y, double* result) {
   // The exponentials keep e^t between 2^-981 and 2^1022: both parts of the result stay normal
   // or, for the low part, lose nothing that matters against the error bound.
   if (!(product <= 708.0 && product >= -680.0)) {
-    if (product > 710.0) return negative ? -0x1p1023 * 2.0 : 0x1p1023 * 2.0;      // overflow
+    if (product > 710.0) return negative ? -0x1p1023 * 2.0 : 0x1p1023 * 2.0;       // overflow
     if (product < -746.0) return negative ? -0x1p-1074 * 0.25 : 0x1p-1074 * 0.25;  // to zero
     return PowHardCase(ax, y, negative);
   }

@@ -76,16 +76,15 @@ DoubleDouble Quotient(DoubleDouble n, DoubleDouble d) {
 // 2^-20 of the bound that the test adds does not cover, so the bound adds it: 2^-75 + 2^-76.9
 // stated as 2^-74.
 bool TanhFast(double s, double* result) {
-  const detail::ScaledDoubleDouble exp =
-      detail::ExpFast(detail::ReduceExp(DoubleDouble{s, 0.0}));
+  const detail::ScaledDoubleDouble exp = detail::ExpFast(detail::ReduceExp(DoubleDouble{s, 0.0}));
   const DoubleDouble value = FastTwoSum(exp.value.hi, exp.value.lo);
   const double scale = detail::PowerOfTwo(exp.exponent);
   const double eh = value.hi * scale;
   const double el = value.lo * scale;
   const DoubleDouble minus_one = FastTwoSum(eh, -1.0);
   const DoubleDouble plus_one = FastTwoSum(eh, 1.0);
-  const DoubleDouble tanh = Quotient({minus_one.hi, minus_one.lo + el},
-                                     {plus_one.hi, plus_one.lo + el});
+  const DoubleDouble tanh =
+      Quotient({minus_one.hi, minus_one.lo + el}, {plus_one.hi, plus_one.lo + el});
   const double damping = std::min(0.851, 2.43 * detail::PowerOfTwo(-exp.exponent));
   const double relative = detail::kExpFastError * damping + 0x1p-74;
   return detail::RoundedIfSafe(tanh, relative * tanh.hi, result);
@@ -108,7 +107,7 @@ namespace {
 [[gnu::noinline]] double TanhAccurate(double a) {
   const double s = 2.0 * a;
   DoubleDouble e;
-  double eps;  // relative error of E, times 2/(E + 2) or a bound of it
+  double eps;           // relative error of E, times 2/(E + 2) or a bound of it
   if (s < 0x1.62p-9) {  // below ln2/256
     e = ExpM1Small(s);
     eps = 0x1p-52 * (s * s);
@@ -134,7 +133,7 @@ double Tanh(double x) {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
   const std::uint64_t magnitude_bits = bits & 0x7FFFFFFFFFFFFFFFULL;
   const std::uint64_t sign_bit = bits - magnitude_bits;
-  if (magnitude_bits < 0x3E40000000000000ULL) return x;  // |x| < 2^-27, zeros included
+  if (magnitude_bits < 0x3E40000000000000ULL) return x;      // |x| < 2^-27, zeros included
   if (magnitude_bits > 0x7FF0000000000000ULL) return x + x;  // NaN
   const double a = std::bit_cast<double>(magnitude_bits);
   // tanh a is positive: x's sign bit set on it, without a branch on the sign.

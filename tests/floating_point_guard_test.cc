@@ -1,8 +1,9 @@
 // The guard itself, around code that raises exceptions on both x86 units: whatever the caller's
 // state, the guarded code runs in the default environment without trapping, and the caller's
-// control words, its whole x87 status word and its SSE exception flags come back exactly. Each x87 declaration is tried with the code
-// it admits: none, loads of a double (what formatted output does), or long double arithmetic.
-// And the message engine's own use of the x87 unit, on which the spline frame's declaration rests.
+// control words, its whole x87 status word and its SSE exception flags come back exactly. Each x87
+// declaration is tried with the code it admits: none, loads of a double (what formatted output
+// does), or long double arithmetic. And the message engine's own use of the x87 unit, on which the
+// spline frame's declaration rests.
 #include "interface/floating_point_guard.h"
 
 #include <gtest/gtest.h>
@@ -105,8 +106,8 @@ void CheckGuard(decltype(Faulting<x87>()) expected) {
     EXPECT_EQ(result, expected);
     EXPECT_EQ(inside.sse & ~0x3Fu, 0x1F80u);
     // A body without x87 code runs under the caller's x87 control word, untouched.
-    EXPECT_EQ(inside.x87, x87 == X87Use::kNone ? state.x87Control : kX87Default) << std::hex
-                                                                                  << inside.x87;
+    EXPECT_EQ(inside.x87, x87 == X87Use::kNone ? state.x87Control : kX87Default)
+        << std::hex << inside.x87;
     EXPECT_TRUE(after.SameControl(before)) << std::hex << before.x87 << " -> " << after.x87;
     EXPECT_EQ(after.SseFlags(), before.SseFlags());
     // The whole status word: flags, summary and busy bits, condition codes and stack top.

@@ -4,9 +4,8 @@
 // <stdio.h> comes first, before any C++ header can select mingw-w64's C99 stdio by itself; the
 // build selects it for every target (__USE_MINGW_ANSI_STDIO=1), and this test fails whenever a
 // Windows build falls back to the system runtime's printf family.
-#include <stdio.h>
-
 #include <gtest/gtest.h>
+#include <stdio.h>
 
 #include <cinttypes>
 #include <cstdint>

@@ -21,13 +21,12 @@ constexpr int kTrappedExceptions = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
 struct FpState {
   int rounding = 0;
-  unsigned sse = 0;          // MXCSR, flags included
-  unsigned short x87 = 0;    // x87 control word (masks, precision, rounding)
+  unsigned sse = 0;        // MXCSR, flags included
+  unsigned short x87 = 0;  // x87 control word (masks, precision, rounding)
 
   // Rounding mode and masks: the part a call must leave as it was.
   bool SameControl(const FpState& other) const {
-    return rounding == other.rounding && (sse & ~0x3Fu) == (other.sse & ~0x3Fu) &&
-           x87 == other.x87;
+    return rounding == other.rounding && (sse & ~0x3Fu) == (other.sse & ~0x3Fu) && x87 == other.x87;
   }
   int SseFlags() const { return static_cast<int>(sse & 0x3Fu); }
 };

@@ -49,14 +49,14 @@ void Vrk13Body(const JqInteger& callMode, const double& real, const JqInteger& i
   seen.status = &status;
 }
 
-using TestVrk13Frame = Vrk13Frame<&Vrk13Body, Slots<slot::Real, slot::Integer, slot::Real>, 2,
-                                  X87Use::kNone>;
+using TestVrk13Frame =
+    Vrk13Frame<&Vrk13Body, Slots<slot::Real, slot::Integer, slot::Real>, 2, X87Use::kNone>;
 
 void Su55ifBody(const JqInteger& integer, const double* firstArray, const JqInteger& firstSize,
                 const double& real, const double* secondArray, const JqInteger& secondSize,
-                const char* text, double& output1, double& output2, JqInteger& status,
-                double* work, const JqInteger& workLength, double* matrix,
-                const JqInteger& leadingDimension, const JqInteger& callMode) {
+                const char* text, double& output1, double& output2, JqInteger& status, double* work,
+                const JqInteger& workLength, double* matrix, const JqInteger& leadingDimension,
+                const JqInteger& callMode) {
   seen.integer = &integer;
   seen.firstArray = firstArray;
   seen.firstSize = &firstSize;
@@ -79,8 +79,8 @@ void Su55ifBody(const JqInteger& integer, const double* firstArray, const JqInte
 
 using TestSu55ifFrame =
     Su55ifFrame<&Su55ifBody,
-                Slots<slot::Integer, slot::RealArray, slot::Real, slot::RealArray, slot::Text>,
-                2, Workspace::kUsed, X87Use::kNone>;
+                Slots<slot::Integer, slot::RealArray, slot::Real, slot::RealArray, slot::Text>, 2,
+                Workspace::kUsed, X87Use::kNone>;
 
 void AreaLikeBody(const double* array, const JqInteger& size, const double& real, double& output,
                   JqInteger& status, const JqInteger& callMode) {
@@ -93,9 +93,8 @@ void AreaLikeBody(const double* array, const JqInteger& size, const double& real
   seen.callModeValue = callMode;
 }
 
-using AreaLikeFrame =
-    Su55ifFrame<&AreaLikeBody, Slots<slot::RealArray, slot::Real>, 1, Workspace::kUnused,
-                X87Use::kNone>;
+using AreaLikeFrame = Su55ifFrame<&AreaLikeBody, Slots<slot::RealArray, slot::Real>, 1,
+                                  Workspace::kUnused, X87Use::kNone>;
 
 TEST(Vrk13Frame, ResolvesOneBasedOffsetsAndPassesACopyOfCallMode) {
   std::vector<double> inputs(10, 0.0);
@@ -136,9 +135,8 @@ TEST(Su55ifFrame, PairsArrayInputsWithSizeEntriesByRunningCount) {
   JqInteger status = 0;
 
   seen = {};
-  TestSu55ifFrame::Enter(inputs.data(), sizes, outputs.data(), inputOffsets, outputOffsets,
-                         &status, work.data(), &workLength, matrix.data(), &leadingDimension,
-                         &callMode);
+  TestSu55ifFrame::Enter(inputs.data(), sizes, outputs.data(), inputOffsets, outputOffsets, &status,
+                         work.data(), &workLength, matrix.data(), &leadingDimension, &callMode);
 
   EXPECT_EQ(seen.integer, &inputs[19]);
   EXPECT_EQ(seen.firstArray, &inputs[3]);

@@ -26,8 +26,8 @@ constexpr double kMax = std::numeric_limits<double>::max();
   if (std::bit_cast<std::uint64_t>(expected) == std::bit_cast<std::uint64_t>(actual)) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure() << "expected " << std::hexfloat << expected << ", got "
-                                       << actual;
+  return ::testing::AssertionFailure()
+         << "expected " << std::hexfloat << expected << ", got " << actual;
 }
 
 double Next(double x) {
@@ -59,12 +59,21 @@ struct Binary {
 
 TEST(LogTest, SpecialValues) {
   const Unary cases[] = {
-      {0.0, -kInf}, {-0.0, -kInf}, {kInf, kInf}, {-kInf, kNaN}, {-1.0, kNaN}, {-kMinSubnormal, kNaN},
-      {kNaN, kNaN}, {1.0, 0.0},     {2.0, 0x1.62e42fefa39efp-1},
-      {kMinSubnormal, -0x1.74385446d71c3p+9}, {0x1p-1022, -0x1.6232bdd7abcd2p+9},
+      {0.0, -kInf},
+      {-0.0, -kInf},
+      {kInf, kInf},
+      {-kInf, kNaN},
+      {-1.0, kNaN},
+      {-kMinSubnormal, kNaN},
+      {kNaN, kNaN},
+      {1.0, 0.0},
+      {2.0, 0x1.62e42fefa39efp-1},
+      {kMinSubnormal, -0x1.74385446d71c3p+9},
+      {0x1p-1022, -0x1.6232bdd7abcd2p+9},
       {kMax, 0x1.62e42fefa39efp+9},
   };
-  for (const Unary& c : cases) EXPECT_TRUE(SameDouble(c.expected, Log(c.x))) << std::hexfloat << c.x;
+  for (const Unary& c : cases)
+    EXPECT_TRUE(SameDouble(c.expected, Log(c.x))) << std::hexfloat << c.x;
 }
 
 // Arguments whose double-double result lies too close to a rounding boundary for the fast
@@ -72,15 +81,22 @@ TEST(LogTest, SpecialValues) {
 // neighbours of 1, whose logarithms are the smallest in magnitude.
 TEST(LogTest, HardCases) {
   const Unary cases[] = {
-      {0x1.ff43732d58e55p-1, -0x1.795f25f065564p-10}, {0x1.0020043d20f04p+0, 0x1.0011e61fd62efp-11},
-      {0x1.0017d5ea6a8e1p+0, 0x1.7d4ce6abf413bp-12}, {0x1.fd34838563a6ep-1, -0x1.66b91d34176p-8},
-      {0x1.003bc1e04abf2p+0, 0x1.ddd73f4269c8fp-11}, {0x1.157ff42bc88cdp+3, 0x1.147da51c3ee5cp+1},
-      {0x1.003bc57bceb55p+0, 0x1.ddf414a6e2fbp-11},  {0x1.ff6e955872976p-1, -0x1.22fea3ed8b398p-10},
-      {0x1.706957eb91433p+2, 0x1.c014cd9a3fafcp+0},  {0x1.ffffe4bd929b2p-1, -0x1.b426e1ea51a9p-21},
-      {0x1.0000000000001p+0, 0x1.fffffffffffffp-53}, {0x1.fffffffffffffp-1, -0x1p-53},
+      {0x1.ff43732d58e55p-1, -0x1.795f25f065564p-10},
+      {0x1.0020043d20f04p+0, 0x1.0011e61fd62efp-11},
+      {0x1.0017d5ea6a8e1p+0, 0x1.7d4ce6abf413bp-12},
+      {0x1.fd34838563a6ep-1, -0x1.66b91d34176p-8},
+      {0x1.003bc1e04abf2p+0, 0x1.ddd73f4269c8fp-11},
+      {0x1.157ff42bc88cdp+3, 0x1.147da51c3ee5cp+1},
+      {0x1.003bc57bceb55p+0, 0x1.ddf414a6e2fbp-11},
+      {0x1.ff6e955872976p-1, -0x1.22fea3ed8b398p-10},
+      {0x1.706957eb91433p+2, 0x1.c014cd9a3fafcp+0},
+      {0x1.ffffe4bd929b2p-1, -0x1.b426e1ea51a9p-21},
+      {0x1.0000000000001p+0, 0x1.fffffffffffffp-53},
+      {0x1.fffffffffffffp-1, -0x1p-53},
       {10.0, 0x1.26bb1bbb55516p+1},
   };
-  for (const Unary& c : cases) EXPECT_TRUE(SameDouble(c.expected, Log(c.x))) << std::hexfloat << c.x;
+  for (const Unary& c : cases)
+    EXPECT_TRUE(SameDouble(c.expected, Log(c.x))) << std::hexfloat << c.x;
 }
 
 // The fixed-point logarithm that settles the hard cases, rounded, agrees with the fast path
@@ -90,16 +106,18 @@ TEST(LogTest, FixedPointFallbackAgreesWithFastPath) {
   for (int k = 0; k < 300; ++k) {
     const double x = std::bit_cast<double>(random() >> 1);
     if (!(x < kInf)) continue;
-    EXPECT_TRUE(SameDouble(Log(x), fixed::RoundToDouble(fixed::Log<5>(x), 0))) << std::hexfloat << x;
-    EXPECT_TRUE(SameDouble(Log(x), fixed::RoundToDouble(fixed::Log<9>(x), 0))) << std::hexfloat << x;
+    EXPECT_TRUE(SameDouble(Log(x), fixed::RoundToDouble(fixed::Log<5>(x), 0)))
+        << std::hexfloat << x;
+    EXPECT_TRUE(SameDouble(Log(x), fixed::RoundToDouble(fixed::Log<9>(x), 0)))
+        << std::hexfloat << x;
   }
 }
 
 // Consecutive doubles across 1 and across the ends of the table intervals, where the reduction
 // changes its inverse (and halves the argument from sqrt 2 on).
 TEST(LogTest, MonotoneAcrossReductionBoundaries) {
-  for (double start : {1.0 - 0x1p-40, 1.0 + 1.0 / 1024, 1.4140625, 1.4150390625, 2.0 - 0x1p-40,
-                       0.5 + 0x1p-11}) {
+  for (double start :
+       {1.0 - 0x1p-40, 1.0 + 1.0 / 1024, 1.4140625, 1.4150390625, 2.0 - 0x1p-40, 0.5 + 0x1p-11}) {
     ExpectNondecreasing(Log, start, 2000);
   }
 }
@@ -107,26 +125,58 @@ TEST(LogTest, MonotoneAcrossReductionBoundaries) {
 TEST(PowTest, SpecialValuesOfC99) {
   const Binary cases[] = {
       // pow(x, +-0) = 1 and pow(1, y) = 1, NaN operands included.
-      {kNaN, 0.0, 1.0}, {kNaN, -0.0, 1.0}, {-kInf, 0.0, 1.0}, {1.0, kNaN, 1.0}, {1.0, -kInf, 1.0},
-      {kNaN, 1.0, kNaN}, {2.0, kNaN, kNaN}, {-1.0, kNaN, kNaN},
+      {kNaN, 0.0, 1.0},
+      {kNaN, -0.0, 1.0},
+      {-kInf, 0.0, 1.0},
+      {1.0, kNaN, 1.0},
+      {1.0, -kInf, 1.0},
+      {kNaN, 1.0, kNaN},
+      {2.0, kNaN, kNaN},
+      {-1.0, kNaN, kNaN},
       // pow(-1, +-inf) = 1; |x| < 1 or > 1 to +-inf.
-      {-1.0, kInf, 1.0}, {-1.0, -kInf, 1.0}, {0.5, kInf, 0.0}, {-0.5, -kInf, kInf},
-      {2.0, kInf, kInf}, {-2.0, -kInf, 0.0},
+      {-1.0, kInf, 1.0},
+      {-1.0, -kInf, 1.0},
+      {0.5, kInf, 0.0},
+      {-0.5, -kInf, kInf},
+      {2.0, kInf, kInf},
+      {-2.0, -kInf, 0.0},
       // Zero bases: odd negative integers keep the zero's sign on the infinity.
-      {0.0, -3.0, kInf}, {-0.0, -3.0, -kInf}, {-0.0, -2.0, kInf}, {-0.0, -0.5, kInf},
-      {-0.0, -kInf, kInf}, {-0.0, 3.0, -0.0}, {-0.0, 2.0, 0.0}, {-0.0, 0.5, 0.0}, {0.0, 3.0, 0.0},
+      {0.0, -3.0, kInf},
+      {-0.0, -3.0, -kInf},
+      {-0.0, -2.0, kInf},
+      {-0.0, -0.5, kInf},
+      {-0.0, -kInf, kInf},
+      {-0.0, 3.0, -0.0},
+      {-0.0, 2.0, 0.0},
+      {-0.0, 0.5, 0.0},
+      {0.0, 3.0, 0.0},
       // Infinite bases.
-      {kInf, -0.5, 0.0}, {kInf, 0.5, kInf}, {-kInf, 3.0, -kInf}, {-kInf, -3.0, -0.0},
-      {-kInf, 2.0, kInf}, {-kInf, -2.5, 0.0},
+      {kInf, -0.5, 0.0},
+      {kInf, 0.5, kInf},
+      {-kInf, 3.0, -kInf},
+      {-kInf, -3.0, -0.0},
+      {-kInf, 2.0, kInf},
+      {-kInf, -2.5, 0.0},
       // Negative bases: integral exponents give a signed result, others NaN.
-      {-2.0, 3.0, -8.0}, {-2.0, -2.0, 0.25}, {-2.0, 0.5, kNaN}, {-kMax, 1.5, kNaN},
-      {-3.0, 35.0, -0x1.637ed9b2612f3p+55}, {-0x1.ffffffcp+26, 3.0, -0x1.ffffff4000001p+80},
-      {-1.0, 0x1p53 + 2.0, 1.0}, {-1.0, 0x1p53 - 1.0, -1.0}, {-1.0, kMax, 1.0}, {-1.0, -kMax, 1.0},
+      {-2.0, 3.0, -8.0},
+      {-2.0, -2.0, 0.25},
+      {-2.0, 0.5, kNaN},
+      {-kMax, 1.5, kNaN},
+      {-3.0, 35.0, -0x1.637ed9b2612f3p+55},
+      {-0x1.ffffffcp+26, 3.0, -0x1.ffffff4000001p+80},
+      {-1.0, 0x1p53 + 2.0, 1.0},
+      {-1.0, 0x1p53 - 1.0, -1.0},
+      {-1.0, kMax, 1.0},
+      {-1.0, -kMax, 1.0},
       // Overflow and underflow, correctly rounded subnormals.
-      {2.0, 0x1.fffffffffffffp+9, 0x1.ffffffffffd3ap+1023}, {2.0, 1024.0, kInf},
-      {-2.0, 1025.0, -kInf}, {0x1.0000000000001p+0, 0x1p62, kInf},
-      {10.0, -320.0, 0x0.00000000007e8p-1022}, {2.0, -1074.0, kMinSubnormal},
-      {-2.0, -1075.0, -0.0}, {0.5, 1e10, 0.0},
+      {2.0, 0x1.fffffffffffffp+9, 0x1.ffffffffffd3ap+1023},
+      {2.0, 1024.0, kInf},
+      {-2.0, 1025.0, -kInf},
+      {0x1.0000000000001p+0, 0x1p62, kInf},
+      {10.0, -320.0, 0x0.00000000007e8p-1022},
+      {2.0, -1074.0, kMinSubnormal},
+      {-2.0, -1075.0, -0.0},
+      {0.5, 1e10, 0.0},
   };
   for (const Binary& c : cases) {
     EXPECT_TRUE(SameDouble(c.expected, Pow(c.x, c.y))) << std::hexfloat << c.x << " " << c.y;
@@ -139,14 +189,17 @@ TEST(PowTest, ExactMidpointsRoundToEven) {
   const Binary cases[] = {
       {0x1.ffff00002p+35, 1.5, 0x1.fffe80006p+53},  // (2^18 - 1)^3, 54 bits
       {0x1.ffffffcp+26, 2.0, 0x1.ffffff8p+53},      // (2^27 - 1)^2
-      {3.0, 34.0, 0x1.d9fe779881944p+53},            {5.0, 23.0, 0x1.52d02c7e14af6p+53},
-      {25.0, 11.5, 0x1.52d02c7e14af6p+53},           // 5^23 again, through a square root
-      {4.0, -537.5, 0.0},                            // 2^-1075: between 0 and the smallest
-      {0.5, 1075.0, 0.0},                            {2.0, -1075.0, 0.0},
-      {0x1.8p-538, 2.0, kMinSubnormal},              // 2.25 2^-1074
+      {3.0, 34.0, 0x1.d9fe779881944p+53},
+      {5.0, 23.0, 0x1.52d02c7e14af6p+53},
+      {25.0, 11.5, 0x1.52d02c7e14af6p+53},  // 5^23 again, through a square root
+      {4.0, -537.5, 0.0},                   // 2^-1075: between 0 and the smallest
+      {0.5, 1075.0, 0.0},
+      {2.0, -1075.0, 0.0},
+      {0x1.8p-538, 2.0, kMinSubnormal},  // 2.25 2^-1074
       {0x1.fffffffffffffp-1, -1.0, 0x1.0000000000001p+0},
       {0x1.fffffffffffffp-1, 0.5, 0x1.fffffffffffffp-1},
-      {81.0, 0.25, 3.0},                             {0x1p-1074, 0.5, 0x1p-537},
+      {81.0, 0.25, 3.0},
+      {0x1p-1074, 0.5, 0x1p-537},
   };
   for (const Binary& c : cases) {
     EXPECT_TRUE(SameDouble(c.expected, Pow(c.x, c.y))) << std::hexfloat << c.x << " " << c.y;
@@ -173,9 +226,9 @@ TEST(PowTest, HardCases) {
 // Across the results' edges (the largest finite result, the subnormal threshold) and across
 // integral exponents, where the sign and the exactness tests change.
 TEST(PowTest, MonotoneInTheExponent) {
-  for (const Binary& start : {Binary{2.0, 1023.999, 0}, Binary{2.0, -1022.001, 0},
-                              Binary{2.0, -1074.001, 0}, Binary{3.0, 2.0 - 0x1p-42, 0},
-                              Binary{0.5, 1.0 - 0x1p-42, 0}}) {
+  for (const Binary& start :
+       {Binary{2.0, 1023.999, 0}, Binary{2.0, -1022.001, 0}, Binary{2.0, -1074.001, 0},
+        Binary{3.0, 2.0 - 0x1p-42, 0}, Binary{0.5, 1.0 - 0x1p-42, 0}}) {
     double y = start.y;
     double previous = Pow(start.x, y);
     for (int k = 0; k < 2000; ++k) {
@@ -193,27 +246,42 @@ TEST(PowTest, MonotoneInTheExponent) {
 
 TEST(TanhTest, SpecialValuesAndLimits) {
   const Unary cases[] = {
-      {0.0, 0.0}, {-0.0, -0.0}, {kInf, 1.0}, {-kInf, -1.0}, {kNaN, kNaN},
-      {kMinSubnormal, kMinSubnormal}, {-0x1p-1022, -0x1p-1022},
+      {0.0, 0.0},
+      {-0.0, -0.0},
+      {kInf, 1.0},
+      {-kInf, -1.0},
+      {kNaN, kNaN},
+      {kMinSubnormal, kMinSubnormal},
+      {-0x1p-1022, -0x1p-1022},
       // Tiny arguments round to themselves up to 2^-27, then to the double below.
-      {0x1.0000000000001p-27, 0x1.0000000000001p-27}, {0x1.8p-27, 0x1.8p-27},
+      {0x1.0000000000001p-27, 0x1.0000000000001p-27},
+      {0x1.8p-27, 0x1.8p-27},
       {0x1.fffffffffffffp-27, 0x1.ffffffffffffep-27},
       // Where tanh turns to 1.
-      {0x1.30fbe76c8b439p+4, 0x1.fffffffffffffp-1}, {19.1, 1.0}, {-kMax, -1.0},
-      {0.5, 0x1.d9353d7568af3p-2}, {-1.0, -0x1.85efab514f394p-1},
+      {0x1.30fbe76c8b439p+4, 0x1.fffffffffffffp-1},
+      {19.1, 1.0},
+      {-kMax, -1.0},
+      {0.5, 0x1.d9353d7568af3p-2},
+      {-1.0, -0x1.85efab514f394p-1},
   };
-  for (const Unary& c : cases) EXPECT_TRUE(SameDouble(c.expected, Tanh(c.x))) << std::hexfloat << c.x;
+  for (const Unary& c : cases)
+    EXPECT_TRUE(SameDouble(c.expected, Tanh(c.x))) << std::hexfloat << c.x;
 }
 
 // Too close to a rounding boundary for the fast path; the first four round the wrong way
 // without the fallback.
 TEST(TanhTest, HardCases) {
   const Unary cases[] = {
-      {0x1.8e51b81745de4p-10, 0x1.8e51a40053123p-10}, {0x1.b4fde737e7264p-10, 0x1.b4fdccb0d53c5p-10},
-      {0x1.a1d88dc23b509p-10, 0x1.a1d876913c12dp-10}, {0x1.69c6fe0423c37p-10, 0x1.69c6eef6c115bp-10},
-      {0x1.aee2bb2b8233ap-8, 0x1.aee124479052cp-8}, {0x1.b313cb23add47p-8, 0x1.b31228422f9b3p-8},
-      {0x1.bfe103ae48fcdp-10, 0x1.bfe0e71ee3b9ap-10}, {0x1.ca1436047a289p-10, 0x1.ca14177617371p-10},
-      {0x1.7a10919ec7c7cp-10, 0x1.7a1080712b226p-10}, {0x1.144ced48bfdfcp-9, 0x1.144cd27672204p-9},
+      {0x1.8e51b81745de4p-10, 0x1.8e51a40053123p-10},
+      {0x1.b4fde737e7264p-10, 0x1.b4fdccb0d53c5p-10},
+      {0x1.a1d88dc23b509p-10, 0x1.a1d876913c12dp-10},
+      {0x1.69c6fe0423c37p-10, 0x1.69c6eef6c115bp-10},
+      {0x1.aee2bb2b8233ap-8, 0x1.aee124479052cp-8},
+      {0x1.b313cb23add47p-8, 0x1.b31228422f9b3p-8},
+      {0x1.bfe103ae48fcdp-10, 0x1.bfe0e71ee3b9ap-10},
+      {0x1.ca1436047a289p-10, 0x1.ca14177617371p-10},
+      {0x1.7a10919ec7c7cp-10, 0x1.7a1080712b226p-10},
+      {0x1.144ced48bfdfcp-9, 0x1.144cd27672204p-9},
   };
   for (const Unary& c : cases) {
     EXPECT_TRUE(SameDouble(c.expected, Tanh(c.x))) << std::hexfloat << c.x;

@@ -70,8 +70,8 @@ std::size_t FailingAllocations::Failed() const { return failuresMade; }
 
 }  // namespace jqtest
 
-using jqtest::Allocate;
 using jqtest::AlignedRelease;
+using jqtest::Allocate;
 
 void* operator new(std::size_t size) { return Allocate(size, 0, true); }
 void* operator new[](std::size_t size) { return Allocate(size, 0, true); }

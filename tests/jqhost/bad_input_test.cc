@@ -302,8 +302,8 @@ TEST(BadInputs, TheCaseIsCheckedBeforeTheLibraryIsOpened) {
 
 TEST(BadInputs, LeaveNoDiagramBehind) {
   const std::string plot = ScratchFolder() + "plot.svg";
-  const HostRun run = RunHost({"--plot", plot, "--library", "/nonexistent/jqhost/JqProc.so",
-                               ExamplePath(kArea)});
+  const HostRun run =
+      RunHost({"--plot", plot, "--library", "/nonexistent/jqhost/JqProc.so", ExamplePath(kArea)});
   EXPECT_EQ(run.exitStatus, 2);
   EXPECT_FALSE(std::filesystem::exists(plot)) << "the diagram's file is removed again";
 }

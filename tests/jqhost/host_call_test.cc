@@ -77,10 +77,10 @@ TEST(HostVectors, LaysEverySlotAtItsOffsetWithTheArrayLengthsInSlotOrder) {
   EXPECT_EQ(seen.offsets[1], seen.offsets[0] + 2);
   EXPECT_EQ(AsDouble(seen.slots[1]), 150.0);  // hotTemperature[1]
   EXPECT_EQ(seen.offsets[3], seen.offsets[2]) << "an empty array takes no element";
-  EXPECT_EQ(AsDouble(seen.slots[8]), 0.25);                 // maxShellArea
+  EXPECT_EQ(AsDouble(seen.slots[8]), 0.25);              // maxShellArea
   EXPECT_EQ(static_cast<JqInteger>(seen.slots[10]), 2);  // coefficientSource, an integer
-  EXPECT_EQ(AsDouble(seen.slots[11]), 100.0);               // heatDuty
-  EXPECT_EQ(AsDouble(seen.slots[18]), 500.0);               // overallCoefficient
+  EXPECT_EQ(AsDouble(seen.slots[11]), 100.0);            // heatDuty
+  EXPECT_EQ(AsDouble(seen.slots[18]), 500.0);            // overallCoefficient
   EXPECT_EQ(seen.callMode, 3);
   EXPECT_EQ(seen.leadingDimension, 3);
 
@@ -113,7 +113,7 @@ TEST(HostVectors, TextSlotHoldsTheCharactersFromTheLowestByte) {
   std::memcpy(method, &seen.slots[4], 8);
   EXPECT_EQ(std::string(method, 8), std::string("Harwell\0", 8));
   EXPECT_EQ(static_cast<JqInteger>(seen.slots[0]), 5);  // pointCount
-  EXPECT_EQ(AsDouble(seen.slots[1]), 64.0);                // ordinates as given, not sorted
+  EXPECT_EQ(AsDouble(seen.slots[1]), 64.0);             // ordinates as given, not sorted
   EXPECT_EQ(seen.sizes, (std::vector<JqInteger>{5, 5}));
   EXPECT_EQ(seen.workLength, 25) << "five elements per point by default";
   EXPECT_EQ(seen.callMode, 3);

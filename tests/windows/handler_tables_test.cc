@@ -80,8 +80,8 @@ VRKOptionsHandler* AsOptionsHandler(Object* object) {
 // HandleOption of a library object, called through slot 1 of its table as a host would.
 std::int32_t CallHandleOption(void* object, std::int32_t code, std::intptr_t value1,
                               std::intptr_t value2, std::intptr_t value3) {
-  using Operation = std::int32_t (*)(void*, std::int32_t, std::intptr_t, std::intptr_t,
-                                     std::intptr_t);
+  using Operation =
+      std::int32_t (*)(void*, std::int32_t, std::intptr_t, std::intptr_t, std::intptr_t);
   const void* const* table;
   std::memcpy(&table, object, sizeof table);
   Operation operation;

@@ -1,7 +1,6 @@
 // The version resource of each Windows DLL, read back the way a file's properties dialog reads it.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>

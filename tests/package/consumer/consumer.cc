@@ -10,8 +10,8 @@ int main() {
   const JqInteger outputOffsets[] = {1};
   const JqInteger callMode = 0;
   JqInteger status = 0;
-  VRK13_TLV_LMTD(&callMode, inputs, nullptr, outputs, nullptr, inputOffsets, outputOffsets,
-                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &status);
+  VRK13_TLV_LMTD(&callMode, inputs, nullptr, outputs, nullptr, inputOffsets, outputOffsets, nullptr,
+                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &status);
   std::printf("status %lld, mean %.17g\n", static_cast<long long>(status), outputs[0]);
   return status == 1 && outputs[0] == 15.625 ? 0 : 1;
 }
