@@ -200,6 +200,9 @@ const bool kSizeRows = [] {
          "BM_AreaCurvePoints/" + std::to_string(n), static_cast<double>(n)});
   }
   curves->MinTime(0.05);
+  DeclareRatio({"SU55IF_SPHXAREA per zone, 1000 breakpoints against 8", "BM_AreaBreakpoints/1000",
+                "BM_AreaBreakpoints/8", 1.5,
+                "issue 15: the cost per breakpoint flat from 8 to 1,000 breakpoints", 1001, 9});
   return true;
 }();
 

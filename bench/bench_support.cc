@@ -118,7 +118,8 @@ void CollectingReporter::PrintSummary(std::ostream& out) const {
       continue;
     }
     const bool both = measured > 0 && reference > 0;
-    const double value = both ? measured / reference : 0;
+    const double value =
+        both ? (measured / ratio.measuredUnits) / (reference / ratio.referenceUnits) : 0;
     std::string verdict;
     if (!both) {
       verdict = "not measured";

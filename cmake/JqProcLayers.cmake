@@ -65,6 +65,11 @@ function(jq_add_layer target)
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} INTERFACE jq_options ${arg_DEPENDS})
+    # A header-only layer of a whole folder is checked like any other; one that exposes single
+    # headers of a folder another layer owns leaves the checking to that layer.
+    if(arg_EXPOSES STREQUAL "${arg_FOLDER}/")
+      jq_check_layer(${target} ${arg_FOLDER} ${allowed})
+    endif()
   endif()
   set_target_properties(${target} PROPERTIES JQ_EXPOSES "${arg_EXPOSES}" JQ_ALLOWED "${allowed}")
 endfunction()

@@ -7,6 +7,15 @@
 // vector contents: the host owns its vectors and answers for their consistency. The body runs under
 // a FloatingPointGuard: in the default floating-point environment, the host's own restored after.
 // Each frame declares the x87 code its body can run (X87Use), which is all the guard does for it.
+//
+// Each export is flattened: it compiles as one function with its frame, its body and everything
+// the body calls that the compiler can see (all of the library's own code under link-time
+// optimisation). A call into the body, with the private copies passed by reference, stored and
+// reloaded, cost several nanoseconds of a 20 ns spline evaluation and 40 ns of a 400 ns area
+// call, and a call from the export into the frame, its arguments moved on the stack, another
+// half nanosecond. The body still runs inside the guard: it reads its inputs from and writes its
+// results to the host's vectors, and no memory access moves across the guard's register loads
+// and stores.
 #ifndef JQPROC_INTERFACE_PROCEDURE_FRAME_H_
 #define JQPROC_INTERFACE_PROCEDURE_FRAME_H_
 
@@ -146,14 +155,14 @@ struct Su55ifFrame<body, Slots<Kinds...>, outputCount, workspace, x87> {
 
 // Defines an exported procedure of each convention as the frame of its body.
 #define JQ_DEFINE_VRK13(name, frame)                                                    \
-  extern "C" JQ_EXPORT JQ_VRK13_PROCEDURE(name) {                                       \
+  extern "C" [[gnu::flatten]] JQ_EXPORT JQ_VRK13_PROCEDURE(name) {                      \
     (void)unused3, (void)unused5, (void)unused8, (void)unused9, (void)unused10,         \
         (void)unused11, (void)unused12, (void)unused13, (void)unused14, (void)unused15; \
     frame::Enter(callMode, inputVector, outputVector, inputOffsets, outputOffsets, status); \
   }
 
 #define JQ_DEFINE_SU55IF(name, frame)                                                        \
-  extern "C" JQ_EXPORT JQ_SU55IF_PROCEDURE(name) {                                           \
+  extern "C" [[gnu::flatten]] JQ_EXPORT JQ_SU55IF_PROCEDURE(name) {                          \
     (void)unused4, (void)unused8, (void)unused13;                                            \
     frame::Enter(inputVector, sizeVector, outputVector, inputOffsets, outputOffsets, status, \
                  workVector, workLength, derivativeMatrix, leadingDimension, callMode);      \

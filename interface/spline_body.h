@@ -3,6 +3,7 @@
 #ifndef JQPROC_INTERFACE_SPLINE_BODY_H_
 #define JQPROC_INTERFACE_SPLINE_BODY_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -28,6 +29,13 @@ inline void WriteDerivativeRow(double* derivatives, JqInteger leadingDimension, 
                                JqInteger s2, double slope) {
   const JqInteger xEvalColumn = WrappingSum(WrappingSum(s1, s2), 2);
   const JqInteger columns = WrappingSum(xEvalColumn, 1);
+  if (leadingDimension == 1) {
+    // A row of consecutive elements, as most hosts lay it: zeroed as one block, then the slope.
+    if (columns < 1) return;
+    std::fill_n(derivatives, columns, 0.0);
+    if (xEvalColumn >= 1) derivatives[xEvalColumn - 1] = slope;
+    return;
+  }
   double* element = derivatives;
   for (JqInteger c = 1; c <= columns; ++c, element += leadingDimension) {
     *element = c == xEvalColumn ? slope : 0.0;

@@ -69,13 +69,24 @@ AbscissaOrder OrderOf(std::int64_t n, const double* abscissas) {
   bool ascending = true;
   std::int64_t i = 0;
 #if defined(__SSE2__)
-  // Two pairs per step: (x[i], x[i+1]) against (x[i+1], x[i+2]), both loads inside the n
-  // abscissas. not-less-or-equal is the negation of x[i] <= x[i+1], true for a NaN too.
+  // Two pairs per comparison: (x[i], x[i+1]) against (x[i+1], x[i+2]), both loads inside the n
+  // abscissas, four pairs per step. not-less-or-equal is the negation of x[i] <= x[i+1], true
+  // for a NaN too.
+  const auto twoPairs = [abscissas](std::int64_t k) {
+    return _mm_cmpnle_pd(_mm_loadu_pd(abscissas + k), _mm_loadu_pd(abscissas + k + 1));
+  };
   __m128d unordered = _mm_setzero_pd();
-  for (; i + 2 < n; i += 2) {
-    const __m128d left = _mm_loadu_pd(abscissas + i);
-    const __m128d right = _mm_loadu_pd(abscissas + i + 1);
-    unordered = _mm_or_pd(unordered, _mm_cmpnle_pd(left, right));
+  for (; i + 4 < n; i += 4) {
+    unordered = _mm_or_pd(unordered, _mm_or_pd(twoPairs(i), twoPairs(i + 2)));
+  }
+  if (i + 2 < n) {
+    unordered = _mm_or_pd(unordered, twoPairs(i));
+    i += 2;
+  }
+  // One pair left: taken with the pair before it, read again, where there is one.
+  if (i + 1 < n && n >= 3) {
+    unordered = _mm_or_pd(unordered, twoPairs(n - 3));
+    i = n - 1;
   }
   ascending = _mm_movemask_pd(unordered) == 0;
 #endif

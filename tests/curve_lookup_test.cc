@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/case_name.h"
+#include "tests/same_bits.h"
 #include "tests/sentinels.h"
 
 namespace jq {
@@ -178,6 +179,105 @@ TEST(CurveLookup, TheShorterArraySetsTheLength) {
   // The segment 0–10 extrapolated.
   EXPECT_DOUBLE_EQ(InterpolateCurve(kUp, s, r, 15, kNoValue), 250.0);
   EXPECT_DOUBLE_EQ(StepLookup(kUp, s, r, 15, kNoValue), 200.0);
+}
+
+// Only a table of kBisectionMinimum entries or more that run strictly in its direction is searched
+// by bisection.
+TEST(CurveLookup, OnlyLongStrictlyMonotoneTablesAreBisected) {
+  struct Case {
+    const char* what;
+    Direction direction;
+    std::vector<double> searched;
+    std::size_t resultLength;
+    bool bisect;
+  };
+  const std::vector<double> up{0, 1, 2.5, 4, 5, 7, 8, 9.5};
+  const std::vector<double> down(up.rbegin(), up.rend());
+  const auto with = [](std::vector<double> values, std::size_t k, double value) {
+    values[k] = value;
+    return values;
+  };
+  const auto then = [](std::vector<double> values, double value) {
+    values.push_back(value);
+    return values;
+  };
+  static_assert(kBisectionMinimum == 8);
+  const Case cases[] = {
+      {"ascending", kUp, up, 8, true},
+      {"descending", kDown, down, 8, true},
+      {"too short", kUp, {0, 1, 2.5, 4, 5, 7, 8}, 7, false},
+      {"ascending with a plateau", kUp, with(up, 5, 5), 8, false},
+      {"descending with a plateau", kDown, with(down, 7, 1), 8, false},
+      {"ascending entries in a descending table", kDown, up, 8, false},
+      {"a step back", kUp, with(up, 2, 0.5), 8, false},
+      {"a NaN entry", kUp, with(up, 6, kNaN), 8, false},
+      {"a step back beyond the shorter result array", kUp, then(up, -5), 8, true},
+      {"long enough only with entries beyond the shorter result array", kUp, up, 7, false},
+  };
+  for (const Case& c : cases) {
+    const std::vector<double> result(c.resultLength, 1.0);
+    EXPECT_EQ(PrepareLookup(c.direction, c.searched, result).bisect, c.bisect) << c.what;
+  }
+}
+
+// A lookup in a strictly monotone table, searched by bisection, finds the segment the scan finds
+// (the value to the bit, or no value), for every kind of point: on each entry, exactly ε from
+// it, within ε, one rounding step either side of ε, between entries, outside the table,
+// infinite and NaN; in tables whose entries lie far apart, closer than ε, or so far from zero
+// that ε is below their last bit, or that hold infinite ends.
+TEST(CurveLookup, BisectionFindsTheSegmentTheScanFinds) {
+  constexpr double e = kLookupTolerance;
+  struct Table {
+    const char* what;
+    std::vector<double> ascending;  // used as given for ascending lookups, reversed for descending
+  };
+  const Table tables[] = {
+      {"entries far apart", {0, 10, 20, 30, 45}},
+      {"entries closer than the tolerance",
+       {1, 1 + 0.3 * e, 1 + 0.6 * e, 1 + e, 1 + 1.7 * e, 1 + 4 * e, 1 + 4.5 * e, 2}},
+      {"entries beyond the tolerance's last bit", {1e9, 1e9 + 1, 1e9 + 1.5, 1e9 + 4}},
+      {"infinite ends", {-kInf, -1, 0, 1, kInf}},
+      {"two entries", {-3, 5}},
+  };
+  for (const Table& table : tables) {
+    for (Direction direction : {kUp, kDown}) {
+      std::vector<double> searched = table.ascending;
+      if (direction == kDown) searched.assign(table.ascending.rbegin(), table.ascending.rend());
+      std::vector<double> result;
+      for (std::size_t k = 0; k < searched.size(); ++k) result.push_back(7.0 * k * k - 3.0 * k + 1);
+      const jqtest::FencedTable fencedSearched(searched, kNaN, kNaN);
+      const jqtest::FencedTable fencedResult(result, kNaN, kNaN);
+      LookupTable scanned =
+          PrepareLookup(direction, std::span<const double>(fencedSearched.data(), searched.size()),
+                        std::span<const double>(fencedResult.data(), result.size()));
+      scanned.bisect = false;
+      LookupTable bisected = scanned;
+      bisected.bisect = true;
+
+      std::vector<double> points = {kNaN, kInf, -kInf, searched.front() - 1, searched.back() + 1};
+      for (std::size_t k = 0; k < searched.size(); ++k) {
+        const double s = searched[k];
+        for (double offset : {0.0, e, -e, 0.5 * e, -0.5 * e, 2 * e, -2 * e}) {
+          points.push_back(s + offset);
+          points.push_back(std::nextafter(s + offset, kInf));
+          points.push_back(std::nextafter(s + offset, -kInf));
+        }
+        if (k + 1 < searched.size()) points.push_back(0.5 * (s + searched[k + 1]));
+      }
+      for (double a : points) {
+        const auto same = [&](double bisectedValue, double scannedValue, const char* routine) {
+          EXPECT_TRUE(jqtest::SameBits(bisectedValue, scannedValue))
+              << routine << ", " << table.what
+              << (direction == kUp ? ", ascending" : ", descending") << ", at " << a << ": "
+              << bisectedValue << " against " << scannedValue;
+        };
+        same(InterpolateCurve(bisected, a, kNoValue), InterpolateCurve(scanned, a, kNoValue),
+             "InterpolateCurve");
+        same(InvertCurve(bisected, a, kNoValue), InvertCurve(scanned, a, kNoValue), "InvertCurve");
+        same(StepLookup(bisected, a, kNoValue), StepLookup(scanned, a, kNoValue), "StepLookup");
+      }
+    }
+  }
 }
 
 // The two forms differ only in arithmetic: on a curved table they agree to rounding.

@@ -416,6 +416,27 @@ TEST(SplineProcedure, ADescendingPairInTheSecondStepSortsThePoints) {
   }
 }
 
+// The order test reads every pair, whatever the number of points: with the pair at k, k+1 of
+// the abscissas 0 .. n-1 swapped, the points are sorted and xEval = k + 0.5 lies in piece k; a
+// missed descent would search the host's order, where piece k-1 reaches from k-1 to k+1 (piece 1
+// from 0 to 2 for k = 0). The value of piece i is 10 i + t.
+TEST(SplineProcedure, ADescendingPairIsFoundAtEveryPosition) {
+  for (int n = 2; n <= 20; ++n) {
+    std::vector<double> table;
+    for (int i = 0; i + 1 < n; ++i) table.insert(table.end(), {10.0 * i, 1.0, 0.0, 0.0});
+    for (int k = 0; k + 1 < n; ++k) {
+      std::vector<double> x;
+      for (int i = 0; i < n; ++i) x.push_back(i);
+      std::swap(x[k], x[k + 1]);
+      SplineCall call(x, std::vector<double>(x.size(), 0.0), table);
+      call.xEval = k + 0.5;
+      call.Run(0);
+      EXPECT_EQ(call.status, 1) << "n " << n << ", pair " << k;
+      EXPECT_EQ(call.yEval, 10.0 * k + 0.5) << "n " << n << ", pair " << k;
+    }
+  }
+}
+
 TEST(SplineProcedure, EqualAbscissasKeepTheirGivenOrder) {
   // Sorted: x = (0, 1, 1) with y = (0, 5, 7); c0 of each piece is its first ordinate. The tie
   // is compared once only, so a sort that swapped equal abscissas would leave y = (0, 7, 5).

@@ -24,8 +24,47 @@ constexpr std::size_t kNoSegment = static_cast<std::size_t>(-1);
 // Index (0-based) of the last segment holding a, or kNoSegment. Scanning from the last segment
 // down and stopping at the first hit yields the same segment as a full forward scan where the last
 // holding segment wins.
-std::size_t LastHoldingSegment(bool ascending, std::span<const double> s, std::size_t n, double a) {
+std::size_t ScanForLastHoldingSegment(bool ascending, std::span<const double> s, std::size_t n,
+                                      double a) {
   for (std::size_t i = n - 1; i-- > 0;) {
+    if (SegmentHolds(ascending, a, s[i], s[i + 1])) return i;
+  }
+  return kNoSegment;
+}
+
+// The number of leading entries of s(1..n) that pass `inRun`, where those that pass form a leading
+// run. Bisection whose steps depend only on n, the entry tested choosing the next half without a
+// branch: a mispredicted branch per step would cost more than the steps on a short table.
+template <class InRun>
+std::size_t LeadingRun(const double* s, std::size_t n, InRun inRun) {
+  if (n == 0) return 0;
+  const double* base = s;
+  std::size_t length = n;
+  while (length > 1) {
+    const std::size_t half = length / 2;
+    base += inRun(base[half]) ? half : 0;
+    length -= half;
+  }
+  return static_cast<std::size_t>(base - s) + (inRun(*base) ? 1 : 0);
+}
+
+// The same segment in a strictly monotone table, without testing the segments far from a.
+// Ascending, a segment i that holds a has s(i) < a + ε: its first test passes only where
+// |a − s(i)| < ε or a > s(i), since rounding keeps the order and ε is a double. So s(i) <=
+// fl(a + ε), and the entries that pass are a leading run, found by bisection. Its second test
+// passes only where s(i+1) > a, as fl(s(i+1) − ε) <= s(i+1): below the first segment that fails
+// that, no segment holds a. Descending mirrors this: s(i) >= fl(a − ε) and s(i+1) < a. The
+// segments between are tested as the scan tests them, from the last.
+std::size_t BisectForLastHoldingSegment(bool ascending, std::span<const double> s, std::size_t n,
+                                        double a) {
+  if (n < 2 || std::isnan(a)) return kNoSegment;
+  const double bound = ascending ? a + kEps : a - kEps;
+  const std::size_t starts = LeadingRun(s.data(), n, [ascending, bound](double entry) {
+    return ascending ? entry <= bound : entry >= bound;
+  });
+  if (starts == 0) return kNoSegment;
+  for (std::size_t i = std::min(starts - 1, n - 2) + 1; i-- > 0;) {
+    if (ascending ? !(s[i + 1] > a) : !(s[i + 1] < a)) return kNoSegment;
     if (SegmentHolds(ascending, a, s[i], s[i + 1])) return i;
   }
   return kNoSegment;
@@ -37,11 +76,20 @@ std::size_t LastHoldingSegment(bool ascending, std::span<const double> s, std::s
 // (exactly ε from it, or between s(i) ± ε and its rounded bound), and the segment they take is
 // the one that holds their neighbours on one side, so the value stays continuous; a NaN point,
 // or a segment with a NaN end, gives nothing.
-std::size_t PositionSegment(bool ascending, std::span<const double> s, std::size_t n, double a) {
+std::size_t PositionSegment(const LookupTable& table, std::size_t n, double a) {
   if (std::isnan(a)) return kNoSegment;
+  const bool ascending = table.direction == Direction::kAscending;
+  const std::span<const double> s = table.searched;
   std::size_t found = 0;
-  for (std::size_t i = 1; i + 1 < n; ++i) {
-    if (ascending ? s[i] <= a : s[i] >= a) found = i;
+  if (table.bisect) {
+    // The entries on the near side of a are a leading run; the last of them from s(2) to s(n−1).
+    const std::size_t run = LeadingRun(
+        s.data(), n, [ascending, a](double entry) { return ascending ? entry <= a : entry >= a; });
+    if (run >= 2) found = std::min(run - 1, n - 2);
+  } else {
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+      if (ascending ? s[i] <= a : s[i] >= a) found = i;
+    }
   }
   // A segment that starts or ends at a NaN entry has no position to give.
   if (std::isnan(s[found]) || (found + 1 < n && std::isnan(s[found + 1]))) return kNoSegment;
@@ -49,9 +97,11 @@ std::size_t PositionSegment(bool ascending, std::span<const double> s, std::size
 }
 
 // The segment of the segment rule, or the position rule's where the tolerances leave a gap.
-std::size_t HoldingSegment(bool ascending, std::span<const double> s, std::size_t n, double a) {
-  const std::size_t i = LastHoldingSegment(ascending, s, n, a);
-  return i != kNoSegment ? i : PositionSegment(ascending, s, n, a);
+std::size_t HoldingSegment(const LookupTable& table, std::size_t n, double a) {
+  const bool ascending = table.direction == Direction::kAscending;
+  const std::size_t i = table.bisect ? BisectForLastHoldingSegment(ascending, table.searched, n, a)
+                                     : ScanForLastHoldingSegment(ascending, table.searched, n, a);
+  return i != kNoSegment ? i : PositionSegment(table, n, a);
 }
 
 // Which end segment the end rule of the interpolations extrapolates.
@@ -74,13 +124,23 @@ std::size_t Entries(std::span<const double> searched, std::span<const double> re
 
 }  // namespace
 
-double InterpolateCurve(Direction direction, std::span<const double> searched,
-                        std::span<const double> result, double a, double otherwise) {
+LookupTable PrepareLookup(Direction direction, std::span<const double> searched,
+                          std::span<const double> result) {
   const std::size_t n = Entries(searched, result);
-  if (n < 2) return otherwise;
   const bool ascending = direction == Direction::kAscending;
-  const std::span<const double> r = result;
-  const std::span<const double> s = searched;
+  bool bisect = n >= kBisectionMinimum;
+  for (std::size_t i = 0; i + 1 < n && bisect; ++i) {
+    bisect = ascending ? searched[i] < searched[i + 1] : searched[i] > searched[i + 1];
+  }
+  return {.direction = direction, .searched = searched, .result = result, .bisect = bisect};
+}
+
+double InterpolateCurve(const LookupTable& table, double a, double otherwise) {
+  const std::size_t n = Entries(table.searched, table.result);
+  if (n < 2) return otherwise;
+  const bool ascending = table.direction == Direction::kAscending;
+  const std::span<const double> r = table.result;
+  const std::span<const double> s = table.searched;
   switch (InterpolationEnd(ascending, s, n, a)) {
     case EndSegment::kLast: {
       const std::size_t m = n - 1;
@@ -93,19 +153,18 @@ double InterpolateCurve(Direction direction, std::span<const double> searched,
     case EndSegment::kNone:
       break;
   }
-  const std::size_t i = HoldingSegment(ascending, s, n, a);
+  const std::size_t i = HoldingSegment(table, n, a);
   if (i == kNoSegment) return otherwise;
   // value = r(i) + (a − s(i)) × ((r(i+1) − r(i)) / (s(i+1) − s(i)))
   return r[i] + (a - s[i]) * ((r[i + 1] - r[i]) / (s[i + 1] - s[i]));
 }
 
-double InvertCurve(Direction direction, std::span<const double> searched,
-                   std::span<const double> result, double a, double otherwise) {
-  const std::size_t n = Entries(searched, result);
+double InvertCurve(const LookupTable& table, double a, double otherwise) {
+  const std::size_t n = Entries(table.searched, table.result);
   if (n < 2) return otherwise;
-  const bool ascending = direction == Direction::kAscending;
-  const std::span<const double> r = result;
-  const std::span<const double> s = searched;
+  const bool ascending = table.direction == Direction::kAscending;
+  const std::span<const double> r = table.result;
+  const std::span<const double> s = table.searched;
   // Divided by the inverse slope, not multiplied by the slope: the two forms agree only to
   // rounding, and every transferred breakpoint temperature carries this form's last bits.
   switch (InterpolationEnd(ascending, s, n, a)) {
@@ -120,27 +179,41 @@ double InvertCurve(Direction direction, std::span<const double> searched,
     case EndSegment::kNone:
       break;
   }
-  const std::size_t i = HoldingSegment(ascending, s, n, a);
+  const std::size_t i = HoldingSegment(table, n, a);
   if (i == kNoSegment) return otherwise;
   // value = r(i) + (a − s(i)) / ((s(i+1) − s(i)) / (r(i+1) − r(i)))
   return r[i] + (a - s[i]) / ((s[i + 1] - s[i]) / (r[i + 1] - r[i]));
 }
 
-double StepLookup(Direction direction, std::span<const double> searched,
-                  std::span<const double> result, double a, double otherwise) {
-  const std::size_t n = Entries(searched, result);
+double StepLookup(const LookupTable& table, double a, double otherwise) {
+  const std::size_t n = Entries(table.searched, table.result);
   if (n < 1) return otherwise;
-  const bool ascending = direction == Direction::kAscending;
-  const std::span<const double> r = result;
-  const std::span<const double> s = searched;
+  const bool ascending = table.direction == Direction::kAscending;
+  const std::span<const double> r = table.result;
+  const std::span<const double> s = table.searched;
   const std::size_t m = n - 1;
   // The second end test overrides the first, and both override the segments.
   if (ascending ? a > s[m] - kEps : a < s[m] + kEps) return r[m];
   if (ascending ? a < s[0] - kEps : a > s[0] + kEps) return r[0];
   // n = 1 has no segment: the position rule gives the one band.
-  const std::size_t i = HoldingSegment(ascending, s, n, a);
+  const std::size_t i = HoldingSegment(table, n, a);
   if (i == kNoSegment) return otherwise;
   return r[i];
+}
+
+double InterpolateCurve(Direction direction, std::span<const double> searched,
+                        std::span<const double> result, double a, double otherwise) {
+  return InterpolateCurve(PrepareLookup(direction, searched, result), a, otherwise);
+}
+
+double InvertCurve(Direction direction, std::span<const double> searched,
+                   std::span<const double> result, double a, double otherwise) {
+  return InvertCurve(PrepareLookup(direction, searched, result), a, otherwise);
+}
+
+double StepLookup(Direction direction, std::span<const double> searched,
+                  std::span<const double> result, double a, double otherwise) {
+  return StepLookup(PrepareLookup(direction, searched, result), a, otherwise);
 }
 
 }  // namespace jq

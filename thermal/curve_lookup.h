@@ -20,6 +20,7 @@
 #ifndef JQPROC_THERMAL_CURVE_LOOKUP_H_
 #define JQPROC_THERMAL_CURVE_LOOKUP_H_
 
+#include <cstddef>
 #include <span>
 
 namespace jq {
@@ -31,6 +32,24 @@ static_assert(kLookupTolerance == 1.0000000116860974e-07);
 
 // Which way the searched array runs: hot curves and hot bands descend, cold ones ascend.
 enum class Direction { kAscending, kDescending };
+
+// A table with the way its lookups search it. A table of at least kBisectionMinimum entries
+// whose first n searched entries run strictly in its direction (s(i) < s(i+1) ascending,
+// s(i) > s(i+1) descending, so no NaN among them) is searched by bisection, in a number of steps
+// that grows with log n; any other table is scanned segment by segment from the last, which
+// costs less on a few entries. Both find the same segment. Prepare a table once for the lookups
+// of a call: PrepareLookup reads every entry.
+inline constexpr std::size_t kBisectionMinimum = 8;
+
+struct LookupTable {
+  Direction direction = Direction::kAscending;
+  std::span<const double> searched;
+  std::span<const double> result;
+  bool bisect = false;  // valid only for a strictly monotone table
+};
+
+LookupTable PrepareLookup(Direction direction, std::span<const double> searched,
+                          std::span<const double> result);
 
 // Linear interpolation of r at a, written with the slope of the segment:
 //   value = r(i) + (a − s(i)) × ((r(i+1) − r(i)) / (s(i+1) − s(i))).
@@ -51,6 +70,11 @@ double InvertCurve(Direction direction, std::span<const double> searched,
 // r(n); descending, a > s(1) + ε gives r(1), then a < s(n) + ε gives r(n).
 double StepLookup(Direction direction, std::span<const double> searched,
                   std::span<const double> result, double a, double otherwise);
+
+// The same three lookups in a prepared table.
+double InterpolateCurve(const LookupTable& table, double a, double otherwise);
+double InvertCurve(const LookupTable& table, double a, double otherwise);
+double StepLookup(const LookupTable& table, double a, double otherwise);
 
 }  // namespace jq
 

@@ -146,13 +146,24 @@ void SortPart(std::span<BreakpointPosition> part, std::span<BreakpointPosition> 
   }
 }
 
-// An undefined point (a NaN end temperature) gets NaN, never a stale value.
-double EnthalpyAt(Direction direction, const StreamCurve& curve, double temperature) {
-  return InterpolateCurve(direction, curve.temperatures, curve.enthalpies, temperature, kNaN);
+// One stream curve prepared for the lookups of a sizing: temperature to enthalpy, and back.
+struct CurveLookups {
+  LookupTable enthalpy;
+  LookupTable temperature;
+};
+
+CurveLookups PrepareCurve(Direction direction, const StreamCurve& curve) {
+  return {PrepareLookup(direction, curve.temperatures, curve.enthalpies),
+          PrepareLookup(direction, curve.enthalpies, curve.temperatures)};
 }
 
-double TemperatureAt(Direction direction, const StreamCurve& curve, double enthalpy) {
-  return InvertCurve(direction, curve.enthalpies, curve.temperatures, enthalpy, kNaN);
+// An undefined point (a NaN end temperature) gets NaN, never a stale value.
+double EnthalpyAt(const CurveLookups& curve, double temperature) {
+  return InterpolateCurve(curve.enthalpy, temperature, kNaN);
+}
+
+double TemperatureAt(const CurveLookups& curve, double enthalpy) {
+  return InvertCurve(curve.temperature, enthalpy, kNaN);
 }
 
 }  // namespace
@@ -204,8 +215,10 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
   sizing.coldBreakpoints = P;
   const bool undefinedInput = HasUndefinedInput(input, nh, nc);
 
-  const double hotIn = EnthalpyAt(kHot, hot, thi);
-  const double hotOut = EnthalpyAt(kHot, hot, tho);
+  const CurveLookups hotLookups = PrepareCurve(kHot, hot);
+  const CurveLookups coldLookups = PrepareCurve(kCold, cold);
+  const double hotIn = EnthalpyAt(hotLookups, thi);
+  const double hotOut = EnthalpyAt(hotLookups, tho);
 
   // Hot breakpoints, with their duty coordinate
   //   q = (1 − (Hh_in − Hh(v)) / max(Hh_in − Hh_out, 1e-07)) × heatDuty.
@@ -224,8 +237,8 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
     ++j;
   }
 
-  const double coldIn = EnthalpyAt(kCold, cold, tci);
-  const double coldOut = EnthalpyAt(kCold, cold, tco);
+  const double coldIn = EnthalpyAt(coldLookups, tci);
+  const double coldOut = EnthalpyAt(coldLookups, tco);
 
   // Cold breakpoints: q = ((Hc(v) − Hc_in) × heatDuty) / max(Hc_out − Hc_in, 1e-07), multiplied
   // before dividing, unlike the hot side; Hc(v) is again the point's own enthalpy.
@@ -248,13 +261,13 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
     for (std::size_t c = 0; c < P; ++c) {
       const double q = coldList[c].duty;
       const double a = hotIn - ((duty - q) * kEnthalpyScale) / input.hotFlow;
-      hotList[J + c] = {.duty = q, .temperature = TemperatureAt(kHot, hot, a)};
+      hotList[J + c] = {.duty = q, .temperature = TemperatureAt(hotLookups, a)};
     }
     // Each hot breakpoint placed on the cold curve: Hc = (1000 × q) / coldFlow + Hc_in.
     for (std::size_t b = 0; b < J; ++b) {
       const double q = hotList[b].duty;
       const double a = (kEnthalpyScale * q) / input.coldFlow + coldIn;
-      coldList[P + b] = {.duty = q, .temperature = TemperatureAt(kCold, cold, a)};
+      coldList[P + b] = {.duty = q, .temperature = TemperatureAt(coldLookups, a)};
     }
     SortByDuty(std::span(hotList).first(pairs), workspace.sortScratch);
     SortByDuty(std::span(coldList).first(pairs), workspace.sortScratch);
@@ -292,13 +305,13 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
   // A zone whose mid-temperature is undefined gets a NaN coefficient, never one an earlier
   // sizing left: the same exchanger gives the same area whatever was sized before.
   if (input.coefficientSource == kCoefficientsFromBands) {
-    const BandTable& hotBands = input.hotBands;
-    const BandTable& coldBands = input.coldBands;
+    const LookupTable hotBands =
+        PrepareLookup(kHot, input.hotBands.temperatures, input.hotBands.coefficients);
+    const LookupTable coldBands =
+        PrepareLookup(kCold, input.coldBands.temperatures, input.coldBands.coefficients);
     for (Zone& zone : zones) {
-      zone.coldCoefficient = StepLookup(kCold, coldBands.temperatures, coldBands.coefficients,
-                                        (zone.coldStart + zone.coldEnd) * 0.5, kNaN);
-      zone.hotCoefficient = StepLookup(kHot, hotBands.temperatures, hotBands.coefficients,
-                                       (zone.hotEnd + zone.hotStart) * 0.5, kNaN);
+      zone.coldCoefficient = StepLookup(coldBands, (zone.coldStart + zone.coldEnd) * 0.5, kNaN);
+      zone.hotCoefficient = StepLookup(hotBands, (zone.hotEnd + zone.hotStart) * 0.5, kNaN);
     }
   }
 

@@ -313,24 +313,14 @@ TEST_F(FpEnvironment, X86ControlRegistersAreRestoredAndNotApplied) {
   EXPECT_NE(denormal.run()[1], 0u) << "a denormal mean difference was flushed to zero";
 }
 
-// Which calls run x87 code, as the processor records it. glibc computes and formats on SSE, so on
-// Linux no call does and the frames declare none. mingw-w64's cube root, power and logarithm
-// compute on the x87 unit, but the spline calls none of them and its messages format integers
-// only, so a spline call runs none there either.
-bool MayRunX87Code(const ExportCase& c) {
-#if defined(_WIN32)
-  return c.name.rfind("SU55IF_SPSPLINE", 0) != 0;
-#else
-  (void)c;
-  return false;
-#endif
-}
-
-TEST_F(FpEnvironment, X87CodeRunsOnlyWhereTheCRuntimeComputesOnIt) {
+// No call runs x87 code, as the processor records it, on Linux or on Windows: the procedures
+// compute with the library's own elementary functions, on SSE alone, and the spline's messages
+// format integers only (under mingw-w64 the formatting of a double goes through the x87 unit).
+// So the numeric frames declare no x87 use and their guard leaves the x87 unit alone.
+TEST_F(FpEnvironment, NoCallRunsX87Code) {
   ASSERT_TRUE(JqProcLibrary().Loaded()) << JqProcLibrary().Error();
   if (!X87InstructionsAreRecorded()) GTEST_SKIP() << "the processor records no x87 instruction";
   for (const ExportCase& c : Cases()) {
-    if (MayRunX87Code(c)) continue;
     SCOPED_TRACE(c.name);
     ResetFpEnvironment();
     const X87Evidence evidence = RunsX87Code(c.run);
