@@ -134,8 +134,8 @@ void CollectingReporter::PrintSummary(std::ostream& out) const {
         << (both ? RatioText(value, ratio.target) : "-") << " | "
         << (ratio.target > 0 ? Format("%.2f", ratio.target) : "-") << " | " << verdict << " |\n";
     if (ratio.target > 0) {
-      const std::string line = ratio.measured + " / " + ratio.reference + " <= " +
-                               Format("%.2f", ratio.target) + ": " + ratio.source;
+      const std::string line = ratio.measured + " / " + ratio.reference +
+                               " <= " + Format("%.2f", ratio.target) + ": " + ratio.source;
       if (std::find(sources.begin(), sources.end(), line) == sources.end()) sources.push_back(line);
     }
   }

@@ -107,12 +107,12 @@ struct Vrk13Frame<body, Slots<Kinds...>, outputCount, x87> {
     const FloatingPointGuard<x87> guard;
     const JqInteger request = *callMode;
     std::apply(body, std::tuple_cat(
-        std::tuple<const JqInteger&>(request),
-        frame_detail::ResolveInputs<Kinds...>(inputVector, inputOffsets, nullptr,
-                                              std::index_sequence_for<Kinds...>{}),
-        frame_detail::ResolveOutputs(outputVector, outputOffsets,
-                                     std::make_index_sequence<outputCount>{}),
-        std::tuple<JqInteger&>(*status)));
+                         std::tuple<const JqInteger&>(request),
+                         frame_detail::ResolveInputs<Kinds...>(inputVector, inputOffsets, nullptr,
+                                                               std::index_sequence_for<Kinds...>{}),
+                         frame_detail::ResolveOutputs(outputVector, outputOffsets,
+                                                      std::make_index_sequence<outputCount>{}),
+                         std::tuple<JqInteger&>(*status)));
   }
 };
 
@@ -127,23 +127,27 @@ struct Su55ifFrame;
 template <auto body, class... Kinds, std::size_t outputCount, Workspace workspace, X87Use x87>
 struct Su55ifFrame<body, Slots<Kinds...>, outputCount, workspace, x87> {
   static void Enter(const void* inputVector, const JqInteger* sizeVector, double* outputVector,
-                    const JqInteger* inputOffsets, const JqInteger* outputOffsets, JqInteger* status,
-                    double* workVector, const JqInteger* workLength, double* derivativeMatrix,
-                    const JqInteger* leadingDimension, const JqInteger* callMode) noexcept {
+                    const JqInteger* inputOffsets, const JqInteger* outputOffsets,
+                    JqInteger* status, double* workVector, const JqInteger* workLength,
+                    double* derivativeMatrix, const JqInteger* leadingDimension,
+                    const JqInteger* callMode) noexcept {
     const FloatingPointGuard<x87> guard;
     const JqInteger request = *callMode;
-    auto slots = std::tuple_cat(
-        frame_detail::ResolveInputs<Kinds...>(inputVector, inputOffsets, sizeVector,
-                                              std::index_sequence_for<Kinds...>{}),
-        frame_detail::ResolveOutputs(outputVector, outputOffsets,
-                                     std::make_index_sequence<outputCount>{}),
-        std::tuple<JqInteger&>(*status));
+    auto slots =
+        std::tuple_cat(frame_detail::ResolveInputs<Kinds...>(inputVector, inputOffsets, sizeVector,
+                                                             std::index_sequence_for<Kinds...>{}),
+                       frame_detail::ResolveOutputs(outputVector, outputOffsets,
+                                                    std::make_index_sequence<outputCount>{}),
+                       std::tuple<JqInteger&>(*status));
     if constexpr (workspace == Workspace::kUsed) {
       const JqInteger work = *workLength;
       const JqInteger ld = *leadingDimension;
-      std::apply(body, std::tuple_cat(
-          slots, std::tuple<double*, const JqInteger&, double*, const JqInteger&, const JqInteger&>(
-                     workVector, work, derivativeMatrix, ld, request)));
+      std::apply(
+          body,
+          std::tuple_cat(
+              slots,
+              std::tuple<double*, const JqInteger&, double*, const JqInteger&, const JqInteger&>(
+                  workVector, work, derivativeMatrix, ld, request)));
     } else {
       (void)workVector, (void)workLength, (void)derivativeMatrix, (void)leadingDimension;
       std::apply(body, std::tuple_cat(slots, std::tuple<const JqInteger&>(request)));
@@ -154,11 +158,11 @@ struct Su55ifFrame<body, Slots<Kinds...>, outputCount, workspace, x87> {
 }  // namespace jq
 
 // Defines an exported procedure of each convention as the frame of its body.
-#define JQ_DEFINE_VRK13(name, frame)                                                    \
-  extern "C" [[gnu::flatten]] JQ_EXPORT JQ_VRK13_PROCEDURE(name) {                      \
-    (void)unused3, (void)unused5, (void)unused8, (void)unused9, (void)unused10,         \
-        (void)unused11, (void)unused12, (void)unused13, (void)unused14, (void)unused15; \
-    frame::Enter(callMode, inputVector, outputVector, inputOffsets, outputOffsets, status); \
+#define JQ_DEFINE_VRK13(name, frame)                                                            \
+  extern "C" [[gnu::flatten]] JQ_EXPORT JQ_VRK13_PROCEDURE(name) {                              \
+    (void)unused3, (void)unused5, (void)unused8, (void)unused9, (void)unused10, (void)unused11, \
+        (void)unused12, (void)unused13, (void)unused14, (void)unused15;                         \
+    frame::Enter(callMode, inputVector, outputVector, inputOffsets, outputOffsets, status);     \
   }
 
 #define JQ_DEFINE_SU55IF(name, frame)                                                        \

@@ -64,9 +64,9 @@ struct SplineCall {
     derivatives.assign(static_cast<std::size_t>((s1 + s2 + 3) * leadingDimension + 2), kUnwritten);
     const jqtest::FencedTable fencedY(y);
     const jqtest::FencedTable fencedX(x, -kInf, kInf);
-    SplineBody(remembered != nullptr ? *remembered : ownState, messages, pointCount,
-                fencedY.data(), s1, fencedX.data(), s2, xEval, method, yEval, status, work.data(),
-                workLength, derivatives.data(), leadingDimension, callMode);
+    SplineBody(remembered != nullptr ? *remembered : ownState, messages, pointCount, fencedY.data(),
+               s1, fencedX.data(), s2, xEval, method, yEval, status, work.data(), workLength,
+               derivatives.data(), leadingDimension, callMode);
   }
 
   bool DerivativesUntouched() const {
@@ -217,7 +217,8 @@ TEST_P(SplineBothOrdersTest, InPlaceAndSortedCopyAgreeToTheBit) {
     SCOPED_TRACE(::testing::Message() << "callMode " << callMode);
     // Ordinates differ from point to point; evaluation must not depend on them.
     std::vector<double> ordinates(c.ascending.size());
-    for (std::size_t k = 0; k < ordinates.size(); ++k) ordinates[k] = 100.0 + static_cast<double>(k);
+    for (std::size_t k = 0; k < ordinates.size(); ++k)
+      ordinates[k] = 100.0 + static_cast<double>(k);
     SplineCall inPlace(c.ascending, ordinates, c.table);
     SplineCall sorted(c.permuted, ordinates, c.table);
     inPlace.xEval = sorted.xEval = c.xEval;
@@ -256,42 +257,96 @@ const std::vector<double> kFourKnotTable = {1, 2, 3, 4, 10, 0, 0, 0, 5, 1, 0, 0}
 INSTANTIATE_TEST_SUITE_P(
     Evaluations, SplineBothOrdersTest,
     ::testing::Values(
-        BothOrdersCase{"InsideFirstPiece", kThreeKnots, {2.0, 1.0, 0.0}, kThreeKnotTable, 0.5,
-                       3.25, 8.0, 1},
-        BothOrdersCase{"BelowTheFirstKnot", kThreeKnots, {1.0, 0.0, 2.0}, kThreeKnotTable, -1.0,
-                       -2.0, 8.0, 1},
-        BothOrdersCase{"AtTheFirstKnot", kThreeKnots, {0.0, 2.0, 1.0}, kThreeKnotTable, 0.0, 1.0,
-                       2.0, 1},
-        BothOrdersCase{"AtAnInnerKnot", kThreeKnots, {2.0, 0.0, 1.0}, kThreeKnotTable, 1.0, 10.0,
-                       20.0, 1},
-        BothOrdersCase{"AtTheLastKnot", kThreeKnots, {1.0, 2.0, 0.0}, kThreeKnotTable, 2.0, 10.0,
-                       0.0, 1},
-        BothOrdersCase{"BeyondTheLastKnot", kThreeKnots, {2.0, 1.0, 0.0}, kThreeKnotTable, 2.5,
-                       10.0, 0.0, 2},
-        BothOrdersCase{"NaNEvaluationPoint", kThreeKnots, {1.0, 0.0, 2.0}, kThreeKnotTable, kNaN,
-                       kNaN, kNaN, 2},
+        BothOrdersCase{
+            "InsideFirstPiece", kThreeKnots, {2.0, 1.0, 0.0}, kThreeKnotTable, 0.5, 3.25, 8.0, 1},
+        BothOrdersCase{
+            "BelowTheFirstKnot", kThreeKnots, {1.0, 0.0, 2.0}, kThreeKnotTable, -1.0, -2.0, 8.0, 1},
+        BothOrdersCase{
+            "AtTheFirstKnot", kThreeKnots, {0.0, 2.0, 1.0}, kThreeKnotTable, 0.0, 1.0, 2.0, 1},
+        BothOrdersCase{
+            "AtAnInnerKnot", kThreeKnots, {2.0, 0.0, 1.0}, kThreeKnotTable, 1.0, 10.0, 20.0, 1},
+        BothOrdersCase{
+            "AtTheLastKnot", kThreeKnots, {1.0, 2.0, 0.0}, kThreeKnotTable, 2.0, 10.0, 0.0, 1},
+        BothOrdersCase{
+            "BeyondTheLastKnot", kThreeKnots, {2.0, 1.0, 0.0}, kThreeKnotTable, 2.5, 10.0, 0.0, 2},
+        BothOrdersCase{"NaNEvaluationPoint",
+                       kThreeKnots,
+                       {1.0, 0.0, 2.0},
+                       kThreeKnotTable,
+                       kNaN,
+                       kNaN,
+                       kNaN,
+                       2},
         // only the last pair descends, then only the first: the whole table is checked
-        BothOrdersCase{"LastPairDescends", {0.0, 1.0, 2.0, 3.0}, {0.0, 1.0, 3.0, 2.0},
-                       kFourKnotTable, 2.5, 5.5, 1.0, 1},
-        BothOrdersCase{"MiddlePairDescends", {0.0, 1.0, 2.0, 3.0}, {0.0, 2.0, 1.0, 3.0},
-                       kFourKnotTable, 2.5, 5.5, 1.0, 1},
-        BothOrdersCase{"FirstPairDescends", {0.0, 1.0, 2.0, 3.0}, {1.0, 0.0, 2.0, 3.0},
-                       kFourKnotTable, 0.5, 3.25, 8.0, 1},
+        BothOrdersCase{"LastPairDescends",
+                       {0.0, 1.0, 2.0, 3.0},
+                       {0.0, 1.0, 3.0, 2.0},
+                       kFourKnotTable,
+                       2.5,
+                       5.5,
+                       1.0,
+                       1},
+        BothOrdersCase{"MiddlePairDescends",
+                       {0.0, 1.0, 2.0, 3.0},
+                       {0.0, 2.0, 1.0, 3.0},
+                       kFourKnotTable,
+                       2.5,
+                       5.5,
+                       1.0,
+                       1},
+        BothOrdersCase{"FirstPairDescends",
+                       {0.0, 1.0, 2.0, 3.0},
+                       {1.0, 0.0, 2.0, 3.0},
+                       kFourKnotTable,
+                       0.5,
+                       3.25,
+                       8.0,
+                       1},
         // tied abscissas keep their order: with -0 before +0 the zero-width last piece has
         // h = -0, so t = 1 / -0 = -inf and yEval = -inf (+inf the other way round)
-        BothOrdersCase{"SignedZeroTieKeepsItsOrder", {-1.0, 0.0, -0.0}, {0.0, -1.0, -0.0},
-                       {1, 2, 3, 4, 1, 2, 3, 4}, 1.0, -std::numeric_limits<double>::infinity(), kNaN, 2},
-        BothOrdersCase{"TieInside", {0.0, 1.0, 1.0, 3.0}, {1.0, 3.0, 0.0, 1.0}, kFourKnotTable,
-                       2.0, 5.5, 0.5, 1},
+        BothOrdersCase{"SignedZeroTieKeepsItsOrder",
+                       {-1.0, 0.0, -0.0},
+                       {0.0, -1.0, -0.0},
+                       {1, 2, 3, 4, 1, 2, 3, 4},
+                       1.0,
+                       -std::numeric_limits<double>::infinity(),
+                       kNaN,
+                       2},
+        BothOrdersCase{"TieInside",
+                       {0.0, 1.0, 1.0, 3.0},
+                       {1.0, 3.0, 0.0, 1.0},
+                       kFourKnotTable,
+                       2.0,
+                       5.5,
+                       0.5,
+                       1},
         // a NaN is never swapped: (0, NaN, 3, 2) sorts to (0, NaN, 2, 3), which has no
         // descending pair although it does not ascend
-        BothOrdersCase{"NaNAbscissaBeforeThePiece", {0.0, kNaN, 2.0, 3.0}, {0.0, kNaN, 3.0, 2.0},
-                       kFourKnotTable, 2.5, 5.5, 1.0, 1},
+        BothOrdersCase{"NaNAbscissaBeforeThePiece",
+                       {0.0, kNaN, 2.0, 3.0},
+                       {0.0, kNaN, 3.0, 2.0},
+                       kFourKnotTable,
+                       2.5,
+                       5.5,
+                       1.0,
+                       1},
         // NaN >= 0.5 fails, so piece 2 (from the NaN to 2) is the first that qualifies
-        BothOrdersCase{"NaNAbscissaStartsThePiece", {0.0, kNaN, 2.0, 3.0},
-                       {0.0, kNaN, 3.0, 2.0}, kFourKnotTable, 0.5, kNaN, kNaN, 1},
-        BothOrdersCase{"NaNAbscissaBeyondTheLastKnot", {0.0, kNaN, 2.0, 3.0},
-                       {0.0, kNaN, 3.0, 2.0}, kFourKnotTable, 4.0, 7.0, 1.0, 2}),
+        BothOrdersCase{"NaNAbscissaStartsThePiece",
+                       {0.0, kNaN, 2.0, 3.0},
+                       {0.0, kNaN, 3.0, 2.0},
+                       kFourKnotTable,
+                       0.5,
+                       kNaN,
+                       kNaN,
+                       1},
+        BothOrdersCase{"NaNAbscissaBeyondTheLastKnot",
+                       {0.0, kNaN, 2.0, 3.0},
+                       {0.0, kNaN, 3.0, 2.0},
+                       kFourKnotTable,
+                       4.0,
+                       7.0,
+                       1.0,
+                       2}),
     jqtest::OwnName());
 
 // A host steps xEval up and down the table, calling again and again on the same points. Each
@@ -310,10 +365,9 @@ TEST(SplineProcedure, EvaluationsInSequenceFindTheSamePieceWhateverCameBefore) {
   const std::vector<double> ordinates(ascending.size(), 0.0);
   // Among them: each knot right after a point in the piece it starts (it belongs to the piece
   // it ends), the tied knots 2 and the signed zeros, NaN, and jumps over many pieces.
-  const double walk[] = {0.5, 0.7,  1.0,   1.5,     4.0,  3.0,  2.0,   2.0, 2.5, 2.0,
-                         3.0, -0.0, 0.0,   0.5,     -0.0, -5.0, 9.0,   8.0, kNaN, 7.9,
-                         1e-300, -1.0, -1e-300, 2.5, 0.5, 5.0, 4.999, 5.001, 5.0, 9.0,
-                         -1.0, 8.0};
+  const double walk[] = {0.5,     0.7, 1.0, 1.5,  4.0,   3.0,   2.0, 2.0,  2.5,  2.0,    3.0,
+                         -0.0,    0.0, 0.5, -0.0, -5.0,  9.0,   8.0, kNaN, 7.9,  1e-300, -1.0,
+                         -1e-300, 2.5, 0.5, 5.0,  4.999, 5.001, 5.0, 9.0,  -1.0, 8.0};
   // One library: every call below shares the piece it remembers.
   SplineState library;
   for (double xEval : walk) {
@@ -404,8 +458,8 @@ TEST(SplineProcedure, ADescendingPairInTheSecondStepSortsThePoints) {
     char keyword[9];
     double value;
   };
-  for (const MethodValue& m : {MethodValue{"Natural ", 5.901785714285714},
-                               MethodValue{"Harwell ", 5.5}}) {
+  for (const MethodValue& m :
+       {MethodValue{"Natural ", 5.901785714285714}, MethodValue{"Harwell ", 5.5}}) {
     SplineCall call({0.0, 1.0, 3.0, 2.0, 4.0}, {0.0, 1.0, 9.0, 2.0, 4.0}, {});
     call.SetMethod(m.keyword);
     BodyFit(call);

@@ -53,8 +53,8 @@ ExportCase Lmtd(std::string name, double first, double second) {
           }};
 }
 
-ExportCase Capital(std::string name, JqInteger law, JqInteger basis, double exponent,
-                   double shells, double area, double duty) {
+ExportCase Capital(std::string name, JqInteger law, JqInteger basis, double exponent, double shells,
+                   double area, double duty) {
   return {"VRK13_SPHXCAPITAL " + name, [=] {
             HostCall call(2);
             call.AddInteger(law);
@@ -262,8 +262,8 @@ TEST_F(FpEnvironment, CallerStateSurvivesEveryCall) {
 // exception flags included; no call traps on the x87 unit.
 struct ControlRegisters {
   const char* name;
-  unsigned sseSet;             // bits or-ed into MXCSR
-  unsigned short x87Control;   // the x87 control word
+  unsigned sseSet;            // bits or-ed into MXCSR
+  unsigned short x87Control;  // the x87 control word
 };
 
 void LoadX87Control(unsigned short control) { __asm__ volatile("fldcw %0" : : "m"(control)); }
@@ -325,7 +325,8 @@ TEST_F(FpEnvironment, NoCallRunsX87Code) {
     ResetFpEnvironment();
     const X87Evidence evidence = RunsX87Code(c.run);
     EXPECT_NE(evidence, X87Evidence::kRan) << "the call ran x87 code";
-    if (evidence == X87Evidence::kLost) std::printf("%s: no record of its x87 use\n", c.name.c_str());
+    if (evidence == X87Evidence::kLost)
+      std::printf("%s: no record of its x87 use\n", c.name.c_str());
   }
 }
 #endif
