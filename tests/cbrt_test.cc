@@ -10,20 +10,13 @@
 #include <cstdint>
 #include <limits>
 
+#include "tests/same_bits.h"
+
 namespace jq::math {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-::testing::AssertionResult SameDouble(double expected, double actual) {
-  if (expected != expected && actual != actual) return ::testing::AssertionSuccess();
-  if (std::bit_cast<std::uint64_t>(expected) == std::bit_cast<std::uint64_t>(actual)) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure()
-         << "expected " << std::hexfloat << expected << ", got " << actual;
-}
 
 struct CubeRootCase {
   double x;
@@ -33,8 +26,8 @@ struct CubeRootCase {
 // Each case also holds for -x, and for x times 8^k with the root times 2^k.
 void ExpectRoots(const CubeRootCase* begin, const CubeRootCase* end) {
   for (const CubeRootCase* c = begin; c != end; ++c) {
-    EXPECT_TRUE(SameDouble(c->root, Cbrt(c->x))) << std::hexfloat << c->x;
-    EXPECT_TRUE(SameDouble(-c->root, Cbrt(-c->x))) << std::hexfloat << -c->x;
+    EXPECT_TRUE(jqtest::SameResult(c->root, Cbrt(c->x))) << std::hexfloat << c->x;
+    EXPECT_TRUE(jqtest::SameResult(-c->root, Cbrt(-c->x))) << std::hexfloat << -c->x;
   }
 }
 
@@ -78,8 +71,9 @@ TEST(CbrtTest, HardCasesTheExactDecisionSettles) {
   ExpectRoots(std::begin(cases), std::end(cases));
   // The same arguments in other binades: the reduction takes whole powers of eight off.
   for (const CubeRootCase& c : cases) {
-    EXPECT_TRUE(SameDouble(c.root * 0x1p-300, Cbrt(c.x * 0x1p-900))) << std::hexfloat << c.x;
-    EXPECT_TRUE(SameDouble(c.root * 0x1p200, Cbrt(c.x * 0x1p600))) << std::hexfloat << c.x;
+    EXPECT_TRUE(jqtest::SameResult(c.root * 0x1p-300, Cbrt(c.x * 0x1p-900)))
+        << std::hexfloat << c.x;
+    EXPECT_TRUE(jqtest::SameResult(c.root * 0x1p200, Cbrt(c.x * 0x1p600))) << std::hexfloat << c.x;
   }
 }
 
@@ -89,8 +83,8 @@ TEST(CbrtTest, NeighbouringArgumentsKeepTheirOrder) {
   const double smaller = 0.049178049554012976;
   const double larger = 0.04917804955401299;
   ASSERT_LT(smaller, larger);
-  EXPECT_TRUE(SameDouble(0x1.772a8d2869989p-2, Cbrt(smaller)));
-  EXPECT_TRUE(SameDouble(0x1.772a8d286998ap-2, Cbrt(larger)));
+  EXPECT_TRUE(jqtest::SameResult(0x1.772a8d2869989p-2, Cbrt(smaller)));
+  EXPECT_TRUE(jqtest::SameResult(0x1.772a8d286998ap-2, Cbrt(larger)));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "math/elementary.h"
 #include "math/fixed_functions.h"
+#include "tests/same_bits.h"
 
 namespace jq::math {
 namespace {
@@ -19,16 +20,6 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kMinSubnormal = std::numeric_limits<double>::denorm_min();
 constexpr double kMax = std::numeric_limits<double>::max();
-
-// Same bits (the sign of a zero counts), or both NaN.
-::testing::AssertionResult SameDouble(double expected, double actual) {
-  if (expected != expected && actual != actual) return ::testing::AssertionSuccess();
-  if (std::bit_cast<std::uint64_t>(expected) == std::bit_cast<std::uint64_t>(actual)) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure()
-         << "expected " << std::hexfloat << expected << ", got " << actual;
-}
 
 double Next(double x) {
   return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) + (x >= 0 ? 1 : -1));
@@ -73,7 +64,7 @@ TEST(LogTest, SpecialValues) {
       {kMax, 0x1.62e42fefa39efp+9},
   };
   for (const Unary& c : cases)
-    EXPECT_TRUE(SameDouble(c.expected, Log(c.x))) << std::hexfloat << c.x;
+    EXPECT_TRUE(jqtest::SameResult(c.expected, Log(c.x))) << std::hexfloat << c.x;
 }
 
 // Arguments whose double-double result lies too close to a rounding boundary for the fast
@@ -96,7 +87,7 @@ TEST(LogTest, HardCases) {
       {10.0, 0x1.26bb1bbb55516p+1},
   };
   for (const Unary& c : cases)
-    EXPECT_TRUE(SameDouble(c.expected, Log(c.x))) << std::hexfloat << c.x;
+    EXPECT_TRUE(jqtest::SameResult(c.expected, Log(c.x))) << std::hexfloat << c.x;
 }
 
 // The fixed-point logarithm that settles the hard cases, rounded, agrees with the fast path
@@ -106,9 +97,9 @@ TEST(LogTest, FixedPointFallbackAgreesWithFastPath) {
   for (int k = 0; k < 300; ++k) {
     const double x = std::bit_cast<double>(random() >> 1);
     if (!(x < kInf)) continue;
-    EXPECT_TRUE(SameDouble(Log(x), fixed::RoundToDouble(fixed::Log<5>(x), 0)))
+    EXPECT_TRUE(jqtest::SameResult(Log(x), fixed::RoundToDouble(fixed::Log<5>(x), 0)))
         << std::hexfloat << x;
-    EXPECT_TRUE(SameDouble(Log(x), fixed::RoundToDouble(fixed::Log<9>(x), 0)))
+    EXPECT_TRUE(jqtest::SameResult(Log(x), fixed::RoundToDouble(fixed::Log<9>(x), 0)))
         << std::hexfloat << x;
   }
 }
@@ -179,7 +170,8 @@ TEST(PowTest, SpecialValuesOfC99) {
       {0.5, 1e10, 0.0},
   };
   for (const Binary& c : cases) {
-    EXPECT_TRUE(SameDouble(c.expected, Pow(c.x, c.y))) << std::hexfloat << c.x << " " << c.y;
+    EXPECT_TRUE(jqtest::SameResult(c.expected, Pow(c.x, c.y)))
+        << std::hexfloat << c.x << " " << c.y;
   }
 }
 
@@ -202,7 +194,8 @@ TEST(PowTest, ExactMidpointsRoundToEven) {
       {0x1p-1074, 0.5, 0x1p-537},
   };
   for (const Binary& c : cases) {
-    EXPECT_TRUE(SameDouble(c.expected, Pow(c.x, c.y))) << std::hexfloat << c.x << " " << c.y;
+    EXPECT_TRUE(jqtest::SameResult(c.expected, Pow(c.x, c.y)))
+        << std::hexfloat << c.x << " " << c.y;
   }
 }
 
@@ -219,7 +212,8 @@ TEST(PowTest, HardCases) {
       {0x1.0a088533ad885p+2, 0x1.55a0a9b29ceb1p+1, 0x1.66884c6914c8cp+5},
   };
   for (const Binary& c : cases) {
-    EXPECT_TRUE(SameDouble(c.expected, Pow(c.x, c.y))) << std::hexfloat << c.x << " " << c.y;
+    EXPECT_TRUE(jqtest::SameResult(c.expected, Pow(c.x, c.y)))
+        << std::hexfloat << c.x << " " << c.y;
   }
 }
 
@@ -265,7 +259,7 @@ TEST(TanhTest, SpecialValuesAndLimits) {
       {-1.0, -0x1.85efab514f394p-1},
   };
   for (const Unary& c : cases)
-    EXPECT_TRUE(SameDouble(c.expected, Tanh(c.x))) << std::hexfloat << c.x;
+    EXPECT_TRUE(jqtest::SameResult(c.expected, Tanh(c.x))) << std::hexfloat << c.x;
 }
 
 // Too close to a rounding boundary for the fast path; the first four round the wrong way
@@ -284,8 +278,8 @@ TEST(TanhTest, HardCases) {
       {0x1.144ced48bfdfcp-9, 0x1.144cd27672204p-9},
   };
   for (const Unary& c : cases) {
-    EXPECT_TRUE(SameDouble(c.expected, Tanh(c.x))) << std::hexfloat << c.x;
-    EXPECT_TRUE(SameDouble(-c.expected, Tanh(-c.x))) << std::hexfloat << -c.x;
+    EXPECT_TRUE(jqtest::SameResult(c.expected, Tanh(c.x))) << std::hexfloat << c.x;
+    EXPECT_TRUE(jqtest::SameResult(-c.expected, Tanh(-c.x))) << std::hexfloat << -c.x;
   }
 }
 
