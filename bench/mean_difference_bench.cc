@@ -1,8 +1,9 @@
 // VRK13_TLV_LMTD through the loaded library, against the same arithmetic written inline (the
 // floor: two signed cube roots, their mean, its cube) with glibc's cube root and with the
 // library's own, and against the logarithmic mean that a model builder would otherwise write into
-// the model; and the same export called from each floating-point environment a host may keep,
-// which only the floating-point guard sees.
+// the model; the host's 16-argument call with nothing behind it, the fixed cost that no export can
+// shed; and the same export called from each floating-point environment a host may keep, which
+// only the floating-point guard sees.
 #include <cfenv>
 #include <cmath>
 
@@ -55,6 +56,25 @@ void BM_LmtdInlineFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_LmtdInlineFloor<GlibcCbrt>)->Name("BM_LmtdInlineFloor")->MinTime(0.2);
 BENCHMARK(BM_LmtdInlineFloor<jq::math::Cbrt>)->Name("BM_LmtdInlineFloorOwnCbrt")->MinTime(0.2);
+
+// A 16-argument procedure that only answers: what the host's call costs with nothing behind it.
+extern "C" [[gnu::noinline]] void EmptyVrk13Procedure(const JqInteger*, const void*, void*, double*,
+                                                      void*, const JqInteger*, const JqInteger*,
+                                                      void*, void*, void*, void*, void*, void*,
+                                                      void*, void*, JqInteger* status) noexcept {
+  *status = 1;
+}
+
+void BM_EmptyHostCall(benchmark::State& state) {
+  Vrk13Procedure* procedure = &EmptyVrk13Procedure;
+  benchmark::DoNotOptimize(procedure);  // called through the pointer, as a host calls an export
+  HostCall call(1);
+  call.AddReal(kFirstDifference);
+  call.AddReal(kSecondDifference);
+  call.Call(procedure, 0);
+  for (auto _ : state) call.Repeat(procedure, 0);
+}
+BENCHMARK(BM_EmptyHostCall)->MinTime(0.2);
 
 void BM_LmtdLogarithmicMean(benchmark::State& state) {
   double first = kFirstDifference, second = kSecondDifference;
@@ -132,6 +152,8 @@ const bool kRatios = [] {
                 "issue 15: the frame and guard add at most 15 % to two cube roots (issue 8: 1.5)"});
   DeclareRatio({"inline floor, own cube root against glibc's", "BM_LmtdInlineFloorOwnCbrt",
                 "BM_LmtdInlineFloor", 0, ""});
+  DeclareRatio({"the host's 16-argument call, empty procedure", "BM_EmptyHostCall",
+                "BM_LmtdInlineFloorOwnCbrt", 0, ""});
   DeclareRatio({"VRK13_TLV_LMTD", "BM_LmtdExport", "BM_LmtdLogarithmicMean", 0, ""});
   for (int environment = kFlagsRaised; environment < kEnvironmentCount; ++environment) {
     DeclareRatio({std::string("VRK13_TLV_LMTD, caller with ") + kEnvironmentNames[environment],

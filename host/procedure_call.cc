@@ -4,17 +4,6 @@
 #include <cstring>
 
 namespace jq::host {
-namespace {
-
-// An address no procedure may read: the positions the conventions mark unused are passed this.
-void* const kUnusedArgument = reinterpret_cast<void*>(std::uintptr_t{0x1});
-
-template <class T>
-T* DataOrNull(std::vector<T>& vector) {
-  return vector.empty() ? nullptr : vector.data();
-}
-
-}  // namespace
 
 std::vector<double> Sentinels(std::size_t count) {
   std::vector<double> values(count);
@@ -26,19 +15,6 @@ std::uint64_t TextSlot(std::string_view text) {
   std::uint64_t bits = 0;
   std::memcpy(&bits, text.data(), std::min<std::size_t>(text.size(), sizeof bits));
   return bits;
-}
-
-void Invoke(JqVrk13Procedure* procedure, ProcedureVectors& v) {
-  void* const u = kUnusedArgument;
-  procedure(&v.callMode, v.inputs.data(), u, v.outputs.data(), u, v.inputOffsets.data(),
-            v.outputOffsets.data(), u, u, u, u, u, u, u, u, &v.status);
-}
-
-void Invoke(JqSu55ifProcedure* procedure, ProcedureVectors& v) {
-  void* const u = kUnusedArgument;
-  procedure(v.inputs.data(), v.sizes.data(), v.outputs.data(), u, v.inputOffsets.data(),
-            v.outputOffsets.data(), &v.status, u, DataOrNull(v.work), &v.workLength,
-            DataOrNull(v.derivatives), &v.leadingDimension, u, &v.callMode);
 }
 
 HostCall::HostCall(std::size_t outputSlots) {
@@ -113,30 +89,14 @@ void HostCall::Lay() {
   vectors_.sizes.push_back(static_cast<JqInteger>(Sentinel(0)));
 }
 
-void HostCall::SetControls(JqInteger callMode) {
-  vectors_.callMode = callModeGiven_ = callMode;
-  vectors_.workLength = workLengthSet_;
-  vectors_.leadingDimension = leadingDimensionSet_;
-}
-
 void HostCall::Call(JqVrk13Procedure* procedure, JqInteger callMode) {
   Lay();
   Repeat(procedure, callMode);
 }
 
-void HostCall::Repeat(JqVrk13Procedure* procedure, JqInteger callMode) {
-  SetControls(callMode);
-  Invoke(procedure, vectors_);
-}
-
 void HostCall::Call(JqSu55ifProcedure* procedure, JqInteger callMode) {
   Lay();
   Repeat(procedure, callMode);
-}
-
-void HostCall::Repeat(JqSu55ifProcedure* procedure, JqInteger callMode) {
-  SetControls(callMode);
-  Invoke(procedure, vectors_);
 }
 
 double HostCall::Output(std::size_t slot) const {

@@ -49,12 +49,31 @@ struct ProcedureVectors {
   JqInteger status = kStatusUnwritten;
 };
 
+// An address no procedure may read: the positions the conventions mark unused are passed this.
+inline void* const kUnusedArgument = reinterpret_cast<void*>(std::uintptr_t{0x1});
+
+template <class T>
+T* DataOrNull(std::vector<T>& vector) {
+  return vector.empty() ? nullptr : vector.data();
+}
+
 // Calls the procedure with every argument by address, as the modelling host does; empty work or
 // derivative vectors are passed as null, and the positions the convention leaves unused receive
 // an address that no procedure may read. The 16-argument convention has no size, work or
-// derivative vectors and ignores those members.
-void Invoke(JqVrk13Procedure* procedure, ProcedureVectors& vectors);
-void Invoke(JqSu55ifProcedure* procedure, ProcedureVectors& vectors);
+// derivative vectors and ignores those members. Defined here, with HostCall::Repeat, so that a
+// benchmark's loop makes the one call a host makes: out of line they add two calls, about 1.2 ns
+// of the mean temperature difference's 28 ns.
+inline void Invoke(JqVrk13Procedure* procedure, ProcedureVectors& v) {
+  void* const u = kUnusedArgument;
+  procedure(&v.callMode, v.inputs.data(), u, v.outputs.data(), u, v.inputOffsets.data(),
+            v.outputOffsets.data(), u, u, u, u, u, u, u, u, &v.status);
+}
+inline void Invoke(JqSu55ifProcedure* procedure, ProcedureVectors& v) {
+  void* const u = kUnusedArgument;
+  procedure(v.inputs.data(), v.sizes.data(), v.outputs.data(), u, v.inputOffsets.data(),
+            v.outputOffsets.data(), &v.status, u, DataOrNull(v.work), &v.workLength,
+            DataOrNull(v.derivatives), &v.leadingDimension, u, &v.callMode);
+}
 
 // One host call laid out so that a test can prove which elements a procedure wrote and that
 // nothing else was: slots at scattered 1-based offsets in oversized vectors filled with
@@ -81,8 +100,14 @@ class HostCall {
   void Call(JqSu55ifProcedure* procedure, JqInteger callMode);
   // Calls again on the vectors laid by the last Call, with nothing laid or allocated: for
   // repeated calls (benchmarks, allocation counts) where only the procedure's cost may show.
-  void Repeat(JqVrk13Procedure* procedure, JqInteger callMode);
-  void Repeat(JqSu55ifProcedure* procedure, JqInteger callMode);
+  void Repeat(JqVrk13Procedure* procedure, JqInteger callMode) {
+    SetControls(callMode);
+    Invoke(procedure, vectors_);
+  }
+  void Repeat(JqSu55ifProcedure* procedure, JqInteger callMode) {
+    SetControls(callMode);
+    Invoke(procedure, vectors_);
+  }
 
   JqInteger Status() const { return vectors_.status; }
   double Output(std::size_t slot) const;
@@ -103,7 +128,11 @@ class HostCall {
     std::size_t shareWith = 0;        // 1-based slot whose offset this one takes, or 0
   };
   void Lay();
-  void SetControls(JqInteger callMode);
+  void SetControls(JqInteger callMode) {
+    vectors_.callMode = callModeGiven_ = callMode;
+    vectors_.workLength = workLengthSet_;
+    vectors_.leadingDimension = leadingDimensionSet_;
+  }
 
   std::vector<Slot> slots_;
   std::vector<JqInteger> sizes_;
