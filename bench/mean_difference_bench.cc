@@ -20,13 +20,19 @@ using jqtest::Vrk13Procedure;
 constexpr double kFirstDifference = 100.0;
 constexpr double kSecondDifference = 10.0;
 
-void BM_LmtdExport(benchmark::State& state) {
-  Vrk13Procedure* lmtd = RequireExport<Vrk13Procedure>(state, "VRK13_TLV_LMTD");
-  if (lmtd == nullptr) return;
+// The two end differences in their slots, one output slot, laid by a first call of `procedure`.
+HostCall LayDifferences(Vrk13Procedure* procedure) {
   HostCall call(1);
   call.AddReal(kFirstDifference);
   call.AddReal(kSecondDifference);
-  call.Call(lmtd, 0);
+  call.Call(procedure, 0);
+  return call;
+}
+
+void BM_LmtdExport(benchmark::State& state) {
+  Vrk13Procedure* lmtd = RequireExport<Vrk13Procedure>(state, "VRK13_TLV_LMTD");
+  if (lmtd == nullptr) return;
+  HostCall call = LayDifferences(lmtd);
   if (call.Status() != 1) state.SkipWithError("VRK13_TLV_LMTD refused the request");
   for (auto _ : state) call.Repeat(lmtd, 0);
 }
@@ -68,10 +74,7 @@ extern "C" [[gnu::noinline]] void EmptyVrk13Procedure(const JqInteger*, const vo
 void BM_EmptyHostCall(benchmark::State& state) {
   Vrk13Procedure* procedure = &EmptyVrk13Procedure;
   benchmark::DoNotOptimize(procedure);  // called through the pointer, as a host calls an export
-  HostCall call(1);
-  call.AddReal(kFirstDifference);
-  call.AddReal(kSecondDifference);
-  call.Call(procedure, 0);
+  HostCall call = LayDifferences(procedure);
   for (auto _ : state) call.Repeat(procedure, 0);
 }
 BENCHMARK(BM_EmptyHostCall)->MinTime(0.2);
@@ -131,10 +134,7 @@ bool SetCallerEnvironment(CallerEnvironment environment) {
 void BM_LmtdCallerEnvironment(benchmark::State& state) {
   Vrk13Procedure* lmtd = RequireExport<Vrk13Procedure>(state, "VRK13_TLV_LMTD");
   if (lmtd == nullptr) return;
-  HostCall call(1);
-  call.AddReal(kFirstDifference);
-  call.AddReal(kSecondDifference);
-  call.Call(lmtd, 0);
+  HostCall call = LayDifferences(lmtd);
   if (!SetCallerEnvironment(static_cast<CallerEnvironment>(state.range(0)))) {
     jqtest::ResetFpEnvironment();
     state.SkipWithError("this platform cannot set the environment");
