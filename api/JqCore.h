@@ -1,0 +1,297 @@
+// JqCore — the exchanger sizing, capital cost, mean temperature difference and spline of JqProc
+// for programs that are not the modelling host: tools, scripts, Fortran and C programs.
+//
+// The header is valid C99 as well as C++; every entry has C linkage, takes its arguments by value
+// or by address and never throws. The library keeps nothing between calls: what outlives a call
+// is owned by the caller (the zone workspace with its carried-over coefficients, the spline's
+// coefficient table), so calls on different workspaces may run at the same time on different
+// threads. Calls that share one workspace must not overlap.
+//
+// Every entry runs in the default floating-point environment (round to nearest, exceptions
+// masked, no flush-to-zero) and gives the caller's environment back as it found it, flags
+// included: the results are the same bits, whatever mode the caller runs in, as those of the
+// procedures of JqProc for the same inputs.
+//
+// Status values, as JqProc's procedures return them: 1 done; 2 done with a warning (a spline
+// evaluated beyond its last knot); 4 refused (the reason is reported where the entry says).
+//
+// Batch entries take each scalar input as a column: the address of its first value and the
+// distance in bytes from one value to the next (0 repeats the one value for every element), so
+// that an array of any layout, a strided view or a single value can be passed without a copy.
+#ifndef JQPROC_API_JQCORE_H_
+#define JQPROC_API_JQCORE_H_
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define JQCORE_EXPORT
+#else
+#define JQCORE_EXPORT __attribute__((visibility("default")))
+#endif
+
+#if defined(__cplusplus)
+#define JQCORE_NOEXCEPT noexcept
+extern "C" {
+#else
+#define JQCORE_NOEXCEPT
+#endif
+
+// The version of this header. A program built against one major version runs with any library of
+// the same major version and an equal or higher minor version (JqCoreVersion says which).
+#define JQCORE_VERSION_MAJOR 1
+#define JQCORE_VERSION_MINOR 0
+#define JQCORE_VERSION_PATCH 0
+#define JQCORE_VERSION \
+  (JQCORE_VERSION_MAJOR * 10000 + JQCORE_VERSION_MINOR * 100 + JQCORE_VERSION_PATCH)
+
+// The version of the loaded library, in the form of JQCORE_VERSION.
+JQCORE_EXPORT int32_t JqCoreVersion(void) JQCORE_NOEXCEPT;
+
+// Status values.
+enum { JQCORE_DONE = 1, JQCORE_WARNING = 2, JQCORE_REFUSED = 4 };
+
+// One column of a batch: element i is the value at (const char*)values + i * stride, a double or
+// an int64_t as the column says. stride 0 gives every element the same value.
+typedef struct JqColumn {
+  const void* values;
+  ptrdiff_t stride;
+} JqColumn;
+
+// ---- Mean temperature difference -------------------------------------------------------------
+
+// The mean temperature difference of one zone from its two end temperature differences: the cube
+// root mean ((cbrt(d1) + cbrt(d2)) / 2)^3 with signed cube roots. A temperature cross or a zero
+// difference gives a finite value; NaN in either gives NaN.
+JQCORE_EXPORT double JqCoreMeanTemperatureDifference(double firstDifference,
+                                                     double secondDifference) JQCORE_NOEXCEPT;
+
+// The same for n pairs (columns of doubles) into mean[0 .. n-1].
+JQCORE_EXPORT void JqCoreMeanTemperatureDifferences(size_t n, JqColumn firstDifference,
+                                                    JqColumn secondDifference,
+                                                    double* mean) JQCORE_NOEXCEPT;
+
+// ---- Capital cost ----------------------------------------------------------------------------
+
+// Cost laws and area bases.
+enum {
+  JQCORE_AREA_LAW = 1,  // a power law on the area per shell, times the shells
+  JQCORE_DUTY_LAW = 3   // a power law on the duty plus a fixed cost (total basis only)
+};
+enum {
+  JQCORE_TOTAL_BASIS = 1,       // the whole exchanger is priced
+  JQCORE_INCREMENTAL_BASIS = 2  // only what lies above baseArea and baseShells (any code but 1)
+};
+
+typedef struct JqCostInput {
+  int64_t costLaw;  // JQCORE_AREA_LAW or JQCORE_DUTY_LAW; any other code prices nothing
+  int64_t areaBasis;
+  double fixedCost;  // added by the duty law
+  double costCoefficient;
+  double costExponent;
+  double baseShells;
+  double shells;
+  double baseArea;
+  double area;  // m²
+  double duty;  // MJ/h, read by the duty law only
+} JqCostInput;
+
+typedef struct JqCostResult {
+  double capitalCost;  // NaN when costLaw is no cost law
+  double costedArea;   // the area the cost is based on: a smooth maximum of it and 0.001 m²
+  int32_t priced;      // 1 when costLaw is a cost law, else 0
+} JqCostResult;
+
+// Prices one exchanger. Returns JQCORE_DONE.
+JQCORE_EXPORT int32_t JqCoreCapitalCost(const JqCostInput* input,
+                                        JqCostResult* result) JQCORE_NOEXCEPT;
+
+// The columns of n exchangers to price: costLaw and areaBasis hold int64_t, the others doubles.
+typedef struct JqCostColumns {
+  JqColumn costLaw, areaBasis, fixedCost, costCoefficient, costExponent, baseShells, shells,
+      baseArea, area, duty;
+} JqCostColumns;
+
+// Prices n exchangers into capitalCost[0 .. n-1] and costedArea[0 .. n-1] (either may be null).
+JQCORE_EXPORT void JqCoreCapitalCosts(size_t n, const JqCostColumns* columns, double* capitalCost,
+                                      double* costedArea) JQCORE_NOEXCEPT;
+
+// ---- Exchanger sizing --------------------------------------------------------------------------
+
+// A stream's temperature-enthalpy curve: `count` temperatures (°C) and enthalpies per unit of
+// flow (kJ/kg). The hot curve descends, the cold curve ascends.
+typedef struct JqCurve {
+  const double* temperatures;
+  const double* enthalpies;
+  int64_t count;
+} JqCurve;
+
+// One side's heat-transfer coefficients (W/m²K) by temperature band: coefficient k applies from
+// band temperature k towards k + 1. The hot side's temperatures descend, the cold side's ascend.
+typedef struct JqBandTable {
+  const double* temperatures;
+  const double* coefficients;
+  int64_t count;
+} JqBandTable;
+
+// The arrays of a sizing: both curves and both band tables.
+typedef struct JqStreams {
+  JqCurve hot;
+  JqCurve cold;
+  JqBandTable hotBands;
+  JqBandTable coldBands;
+} JqStreams;
+
+// Where the zone coefficients come from. Any other code reuses the zone coefficients of the
+// workspace's last band lookup (zero in a new workspace).
+enum { JQCORE_COEFFICIENTS_FROM_BANDS = 1, JQCORE_GIVEN_OVERALL_COEFFICIENT = 2 };
+
+// One exchanger: its streams and its scalars.
+typedef struct JqExchanger {
+  JqStreams streams;
+  double heatDuty;  // MJ/h; changes a stream of flow F by 1000 × heatDuty / F kJ/kg
+  double hotInlet, hotOutlet, coldInlet, coldOutlet;  // °C
+  double hotFlow, coldFlow;                           // kg/h
+  int64_t coefficientSource;
+  double overallCoefficient;  // W/m²K, under JQCORE_GIVEN_OVERALL_COEFFICIENT
+  double minCorrectionFactor;
+  double maxShellArea;  // m²
+} JqExchanger;
+
+// Why an exchanger could not be sized.
+enum {
+  JQCORE_SIZED = 0,
+  JQCORE_CURVE_TOO_SHORT = 1,      // a curve of fewer than 2 points
+  JQCORE_NO_BANDS = 2,             // an empty band table under JQCORE_COEFFICIENTS_FROM_BANDS
+  JQCORE_TOO_MANY_BREAKPOINTS = 3  // more than JQCORE_MAX_BREAKPOINTS curve points inside
+};
+
+// Room of a workspace: breakpoints of both curves together, and zones.
+#define JQCORE_MAX_BREAKPOINTS 1000
+#define JQCORE_MAX_ZONES (JQCORE_MAX_BREAKPOINTS + 1)
+
+// One zone, between two consecutive duty coordinates, from the exchanger's cold end.
+typedef struct JqZone {
+  double duty;                 // MJ/h transferred in the zone
+  double coldStart, hotStart;  // °C at the zone's low-duty end
+  double coldEnd, hotEnd;      // °C at its high-duty end
+  double meanDifference;       // K, floored at 1e-05
+  double hotCoefficient;       // W/m²K: from the bands, or carried over
+  double coldCoefficient;
+  double overallCoefficient;
+  double area;  // m²: the zone's term of the summed counter-current area
+} JqZone;
+
+// The shell stage: every quantity from the summed counter-current area to the total shells.
+typedef struct JqShellStage {
+  double P;               // hot-stream temperature effectiveness, capped at 0.99; -1 undefined
+  double R;               // cold rise over hot drop; -1 when the hot drop is too small
+  double S;               // sqrt(R² + 1)
+  double Plim;            // the effectiveness one shell may reach
+  double rawShells;       // shells in series before rounding
+  double shellsForF;      // shells in series the correction factor is computed from (>= 1)
+  double P1;              // effectiveness of one of those shells
+  double F;               // correction factor of one shell
+  double exchangerArea;   // summed area / F
+  double shellsInSeries;  // rounded up smoothly, within [1, 100]
+  double parallelUnits;   // unrounded; 0 when none is needed, +inf for a shell limit <= 0
+  double totalShells;     // shells in series times the rounded parallel units
+} JqShellStage;
+
+// The sizing of one exchanger.
+typedef struct JqSizing {
+  int32_t status;           // JQCORE_DONE or JQCORE_REFUSED
+  int32_t refusal;          // JQCORE_SIZED, or why the exchanger could not be sized
+  double exchangerArea;     // m²; NaN when refused or undefined (a NaN input, or one arising)
+  double totalShells;       // NaN likewise
+  double summedArea;        // counter-current, before the shell correction, floored at 1e-05
+  int64_t hotBreakpoints;   // the hot curve's points strictly inside its range
+  int64_t coldBreakpoints;  // the cold curve's
+  int64_t zoneCount;        // zones formed (0 when refused), whatever the buffer's room
+  JqShellStage shells;      // all NaN when refused
+} JqSizing;
+
+// The zone analysis' working storage with the zone coefficients that carry over from one sizing
+// to the next: owned by the caller, used by one call at a time.
+typedef struct JqZoneWorkspace JqZoneWorkspace;
+
+// A new workspace, all zero (null when the memory, about 130 kB, cannot be had).
+JQCORE_EXPORT JqZoneWorkspace* JqCoreCreateWorkspace(void) JQCORE_NOEXCEPT;
+// Frees a workspace of JqCoreCreateWorkspace; null is ignored.
+JQCORE_EXPORT void JqCoreDestroyWorkspace(JqZoneWorkspace* workspace) JQCORE_NOEXCEPT;
+
+// Sizes one exchanger in `workspace`: the result into `sizing`, the first min(zoneCount,
+// zoneCapacity) zones into `zones` (null with capacity 0 asks for none). Returns sizing->status.
+// A refusal leaves the workspace as it was.
+JQCORE_EXPORT int32_t JqCoreExchangerArea(JqZoneWorkspace* workspace, const JqExchanger* exchanger,
+                                          JqSizing* sizing, JqZone* zones,
+                                          size_t zoneCapacity) JQCORE_NOEXCEPT;
+
+// The scalar columns of n exchangers over one set of streams: coefficientSource holds int64_t,
+// the others doubles.
+typedef struct JqExchangerColumns {
+  JqColumn heatDuty, hotInlet, hotOutlet, coldInlet, coldOutlet, hotFlow, coldFlow,
+      coefficientSource, overallCoefficient, minCorrectionFactor, maxShellArea;
+} JqExchangerColumns;
+
+// Sizes n exchangers over `streams`, one after another in `workspace` (so each may reuse the
+// coefficients the one before left): exchangerArea, totalShells and status of element i into
+// element i of each array (any may be null). Returns the number of refused elements.
+JQCORE_EXPORT size_t JqCoreExchangerAreas(JqZoneWorkspace* workspace, const JqStreams* streams,
+                                          size_t n, const JqExchangerColumns* columns,
+                                          double* exchangerArea, double* totalShells,
+                                          int32_t* status) JQCORE_NOEXCEPT;
+
+// ---- Spline ------------------------------------------------------------------------------------
+
+// Fits.
+enum {
+  JQCORE_NOT_A_KNOT = 1,        // C² cubic spline, third derivative continuous at x(2), x(n-1)
+  JQCORE_SHAPE_PRESERVING = 2,  // piecewise cubic Hermite with monotone slopes
+  JQCORE_NATURAL = 3            // C² cubic spline, second derivative 0 at both ends
+};
+
+// Why a spline could not be fitted or evaluated.
+enum {
+  JQCORE_SPLINE_FITTED = 0,
+  JQCORE_SPLINE_TOO_FEW_POINTS = 1,   // fewer than 2 points
+  JQCORE_SPLINE_TOO_MANY_POINTS = 2,  // more than JQCORE_SPLINE_MAX_POINTS to fit (32 to evaluate)
+  JQCORE_SPLINE_TABLE_TOO_SHORT = 3,  // fewer than JQCORE_SPLINE_TABLE_LENGTH(n) doubles
+  JQCORE_SPLINE_UNKNOWN_METHOD = 4    // a method code not listed above
+};
+
+#define JQCORE_SPLINE_MAX_POINTS 20
+// The coefficient table of a fit of n points: four doubles per piece.
+#define JQCORE_SPLINE_TABLE_LENGTH(n) (4 * ((n)-1))
+
+// Fits a cubic through the n points (abscissas[i], ordinates[i]), taken in ascending order of
+// abscissa (equal abscissas keep their order), and writes its coefficient table to
+// table[0 .. JQCORE_SPLINE_TABLE_LENGTH(n) - 1]: piece i holds c0..c3 of the cubic in the
+// normalised position t of the piece. Returns JQCORE_DONE, or JQCORE_REFUSED with the table
+// untouched; the reason into *refusal when it is not null.
+JQCORE_EXPORT int32_t JqCoreSplineFit(int64_t n, const double* abscissas, const double* ordinates,
+                                      int32_t method, double* table, size_t tableLength,
+                                      int32_t* refusal) JQCORE_NOEXCEPT;
+
+// The spline of a fit at x: its value and its slope dy/dx (slope may be null). The same points,
+// in the same order, as the fit. Returns JQCORE_DONE, JQCORE_WARNING when x lies above the last
+// knot or is NaN (the last piece extended), or JQCORE_REFUSED with nothing written.
+JQCORE_EXPORT int32_t JqCoreSplineEvaluate(int64_t n, const double* abscissas,
+                                           const double* ordinates, const double* table,
+                                           size_t tableLength, double x, double* value,
+                                           double* slope) JQCORE_NOEXCEPT;
+
+// The spline at `count` abscissas (a column of doubles): values, slopes and status into element
+// i of each array (any may be null). Returns the highest status of the elements (JQCORE_REFUSED,
+// with nothing written, when the points or the table are refused).
+JQCORE_EXPORT int32_t JqCoreSplineEvaluations(int64_t n, const double* abscissas,
+                                              const double* ordinates, const double* table,
+                                              size_t tableLength, size_t count, JqColumn x,
+                                              double* values, double* slopes,
+                                              int32_t* status) JQCORE_NOEXCEPT;
+
+#if defined(__cplusplus)
+}  // extern "C"
+#endif
+
+#endif  // JQPROC_API_JQCORE_H_
