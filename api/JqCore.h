@@ -161,9 +161,11 @@ typedef struct JqExchanger {
 // Why an exchanger could not be sized.
 enum {
   JQCORE_SIZED = 0,
-  JQCORE_CURVE_TOO_SHORT = 1,      // a curve of fewer than 2 points
-  JQCORE_NO_BANDS = 2,             // an empty band table under JQCORE_COEFFICIENTS_FROM_BANDS
-  JQCORE_TOO_MANY_BREAKPOINTS = 3  // more than JQCORE_MAX_BREAKPOINTS curve points inside
+  JQCORE_HOT_CURVE_TOO_SHORT = 1,   // the hot curve has fewer than 2 points
+  JQCORE_COLD_CURVE_TOO_SHORT = 2,  // the cold curve has fewer than 2 points
+  JQCORE_NO_HOT_BANDS = 3,          // the hot band table is empty under coefficient source 1
+  JQCORE_NO_COLD_BANDS = 4,         // the cold band table is empty under coefficient source 1
+  JQCORE_TOO_MANY_BREAKPOINTS = 5   // more than JQCORE_MAX_BREAKPOINTS curve points inside
 };
 
 // Room of a workspace: breakpoints of both curves together, and zones.
@@ -172,6 +174,8 @@ enum {
 
 // One zone, between two consecutive duty coordinates, from the exchanger's cold end.
 typedef struct JqZone {
+  double dutyStart;            // MJ/h: duty coordinate of its low-duty end (0 for the first)
+  double dutyEnd;              // of its high-duty end (heatDuty for the last)
   double duty;                 // MJ/h transferred in the zone
   double coldStart, hotStart;  // °C at the zone's low-duty end
   double coldEnd, hotEnd;      // °C at its high-duty end
@@ -181,6 +185,14 @@ typedef struct JqZone {
   double overallCoefficient;
   double area;  // m²: the zone's term of the summed counter-current area
 } JqZone;
+
+// How the correction factor F was found.
+enum {
+  JQCORE_F_CORRELATION = 0,       // the correlation at P1
+  JQCORE_F_NO_COLD_RISE = 1,      // R below 1e-5: F is 1 by definition
+  JQCORE_F_NO_EFFECTIVENESS = 2,  // P1 at or below 1e-8: F is 1
+  JQCORE_F_NO_SOLUTION = 3        // the correlation has no solution there: F falls back to 1
+};
 
 // The shell stage: every quantity from the summed counter-current area to the total shells.
 typedef struct JqShellStage {
@@ -195,8 +207,22 @@ typedef struct JqShellStage {
   double exchangerArea;   // summed area / F
   double shellsInSeries;  // rounded up smoothly, within [1, 100]
   double parallelUnits;   // unrounded; 0 when none is needed, +inf for a shell limit <= 0
-  double totalShells;     // shells in series times the rounded parallel units
+  double roundedParallelUnits;  // rounded up; 1 when none is needed
+  double totalShells;           // shells in series times the rounded parallel units
+  int64_t correctionBasis;      // how F was found: JQCORE_F_...
+  int64_t fellBack;             // 1 when F fell back to 1 (JQCORE_F_NO_SOLUTION), else 0
 } JqShellStage;
+
+// The smallest approach, hot minus cold temperature, along the exchanger: the first position
+// where it is smallest, of the cold end (position 0) and each zone's high-duty end (position k
+// for zone k; the last zone's is the hot end). Positions with an undefined approach are passed
+// over; approach is NaN when none is defined.
+typedef struct JqPinch {
+  double approach;  // K
+  double duty;      // MJ/h, duty coordinate from the cold end
+  double hotTemperature, coldTemperature;
+  int64_t position;
+} JqPinch;
 
 // The sizing of one exchanger.
 typedef struct JqSizing {
@@ -208,8 +234,112 @@ typedef struct JqSizing {
   int64_t hotBreakpoints;   // the hot curve's points strictly inside its range
   int64_t coldBreakpoints;  // the cold curve's
   int64_t zoneCount;        // zones formed (0 when refused), whatever the buffer's room
-  JqShellStage shells;      // all NaN when refused
+  int64_t findingCount;     // findings in all, whatever the buffer's room; -1 when not asked
+  double hotInletEnthalpy, hotOutletEnthalpy;    // kJ/kg at the end temperatures, as read;
+  double coldInletEnthalpy, coldOutletEnthalpy;  // NaN when refused
+  JqShellStage shells;                           // all NaN (the codes 0) when refused
+  JqPinch pinch;                                 // approach NaN when refused
 } JqSizing;
+
+// What a finding says. The kinds up to JQCORE_NOT_POSITIVE are input no real exchanger has; the
+// others mark a sizing computed as documented that an engineer should look at. Which members of
+// JqFinding a kind fills is said here; the others are 0.
+enum {
+  // An input is NaN or infinite (an infinite maxShellArea excepted), so the sizing is undefined.
+  // quantity, element, value: the input.
+  JQCORE_UNDEFINED_INPUT = 0,
+  // A result is NaN although no input is undefined or impossible: zone, the first zone with an
+  // undefined quantity; value, its area term.
+  JQCORE_UNDEFINED_RESULT = 1,
+  // A flow, the duty, a coefficient in use or maxShellArea is zero or negative. quantity,
+  // element, value: the input.
+  JQCORE_NOT_POSITIVE = 2,
+  // A curve's enthalpy does not rise with its temperature between two neighbouring points.
+  // quantity, element, value: the enthalpy of the pair's second point; other, otherValue: its
+  // temperature; detail: the first point's enthalpy and temperature.
+  JQCORE_ENTHALPY_NOT_RISING = 3,
+  // At one end the hot stream is not hotter than the cold one. quantity, value: the hot end
+  // temperature; other, otherValue: the cold one; place: that end.
+  JQCORE_HOT_NOT_HOTTER = 4,
+  // The coefficients of the workspace's last band lookup are reused (zero in a new workspace).
+  // quantity: the coefficient source; value: the smallest overall coefficient a zone got;
+  // detail[0]: 1 when every zone's is zero.
+  JQCORE_COEFFICIENTS_CARRIED_OVER = 5,
+  // minCorrectionFactor lies outside (0, 1). value: it; detail[0]: the fraction of the largest
+  // shell effectiveness its fit gives.
+  JQCORE_DESIGN_FACTOR_OUTSIDE = 6,
+  // A zone's ends cross or touch. zone; value: the approach at its worse end; place: that end.
+  JQCORE_CROSSED_ZONE = 7,
+  // A stream's flow times its enthalpy span / 1000 lies more than 1 % from the duty. quantity,
+  // value: the flow; other, otherValue: heatDuty; detail: the duty it carries, its span.
+  JQCORE_DUTY_NOT_CARRIED = 8,
+  // Two neighbouring curve points at one temperature with different enthalpies. quantity: the
+  // curve's temperatures; element: the first point; value: its temperature; detail: the two
+  // enthalpies.
+  JQCORE_PLATEAU = 9,
+  // An end temperature lies outside its curve's temperatures: its enthalpy is extrapolated.
+  // quantity, value: the end temperature; detail: the curve's lowest and highest temperature.
+  JQCORE_EXTRAPOLATED_END = 10,
+  // Under coefficient source 1 a zone's mean temperature on one side lies before that side's
+  // first band temperature. quantity, value: the first band temperature; zone; detail[0]: the
+  // zone's mean temperature on that side.
+  JQCORE_BEFORE_FIRST_BAND = 11,
+  // The correction factor's correlation has no solution: F falls back to 1. value: P; detail:
+  // P1, R, the shells in series before rounding.
+  JQCORE_CORRECTION_FACTOR_WITHOUT_SOLUTION = 12
+};
+
+// The inputs of a sizing a finding names, in the order of the area procedure's slots.
+enum {
+  JQCORE_NO_QUANTITY = 0,
+  JQCORE_HOT_ENTHALPY = 1,
+  JQCORE_HOT_TEMPERATURE = 2,
+  JQCORE_HOT_COEFFICIENT = 3,
+  JQCORE_HOT_BAND_TEMPERATURE = 4,
+  JQCORE_COLD_ENTHALPY = 5,
+  JQCORE_COLD_TEMPERATURE = 6,
+  JQCORE_COLD_COEFFICIENT = 7,
+  JQCORE_COLD_BAND_TEMPERATURE = 8,
+  JQCORE_MAX_SHELL_AREA = 9,
+  JQCORE_MIN_CORRECTION_FACTOR = 10,
+  JQCORE_COEFFICIENT_SOURCE = 11,
+  JQCORE_HEAT_DUTY = 12,
+  JQCORE_HOT_INLET = 13,
+  JQCORE_HOT_OUTLET = 14,
+  JQCORE_COLD_INLET = 15,
+  JQCORE_COLD_OUTLET = 16,
+  JQCORE_HOT_FLOW = 17,
+  JQCORE_COLD_FLOW = 18,
+  JQCORE_OVERALL_COEFFICIENT = 19
+};
+
+// Where along the exchanger: a duty coordinate from the cold end, the two stream temperatures
+// there, and the position (0 the cold end, k the high-duty end of zone k).
+typedef struct JqPlace {
+  double duty;
+  double hotTemperature, coldTemperature;
+  int64_t position;
+} JqPlace;
+
+// One finding on a sizing.
+typedef struct JqFinding {
+  int64_t kind;      // JQCORE_UNDEFINED_INPUT ...
+  int64_t quantity;  // the input it names: JQCORE_HEAT_DUTY ...
+  int64_t element;   // of an array input, from 0
+  double value;      // that input's value, or the kind's quantity
+  int64_t other;     // what it is weighed against
+  int64_t otherElement;
+  double otherValue;
+  int64_t zone;  // the zone concerned, from 1; 0 when none
+  JqPlace place;
+  double detail[3];
+} JqFinding;
+
+// A finding kind's short, stable name ("cross", "duty", ...); "" for an unknown code.
+JQCORE_EXPORT const char* JqCoreFindingKindName(int64_t kind) JQCORE_NOEXCEPT;
+// An input's name as a model builder knows it ("hotFlow"); "" for JQCORE_NO_QUANTITY or an
+// unknown code.
+JQCORE_EXPORT const char* JqCoreQuantityName(int64_t quantity) JQCORE_NOEXCEPT;
 
 // The zone analysis' working storage with the zone coefficients that carry over from one sizing
 // to the next: owned by the caller, used by one call at a time.
@@ -221,11 +351,15 @@ JQCORE_EXPORT JqZoneWorkspace* JqCoreCreateWorkspace(void) JQCORE_NOEXCEPT;
 JQCORE_EXPORT void JqCoreDestroyWorkspace(JqZoneWorkspace* workspace) JQCORE_NOEXCEPT;
 
 // Sizes one exchanger in `workspace`: the result into `sizing`, the first min(zoneCount,
-// zoneCapacity) zones into `zones` (null with capacity 0 asks for none). Returns sizing->status.
-// A refusal leaves the workspace as it was.
+// zoneCapacity) zones into `zones` (null asks for none) and the first min(findingCount,
+// findingCapacity) findings into `findings`, in a fixed order: the undefined and impossible
+// inputs first, then the design factor, then the features of the zone analysis. With `findings`
+// null the exchanger is not diagnosed (findingCount -1); a capacity of 0 asks for the count alone.
+// Returns sizing->status. A refusal leaves the workspace as it was and is diagnosed on its input.
 JQCORE_EXPORT int32_t JqCoreExchangerArea(JqZoneWorkspace* workspace, const JqExchanger* exchanger,
-                                          JqSizing* sizing, JqZone* zones,
-                                          size_t zoneCapacity) JQCORE_NOEXCEPT;
+                                          JqSizing* sizing, JqZone* zones, size_t zoneCapacity,
+                                          JqFinding* findings,
+                                          size_t findingCapacity) JQCORE_NOEXCEPT;
 
 // The scalar columns of n exchangers over one set of streams: coefficientSource holds int64_t,
 // the others doubles.

@@ -2,23 +2,26 @@
 // core under the floating-point guard, the core's results turned back. Nothing here is kept from
 // one call to the next; the only state, the zone workspace, is the caller's.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <span>
+#include <vector>
 
 #include "api/JqCore.h"
 #include "cost/capital_cost.h"
 #include "interface/floating_point_guard.h"
-#include "messages/su_print.h"
+#include "interface/host_codes.h"
 #include "spline/spline_procedure.h"
 #include "thermal/exchanger_sizing.h"
 #include "thermal/mean_temperature_difference.h"
+#include "thermal/sizing_diagnostics.h"
 
 struct JqZoneWorkspace {
   jq::ZoneWorkspace zones;
+  std::vector<jq::Finding> findings;
 };
 
 namespace jq {
@@ -30,8 +33,18 @@ using Guard = FloatingPointGuard<X87Use::kNone>;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// The codes of JqCore are the host's: a caller moves between the two libraries with the same
+// numbers.
+static_assert(JQCORE_DONE == kStatusDone && JQCORE_WARNING == kStatusWarning &&
+              JQCORE_REFUSED == kStatusRefused);
 static_assert(JQCORE_MAX_BREAKPOINTS == kMaxBreakpoints && JQCORE_MAX_ZONES == kMaxZones);
-static_assert(sizeof(JqZone) == sizeof(Zone) && sizeof(JqShellStage) == sizeof(ShellCount));
+static_assert(JQCORE_SPLINE_MAX_POINTS == kSplinePointLimit);
+// The finding kinds and quantities are the core's, in its order.
+static_assert(JQCORE_CORRECTION_FACTOR_WITHOUT_SOLUTION ==
+              static_cast<int>(FindingKind::kCorrectionFactorWithoutSolution));
+static_assert(JQCORE_HOT_ENTHALPY == static_cast<int>(SizingQuantity::kHotEnthalpy) &&
+              JQCORE_OVERALL_COEFFICIENT == static_cast<int>(SizingQuantity::kOverallCoefficient));
+static_assert(JQCORE_F_NO_SOLUTION == static_cast<int>(CorrectionBasis::kNoSolution));
 
 // Element i of a column: copied out, so a column may be laid at any byte stride.
 template <class T>
@@ -51,8 +64,8 @@ std::span<const double> Values(const double* first, std::int64_t count) {
 }
 
 CostResult Price(const JqCostInput& in) {
-  return CapitalCost({.costLaw = in.costLaw,
-                      .areaBasis = in.areaBasis,
+  return CapitalCost({.costLaw = CostLawOf(in.costLaw),
+                      .areaBasis = AreaBasisOf(in.areaBasis),
                       .fixedCost = in.fixedCost,
                       .costCoefficient = in.costCoefficient,
                       .costExponent = in.costExponent,
@@ -82,14 +95,36 @@ std::int32_t Refusal(SizingOutcome outcome) {
   switch (outcome) {
     case SizingOutcome::kSized:
       return JQCORE_SIZED;
-    case SizingOutcome::kCurveTooShort:
-      return JQCORE_CURVE_TOO_SHORT;
-    case SizingOutcome::kNoBands:
-      return JQCORE_NO_BANDS;
+    case SizingOutcome::kHotCurveTooShort:
+      return JQCORE_HOT_CURVE_TOO_SHORT;
+    case SizingOutcome::kColdCurveTooShort:
+      return JQCORE_COLD_CURVE_TOO_SHORT;
+    case SizingOutcome::kNoHotBands:
+      return JQCORE_NO_HOT_BANDS;
+    case SizingOutcome::kNoColdBands:
+      return JQCORE_NO_COLD_BANDS;
     case SizingOutcome::kTooManyBreakpoints:
       return JQCORE_TOO_MANY_BREAKPOINTS;
   }
   return JQCORE_SIZED;
+}
+
+// The exchanger's scalars into a sizing's input.
+void SetScalars(SizingInput& input, double heatDuty, double hotInlet, double hotOutlet,
+                double coldInlet, double coldOutlet, double hotFlow, double coldFlow,
+                std::int64_t coefficientSource, double overallCoefficient,
+                double minCorrectionFactor, double maxShellArea) {
+  input.heatDuty = heatDuty;
+  input.hotFlow = hotFlow;
+  input.coldFlow = coldFlow;
+  input.ends = {.hotInlet = hotInlet,
+                .hotOutlet = hotOutlet,
+                .coldInlet = coldInlet,
+                .coldOutlet = coldOutlet};
+  input.coefficientSource = CoefficientSourceOf(coefficientSource);
+  input.overallCoefficient = overallCoefficient;
+  input.minCorrectionFactor = minCorrectionFactor;
+  input.maxShellArea = maxShellArea;
 }
 
 JqShellStage ShellStage(const ShellCount& s) {
@@ -104,15 +139,44 @@ JqShellStage ShellStage(const ShellCount& s) {
           .exchangerArea = s.exchangerArea,
           .shellsInSeries = s.shellsInSeries,
           .parallelUnits = s.parallelUnits,
-          .totalShells = s.totalShells};
+          .roundedParallelUnits = s.roundedParallelUnits,
+          .totalShells = s.totalShells,
+          .correctionBasis = static_cast<std::int64_t>(s.basis),
+          .fellBack = s.basis == CorrectionBasis::kNoSolution ? 1 : 0};
 }
 
 JqShellStage UnsizedShellStage() {
-  return {kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
+  return {kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, 0, 0};
+}
+
+JqPinch Pinch(const Approach& a) {
+  return {.approach = a.value,
+          .duty = a.duty,
+          .hotTemperature = a.hotTemperature,
+          .coldTemperature = a.coldTemperature,
+          .position = static_cast<std::int64_t>(a.position)};
+}
+
+JqFinding CFinding(const Finding& f) {
+  return {.kind = static_cast<std::int64_t>(f.kind),
+          .quantity = static_cast<std::int64_t>(f.quantity),
+          .element = static_cast<std::int64_t>(f.element),
+          .value = f.value,
+          .other = static_cast<std::int64_t>(f.other),
+          .otherElement = static_cast<std::int64_t>(f.otherElement),
+          .otherValue = f.otherValue,
+          .zone = static_cast<std::int64_t>(f.zone),
+          .place = {.duty = f.place.duty,
+                    .hotTemperature = f.place.hotTemperature,
+                    .coldTemperature = f.place.coldTemperature,
+                    .position = static_cast<std::int64_t>(f.place.position)},
+          .detail = {f.detail[0], f.detail[1], f.detail[2]}};
 }
 
 JqZone CZone(const Zone& z) {
-  return {.duty = z.duty,
+  return {.dutyStart = z.dutyStart,
+          .dutyEnd = z.dutyEnd,
+          .duty = z.duty,
           .coldStart = z.coldStart,
           .hotStart = z.hotStart,
           .coldEnd = z.coldEnd,
@@ -148,9 +212,31 @@ bool Evaluable(std::int64_t n, const double* abscissas, const double* ordinates,
          table != nullptr && tableLength >= static_cast<std::size_t>(JQCORE_SPLINE_TABLE_LENGTH(n));
 }
 
+// The caller's n points, each array as long as n says; none for n below 1.
 SplinePoints Points(std::int64_t n, const double* abscissas, const double* ordinates) {
+  if (n < 1) return {n, {}, {}};
   const auto count = static_cast<std::size_t>(n);
   return {n, {ordinates, count}, {abscissas, count}};
+}
+
+// The findings of one sizing, copied into the caller's buffer through the workspace's own:
+// that grows to the most findings a sizing of the workspace has had, so a caller sizing the same
+// kind of exchanger again allocates nothing. Returns how many there are in all.
+std::size_t CopyFindings(JqZoneWorkspace& workspace, const SizingInput& input, const Sizing& sizing,
+                         JqFinding* out, std::size_t capacity) {
+  std::vector<Finding>& held = workspace.findings;
+  std::size_t total = DiagnoseSizing(input, sizing, held);
+  if (total > held.size() && capacity > held.size()) {
+    try {
+      held.resize(total);
+    } catch (...) {
+      // Without the memory, the findings the buffer holds already.
+    }
+    total = DiagnoseSizing(input, sizing, held);
+  }
+  const std::size_t copied = std::min({total, capacity, held.size()});
+  for (std::size_t i = 0; i < copied; ++i) out[i] = CFinding(held[i]);
+  return total;
 }
 
 }  // namespace
@@ -208,31 +294,34 @@ JQCORE_EXPORT void JqCoreCapitalCosts(std::size_t n, const JqCostColumns* column
 }
 
 JQCORE_EXPORT JqZoneWorkspace* JqCoreCreateWorkspace(void) noexcept {
-  return new (std::nothrow) JqZoneWorkspace{};
+  // Room for the findings of an ordinary sizing from the start.
+  constexpr std::size_t kUsualFindings = 64;
+  try {
+    auto* workspace = new JqZoneWorkspace{};
+    workspace->findings.resize(kUsualFindings);
+    return workspace;
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 JQCORE_EXPORT void JqCoreDestroyWorkspace(JqZoneWorkspace* workspace) noexcept { delete workspace; }
 
 JQCORE_EXPORT std::int32_t JqCoreExchangerArea(JqZoneWorkspace* workspace,
                                                const JqExchanger* exchanger, JqSizing* sizing,
-                                               JqZone* zones, std::size_t zoneCapacity) noexcept {
+                                               JqZone* zones, std::size_t zoneCapacity,
+                                               JqFinding* findings,
+                                               std::size_t findingCapacity) noexcept {
   const jq::Guard guard;
   const JqExchanger& e = *exchanger;
   jq::SizingInput input = jq::StreamsInput(e.streams);
-  input.heatDuty = e.heatDuty;
-  input.hotFlow = e.hotFlow;
-  input.coldFlow = e.coldFlow;
-  input.ends = {.hotInlet = e.hotInlet,
-                .hotOutlet = e.hotOutlet,
-                .coldInlet = e.coldInlet,
-                .coldOutlet = e.coldOutlet};
-  input.coefficientSource = e.coefficientSource;
-  input.overallCoefficient = e.overallCoefficient;
-  input.minCorrectionFactor = e.minCorrectionFactor;
-  input.maxShellArea = e.maxShellArea;
+  jq::SetScalars(input, e.heatDuty, e.hotInlet, e.hotOutlet, e.coldInlet, e.coldOutlet, e.hotFlow,
+                 e.coldFlow, e.coefficientSource, e.overallCoefficient, e.minCorrectionFactor,
+                 e.maxShellArea);
   const jq::Sizing result = jq::ExchangerArea(input, workspace->zones);
   const bool sized = result.outcome == jq::SizingOutcome::kSized;
-  *sizing = {.status = sized ? JQCORE_DONE : JQCORE_REFUSED,
+  const jq::EndEnthalpies& h = result.endEnthalpies;
+  *sizing = {.status = static_cast<std::int32_t>(jq::StatusOf(result.outcome)),
              .refusal = jq::Refusal(result.outcome),
              .exchangerArea = result.exchangerArea,
              .totalShells = result.totalShells,
@@ -240,9 +329,19 @@ JQCORE_EXPORT std::int32_t JqCoreExchangerArea(JqZoneWorkspace* workspace,
              .hotBreakpoints = static_cast<std::int64_t>(result.hotBreakpoints),
              .coldBreakpoints = static_cast<std::int64_t>(result.coldBreakpoints),
              .zoneCount = static_cast<std::int64_t>(result.zones.size()),
-             .shells = sized ? jq::ShellStage(result.shells) : jq::UnsizedShellStage()};
+             .findingCount = -1,
+             .hotInletEnthalpy = h.hotInlet,
+             .hotOutletEnthalpy = h.hotOutlet,
+             .coldInletEnthalpy = h.coldInlet,
+             .coldOutletEnthalpy = h.coldOutlet,
+             .shells = sized ? jq::ShellStage(result.shells) : jq::UnsizedShellStage(),
+             .pinch = jq::Pinch(jq::SmallestApproach(result.zones))};
   const std::size_t written = std::min(result.zones.size(), zones == nullptr ? 0 : zoneCapacity);
   for (std::size_t z = 0; z < written; ++z) zones[z] = jq::CZone(result.zones[z]);
+  if (findings != nullptr) {
+    sizing->findingCount = static_cast<std::int64_t>(
+        jq::CopyFindings(*workspace, input, result, findings, findingCapacity));
+  }
   return sizing->status;
 }
 
@@ -256,25 +355,29 @@ JQCORE_EXPORT std::size_t JqCoreExchangerAreas(JqZoneWorkspace* workspace, const
   jq::SizingInput input = jq::StreamsInput(*streams);
   std::size_t refused = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    input.heatDuty = At<double>(c.heatDuty, i);
-    input.hotFlow = At<double>(c.hotFlow, i);
-    input.coldFlow = At<double>(c.coldFlow, i);
-    input.ends = {.hotInlet = At<double>(c.hotInlet, i),
-                  .hotOutlet = At<double>(c.hotOutlet, i),
-                  .coldInlet = At<double>(c.coldInlet, i),
-                  .coldOutlet = At<double>(c.coldOutlet, i)};
-    input.coefficientSource = At<std::int64_t>(c.coefficientSource, i);
-    input.overallCoefficient = At<double>(c.overallCoefficient, i);
-    input.minCorrectionFactor = At<double>(c.minCorrectionFactor, i);
-    input.maxShellArea = At<double>(c.maxShellArea, i);
+    jq::SetScalars(input, At<double>(c.heatDuty, i), At<double>(c.hotInlet, i),
+                   At<double>(c.hotOutlet, i), At<double>(c.coldInlet, i),
+                   At<double>(c.coldOutlet, i), At<double>(c.hotFlow, i), At<double>(c.coldFlow, i),
+                   At<std::int64_t>(c.coefficientSource, i), At<double>(c.overallCoefficient, i),
+                   At<double>(c.minCorrectionFactor, i), At<double>(c.maxShellArea, i));
     const jq::Sizing result = jq::ExchangerArea(input, workspace->zones);
-    const bool sized = result.outcome == jq::SizingOutcome::kSized;
-    refused += sized ? 0 : 1;
+    const auto code = static_cast<std::int32_t>(jq::StatusOf(result.outcome));
+    refused += code == JQCORE_REFUSED ? 1 : 0;
     if (exchangerArea != nullptr) exchangerArea[i] = result.exchangerArea;
     if (totalShells != nullptr) totalShells[i] = result.totalShells;
-    if (status != nullptr) status[i] = sized ? JQCORE_DONE : JQCORE_REFUSED;
+    if (status != nullptr) status[i] = code;
   }
   return refused;
+}
+
+JQCORE_EXPORT const char* JqCoreFindingKindName(std::int64_t kind) noexcept {
+  if (kind < 0 || kind > JQCORE_CORRECTION_FACTOR_WITHOUT_SOLUTION) return "";
+  return jq::FindingKindName(static_cast<jq::FindingKind>(kind));
+}
+
+JQCORE_EXPORT const char* JqCoreQuantityName(std::int64_t quantity) noexcept {
+  if (quantity < 0 || quantity > JQCORE_OVERALL_COEFFICIENT) return "";
+  return jq::SizingQuantityName(static_cast<jq::SizingQuantity>(quantity));
 }
 
 JQCORE_EXPORT std::int32_t JqCoreSplineFit(std::int64_t n, const double* abscissas,
@@ -282,27 +385,44 @@ JQCORE_EXPORT std::int32_t JqCoreSplineFit(std::int64_t n, const double* absciss
                                            double* table, std::size_t tableLength,
                                            std::int32_t* refusal) noexcept {
   const jq::Guard guard;
-  std::int32_t reason = JQCORE_SPLINE_FITTED;
   const char* const keyword = jq::MethodKeyword(method);
-  if (n < 2 || abscissas == nullptr || ordinates == nullptr) {
-    reason = JQCORE_SPLINE_TOO_FEW_POINTS;
-  } else if (n > JQCORE_SPLINE_MAX_POINTS) {
-    reason = JQCORE_SPLINE_TOO_MANY_POINTS;
-  } else if (table == nullptr ||
-             tableLength < static_cast<std::size_t>(JQCORE_SPLINE_TABLE_LENGTH(n))) {
-    reason = JQCORE_SPLINE_TABLE_TOO_SHORT;
-  } else if (keyword == nullptr) {
-    reason = JQCORE_SPLINE_UNKNOWN_METHOD;
+  const bool pointsGiven = abscissas != nullptr && ordinates != nullptr;
+  const std::int64_t points = pointsGiven ? n : 0;
+  std::int32_t reason = JQCORE_SPLINE_FITTED;
+  // What is JqCore's own to refuse, for a number of points the fit takes.
+  if (points >= 2 && points <= JQCORE_SPLINE_MAX_POINTS) {
+    if (table == nullptr ||
+        tableLength < static_cast<std::size_t>(JQCORE_SPLINE_TABLE_LENGTH(points))) {
+      reason = JQCORE_SPLINE_TABLE_TOO_SHORT;
+    } else if (keyword == nullptr) {
+      reason = JQCORE_SPLINE_UNKNOWN_METHOD;
+    }
+  }
+  if (reason == JQCORE_SPLINE_FITTED) {
+    // The fit needs 5n doubles of room; the table is the first 4(n - 1) of them. The room is
+    // given as asked for, so the fit refuses only on the points.
+    double work[5 * JQCORE_SPLINE_MAX_POINTS];
+    const std::int64_t room = static_cast<std::int64_t>(
+        5 * static_cast<std::uint64_t>(std::max<std::int64_t>(points, 0)));
+    const jq::SplineFitResult fit =
+        jq::SplineFit(jq::Points(points, abscissas, ordinates),
+                      keyword == nullptr ? "Natural" : keyword, work, room);
+    switch (fit.outcome) {
+      case jq::SplineFitOutcome::kFitted:
+        std::copy_n(work, JQCORE_SPLINE_TABLE_LENGTH(points), table);
+        break;
+      case jq::SplineFitOutcome::kTooManyPoints:
+      case jq::SplineFitOutcome::kWorkTooShort:
+      case jq::SplineFitOutcome::kPointsNotHeld:
+        reason = JQCORE_SPLINE_TOO_MANY_POINTS;
+        break;
+      case jq::SplineFitOutcome::kTooFewPoints:
+        reason = JQCORE_SPLINE_TOO_FEW_POINTS;
+        break;
+    }
   }
   if (refusal != nullptr) *refusal = reason;
-  if (reason != JQCORE_SPLINE_FITTED) return JQCORE_REFUSED;
-  // The fit needs 5n doubles of room; the table is the first 4(n - 1) of them. With at most 20
-  // points and that room, it sends no message.
-  double work[5 * JQCORE_SPLINE_MAX_POINTS];
-  jq::MessageState unused;
-  jq::SplineFit(unused, jq::Points(n, abscissas, ordinates), keyword, work, 5 * n);
-  std::copy_n(work, JQCORE_SPLINE_TABLE_LENGTH(n), table);
-  return JQCORE_DONE;
+  return reason == JQCORE_SPLINE_FITTED ? JQCORE_DONE : JQCORE_REFUSED;
 }
 
 JQCORE_EXPORT std::int32_t JqCoreSplineEvaluate(std::int64_t n, const double* abscissas,
@@ -314,10 +434,11 @@ JQCORE_EXPORT std::int32_t JqCoreSplineEvaluate(std::int64_t n, const double* ab
   jq::SplineState state;
   const jq::SplineValue spline = jq::SplineEvaluate(state, jq::Points(n, abscissas, ordinates), x,
                                                     {table, tableLength}, slope != nullptr);
-  if (spline.status == JQCORE_REFUSED) return JQCORE_REFUSED;
+  const auto code = static_cast<std::int32_t>(jq::StatusOf(spline.outcome));
+  if (code == JQCORE_REFUSED) return JQCORE_REFUSED;
   if (value != nullptr) *value = spline.value;
   if (slope != nullptr) *slope = spline.slope;
-  return static_cast<std::int32_t>(spline.status);
+  return code;
 }
 
 JQCORE_EXPORT std::int32_t JqCoreSplineEvaluations(std::int64_t n, const double* abscissas,
@@ -335,7 +456,7 @@ JQCORE_EXPORT std::int32_t JqCoreSplineEvaluations(std::int64_t n, const double*
   for (std::size_t i = 0; i < count; ++i) {
     const jq::SplineValue spline = jq::SplineEvaluate(state, points, jq::At<double>(x, i),
                                                       {table, tableLength}, slopes != nullptr);
-    const auto code = static_cast<std::int32_t>(spline.status);
+    const auto code = static_cast<std::int32_t>(jq::StatusOf(spline.outcome));
     highest = std::max(highest, code);
     if (values != nullptr) values[i] = spline.value;
     if (slopes != nullptr) slopes[i] = spline.slope;

@@ -9,7 +9,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "messages/su_print.h"
 #include "spline/knot_sort.h"
 #include "spline/kumath_spline.h"
 #include "spline/spline_evaluation.h"
@@ -18,23 +17,8 @@ namespace jq {
 namespace {
 
 constexpr std::int64_t kKnotCapacity = 32;
-constexpr std::int64_t kPointLimit = 20;
 constexpr std::int64_t kWorkPerPoint = 5;
 constexpr std::int64_t kTablePerPiece = 4;
-constexpr std::int32_t kMessageLength = 255;
-constexpr std::int32_t kOrdinaryMessage = 0;
-constexpr std::int64_t kNoArgument = 0;
-constexpr std::int64_t kDone = 1;
-constexpr std::int64_t kRefused = 4;
-
-// The refusal messages, in the pieces that are joined into messageText. A backslash followed by
-// the letter n ends a line for the message engine.
-constexpr std::array<const char*, 2> kWorkspaceMessage = {
-    " Workspace size of %d specified in PROCEDURE pSpline is too small \\n",
-    " Please increase to %d or greater.\\n"};
-constexpr std::array<const char*, 3> kPointLimitMessage = {
-    " Number of points is greater than the maximum allowed (20).\\n",
-    " Please contact your local customer", " support office for assistance.\\n"};
 
 // The points of one call, sorted by abscissa. They live only as long as the call: every call
 // copies and sorts the points it was given.
@@ -98,19 +82,6 @@ AbscissaOrder OrderOf(std::int64_t n, const double* abscissas) {
   return AbscissaOrder::kUnmoved;
 }
 
-using MessageText = std::array<char, kMessageLength>;
-
-// Puts the pieces one after another at the start of the text and blanks the rest.
-void JoinMessage(std::span<const char* const> pieces, MessageText& messageText) {
-  messageText.fill(' ');
-  std::size_t used = 0;
-  for (const char* piece : pieces) {
-    const std::size_t length = std::min(std::strlen(piece), messageText.size() - used);
-    std::memcpy(messageText.data() + used, piece, length);
-    used += length;
-  }
-}
-
 // a * b in two's complement, wrapping instead of overflowing: a host's huge point count gives
 // the work length it would need modulo 2^64, compared as a signed number.
 std::int64_t WrappingProduct(std::int64_t a, std::int64_t b) {
@@ -136,33 +107,23 @@ bool Stored(const SplinePoints& points) {
 
 }  // namespace
 
-std::int64_t SplineFit(MessageState& messages, const SplinePoints& points, const char* method,
-                       double* work, std::int64_t workLength) {
+SplineFitResult SplineFit(const SplinePoints& points, const char* method, double* work,
+                          std::int64_t workLength) {
   const std::int64_t n = points.count;
   const bool stored = Stored(points);
   Knots sorted;
   if (stored && n > 0)
     StoreSortedKnots(n, points.abscissas.data(), points.ordinates.data(), sorted);
   const std::int64_t required = WrappingProduct(kWorkPerPoint, n);
-  MessageText messageText;
-  if (required > workLength) {
-    JoinMessage(kWorkspaceMessage, messageText);
-    SuPrintPadded(messages, &kOrdinaryMessage, messageText.data(), &workLength, &required,
-                  &kNoArgument, &kNoArgument, &kNoArgument, kMessageLength);
-    return kRefused;
-  }
-  if (n > kPointLimit) {
-    JoinMessage(kPointLimitMessage, messageText);
-    SuPrintPadded(messages, &kOrdinaryMessage, messageText.data(), &kNoArgument, &kNoArgument,
-                  &kNoArgument, &kNoArgument, &kNoArgument, kMessageLength);
-    return kRefused;
-  }
+  if (required > workLength) return {SplineFitOutcome::kWorkTooShort, required};
+  if (n > kSplinePointLimit) return {SplineFitOutcome::kTooManyPoints, required};
   // Fewer than two points have no piece to fit, and points the host's tables do not hold were
   // not copied: refused rather than reported as a fit.
-  if (n < 2 || !stored) return kRefused;
+  if (n < 2) return {SplineFitOutcome::kTooFewPoints, required};
+  if (!stored) return {SplineFitOutcome::kPointsNotHeld, required};
   const std::int64_t methodCode = MethodCode(method);
   KMTH_SPLINE(&n, sorted.y.data(), sorted.x.data(), work, &methodCode);
-  return kDone;
+  return {SplineFitOutcome::kFitted, required};
 }
 
 SplineValue SplineEvaluate(SplineState& state, const SplinePoints& points, double xEval,
@@ -171,7 +132,7 @@ SplineValue SplineEvaluate(SplineState& state, const SplinePoints& points, doubl
   // An evaluation needs stored points and the whole table of their n-1 pieces.
   if (!Stored(points) || n < 2 ||
       static_cast<std::int64_t>(table.size()) < kTablePerPiece * (n - 1)) {
-    return {0.0, 0.0, kRefused};
+    return {0.0, 0.0, SplineOutcome::kRefused};
   }
   // Abscissas that already ascend (no pair descends) are read where the host keeps them: sorting
   // would leave them as they are. Otherwise the call sorts its own copy.
@@ -195,7 +156,7 @@ SplineValue SplineEvaluate(SplineState& state, const SplinePoints& points, doubl
   }
   const double value = PieceValue(knots, table.data(), piece.index, xEval);
   const double slope = withSlope ? PieceSlope(knots, table.data(), piece.index, xEval) : 0.0;
-  return {value, slope, piece.resultCode};
+  return {value, slope, piece.outcome};
 }
 
 }  // namespace jq

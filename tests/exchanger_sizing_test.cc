@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "interface/area_body.h"
+#include "interface/host_codes.h"
 #include "tests/same_bits.h"
 #include "tests/sentinels.h"
 #include "thermal/curve_lookup.h"
@@ -27,6 +28,9 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kUntouched = -999.0;
+// The host's coefficientSource codes.
+constexpr std::int64_t kCoefficientsFromBands = 1;
+constexpr std::int64_t kGivenOverallCoefficient = 2;
 
 // One exchanger; defaults are the example exchanger with curved stream curves. The counts take
 // the first entries of each array.
@@ -83,7 +87,7 @@ struct Exchanger {
                  .hotOutlet = hotOutlet,
                  .coldInlet = coldInlet,
                  .coldOutlet = coldOutlet},
-        .coefficientSource = coefficientSource,
+        .coefficientSource = CoefficientSourceOf(coefficientSource),
         .overallCoefficient = overallCoefficient,
         .minCorrectionFactor = minCorrectionFactor,
         .maxShellArea = maxShellArea,
@@ -444,14 +448,16 @@ TEST(ExchangerArea, RefusesWhatCannotBeSizedAndWritesNothing) {
     SizingOutcome outcome;
   };
   const Refusal refusals[] = {
-      {"one hot point", [](Exchanger& e) { e.hotCount = 1; }, SizingOutcome::kCurveTooShort},
-      {"no cold point", [](Exchanger& e) { e.coldCount = 0; }, SizingOutcome::kCurveTooShort},
+      {"one hot point", [](Exchanger& e) { e.hotCount = 1; }, SizingOutcome::kHotCurveTooShort},
+      {"no cold point", [](Exchanger& e) { e.coldCount = 0; }, SizingOutcome::kColdCurveTooShort},
+      {"no point on either curve", [](Exchanger& e) { e.hotCount = e.coldCount = 0; },
+       SizingOutcome::kHotCurveTooShort},
       {"empty hot bands under tables",
        [](Exchanger& e) { e.coefficientSource = kCoefficientsFromBands, e.hotBandCount = 0; },
-       SizingOutcome::kNoBands},
+       SizingOutcome::kNoHotBands},
       {"empty cold bands under tables",
        [](Exchanger& e) { e.coefficientSource = kCoefficientsFromBands, e.coldBandCount = 0; },
-       SizingOutcome::kNoBands},
+       SizingOutcome::kNoColdBands},
       {"1001 breakpoints", [](Exchanger& e) { e = WithColdBreakpoints(kMaxBreakpoints + 1); },
        SizingOutcome::kTooManyBreakpoints},
       {"501 + 500 breakpoints", [](Exchanger& e) { e = WithBreakpoints(501, 500); },
@@ -513,13 +519,38 @@ TEST(ExchangerArea, TheProcedureRefusesWithStatusFourAndNaNOutputs) {
     double exchangerArea = kUntouched, totalShells = kUntouched;
     std::int64_t status = 0;
     ZoneWorkspace workspace;
-    AreaBody(workspace, e.hotEnthalpy.data(), hotCount, e.hotTemperature.data(), hotCount,
-             e.hotCoefficient.data(), hotBands, e.hotBandTemperature.data(), hotBands,
-             e.coldEnthalpy.data(), coldCount, e.coldTemperature.data(), coldCount,
-             e.coldCoefficient.data(), coldBands, e.coldBandTemperature.data(), coldBands,
-             e.maxShellArea, e.minCorrectionFactor, e.coefficientSource, e.heatDuty, e.hotInlet,
-             e.hotOutlet, e.coldInlet, e.coldOutlet, e.hotFlow, e.coldFlow, e.overallCoefficient,
-             exchangerArea, totalShells, status, 0);
+    const std::int64_t callMode = 0;
+    AreaBody(workspace, {e.hotEnthalpy.data(),
+                         hotCount,
+                         e.hotTemperature.data(),
+                         hotCount,
+                         e.hotCoefficient.data(),
+                         hotBands,
+                         e.hotBandTemperature.data(),
+                         hotBands,
+                         e.coldEnthalpy.data(),
+                         coldCount,
+                         e.coldTemperature.data(),
+                         coldCount,
+                         e.coldCoefficient.data(),
+                         coldBands,
+                         e.coldBandTemperature.data(),
+                         coldBands,
+                         e.maxShellArea,
+                         e.minCorrectionFactor,
+                         e.coefficientSource,
+                         e.heatDuty,
+                         e.hotInlet,
+                         e.hotOutlet,
+                         e.coldInlet,
+                         e.coldOutlet,
+                         e.hotFlow,
+                         e.coldFlow,
+                         e.overallCoefficient,
+                         exchangerArea,
+                         totalShells,
+                         status,
+                         callMode});
     EXPECT_EQ(status, 4) << r.what;
     EXPECT_TRUE(std::isnan(exchangerArea)) << r.what;
     EXPECT_TRUE(std::isnan(totalShells)) << r.what;

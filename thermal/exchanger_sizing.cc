@@ -77,9 +77,9 @@ bool HasUndefinedInput(const SizingInput& input, std::size_t nh, std::size_t nc)
   any |= AnyNaN(input.hot.enthalpies.first(nh));
   any |= AnyNaN(input.cold.temperatures.first(nc));
   any |= AnyNaN(input.cold.enthalpies.first(nc));
-  if (input.coefficientSource == kGivenOverallCoefficient) {
+  if (input.coefficientSource == CoefficientSource::kGivenOverall) {
     any |= std::isnan(input.overallCoefficient);
-  } else if (input.coefficientSource == kCoefficientsFromBands) {
+  } else if (input.coefficientSource == CoefficientSource::kBandTables) {
     const std::size_t hb = Bands(input.hotBands);
     const std::size_t cb = Bands(input.coldBands);
     any |= AnyNaN(input.hotBands.temperatures.first(hb));
@@ -178,6 +178,23 @@ void SortByDuty(std::span<BreakpointPosition> list, std::span<BreakpointPosition
   }
 }
 
+Approach SmallestApproach(std::span<const Zone> zones) {
+  Approach pinch{kNaN, kNaN, kNaN, kNaN, 0};
+  // The first position of the smallest approach; a NaN approach is passed over, and the first
+  // defined one is taken whatever its value.
+  auto consider = [&pinch](double hot, double cold, double duty, std::size_t position) {
+    const double value = hot - cold;
+    if (std::isnan(value) || (!std::isnan(pinch.value) && !(value < pinch.value))) return;
+    pinch = {value, duty, hot, cold, position};
+  };
+  if (zones.empty()) return pinch;
+  consider(zones[0].hotStart, zones[0].coldStart, zones[0].dutyStart, 0);
+  for (std::size_t k = 0; k < zones.size(); ++k) {
+    consider(zones[k].hotEnd, zones[k].coldEnd, zones[k].dutyEnd, k + 1);
+  }
+  return pinch;
+}
+
 Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
   const StreamCurve& hot = input.hot;
   const StreamCurve& cold = input.cold;
@@ -194,25 +211,27 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
   Sizing sizing;
   sizing.exchangerArea = kNaN;
   sizing.totalShells = kNaN;
+  sizing.endEnthalpies = {kNaN, kNaN, kNaN, kNaN};
   // What cannot be computed is refused before anything is written: the lookups need two curve
   // points and one band, and the working storage holds kMaxBreakpoints.
   if (nh < 2 || nc < 2) {
-    sizing.outcome = SizingOutcome::kCurveTooShort;
+    sizing.outcome = nh < 2 ? SizingOutcome::kHotCurveTooShort : SizingOutcome::kColdCurveTooShort;
     return sizing;
   }
-  if (input.coefficientSource == kCoefficientsFromBands &&
+  if (input.coefficientSource == CoefficientSource::kBandTables &&
       (Bands(input.hotBands) < 1 || Bands(input.coldBands) < 1)) {
-    sizing.outcome = SizingOutcome::kNoBands;
+    sizing.outcome =
+        Bands(input.hotBands) < 1 ? SizingOutcome::kNoHotBands : SizingOutcome::kNoColdBands;
     return sizing;
   }
   const std::size_t J = CountBreakpoints(hot.temperatures, nh, thi, tho, true);
   const std::size_t P = CountBreakpoints(cold.temperatures, nc, tci, tco, false);
+  sizing.hotBreakpoints = J;
+  sizing.coldBreakpoints = P;
   if (J + P > kMaxBreakpoints) {
     sizing.outcome = SizingOutcome::kTooManyBreakpoints;
     return sizing;
   }
-  sizing.hotBreakpoints = J;
-  sizing.coldBreakpoints = P;
   const bool undefinedInput = HasUndefinedInput(input, nh, nc);
 
   const CurveLookups hotLookups = PrepareCurve(kHot, hot);
@@ -239,6 +258,7 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
 
   const double coldIn = EnthalpyAt(coldLookups, tci);
   const double coldOut = EnthalpyAt(coldLookups, tco);
+  sizing.endEnthalpies = {hotIn, hotOut, coldIn, coldOut};
 
   // Cold breakpoints: q = ((Hc(v) − Hc_in) × heatDuty) / max(Hc_out − Hc_in, 1e-07), multiplied
   // before dividing, unlike the hot side; Hc(v) is again the point's own enthalpy.
@@ -290,6 +310,8 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
     } else {
       zone.duty = coldList[z].duty - coldList[z - 1].duty;
     }
+    zone.dutyStart = first ? 0.0 : coldList[z - 1].duty;
+    zone.dutyEnd = last ? duty : coldList[z].duty;
     zone.coldStart = first ? tci : coldList[z - 1].temperature;
     zone.hotStart = first ? tho : hotList[z - 1].temperature;
     zone.coldEnd = last ? tco : coldList[z].temperature;
@@ -304,7 +326,7 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
 
   // A zone whose mid-temperature is undefined gets a NaN coefficient, never one an earlier
   // sizing left: the same exchanger gives the same area whatever was sized before.
-  if (input.coefficientSource == kCoefficientsFromBands) {
+  if (input.coefficientSource == CoefficientSource::kBandTables) {
     const LookupTable hotBands =
         PrepareLookup(kHot, input.hotBands.temperatures, input.hotBands.coefficients);
     const LookupTable coldBands =
@@ -319,7 +341,7 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
   // summed zone by zone from the cold end.
   double area = 0.0;
   for (Zone& zone : zones) {
-    zone.overallCoefficient = input.coefficientSource == kGivenOverallCoefficient
+    zone.overallCoefficient = input.coefficientSource == CoefficientSource::kGivenOverall
                                   ? input.overallCoefficient
                                   : 1.0 / (1.0 / zone.hotCoefficient + 1.0 / zone.coldCoefficient);
     zone.area = (zone.duty * kAreaScale) /

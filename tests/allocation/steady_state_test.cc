@@ -187,9 +187,10 @@ TEST(SteadyState, AreaProcedureAllocatesNothing) {
   std::int64_t status = 0;
   ZoneWorkspace workspace;
   const auto size = [&](std::int64_t source, std::int64_t callMode) {
-    AreaBody(workspace, hotH, four, hotT, four, hotU, three, hotB, three, coldH, three, coldT,
-             three, coldU, three, coldB, three, 1e30, 0.8, source, 300, 150, 50, 20, 120, 1000,
-             1500, 500, area, shells, status, callMode);
+    AreaBody(workspace,
+             {hotH,  four,  hotT,  four,  hotU,  three, hotB,   three,  coldH,   three, coldT,
+              three, coldU, three, coldB, three, 1e30,  0.8,    source, 300,     150,   50,
+              20,    120,   1000,  1500,  500,   area,  shells, status, callMode});
   };
   size(1, 0);  // warm-up
 

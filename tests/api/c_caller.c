@@ -65,7 +65,8 @@ int main(void) {
     e.overallCoefficient = 500;
     e.minCorrectionFactor = 0.8;
     e.maxShellArea = 1e6;
-    Check(JqCoreExchangerArea(workspace, &e, &sizing, zones, JQCORE_MAX_ZONES) == JQCORE_DONE,
+    Check(JqCoreExchangerArea(workspace, &e, &sizing, zones, JQCORE_MAX_ZONES, NULL, 0) ==
+              JQCORE_DONE,
           "the worked exchanger is sized");
     Check(sizing.zoneCount == 4, "four zones");
     for (z = 0; z < sizing.zoneCount && z < 4; ++z) sum += zones[z].area;
@@ -73,8 +74,8 @@ int main(void) {
     Check(sizing.exchangerArea > sizing.summedArea && sizing.totalShells >= 1.0,
           "the corrected area and the shells");
     e.streams.cold.count = 1;
-    Check(JqCoreExchangerArea(workspace, &e, &sizing, NULL, 0) == JQCORE_REFUSED &&
-              sizing.refusal == JQCORE_CURVE_TOO_SHORT,
+    Check(JqCoreExchangerArea(workspace, &e, &sizing, NULL, 0, NULL, 0) == JQCORE_REFUSED &&
+              sizing.refusal == JQCORE_COLD_CURVE_TOO_SHORT,
           "a one-point curve is refused, and says so");
     JqCoreDestroyWorkspace(workspace);
   }

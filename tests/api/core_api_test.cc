@@ -47,7 +47,7 @@ struct WorkedExchanger : ::testing::Test {
 
   JqSizing Size(JqZone* zones, std::size_t capacity) {
     JqSizing sizing{};
-    JqCoreExchangerArea(workspace.get(), &exchanger, &sizing, zones, capacity);
+    JqCoreExchangerArea(workspace.get(), &exchanger, &sizing, zones, capacity, nullptr, 0);
     return sizing;
   }
 };
@@ -102,15 +102,16 @@ TEST_F(WorkedExchanger, EachRefusalSaysWhy) {
     std::int32_t refusal;
   };
   const Case cases[] = {
-      {"one hot point", [](JqExchanger& e) { e.streams.hot.count = 1; }, JQCORE_CURVE_TOO_SHORT},
+      {"one hot point", [](JqExchanger& e) { e.streams.hot.count = 1; },
+       JQCORE_HOT_CURVE_TOO_SHORT},
       {"no cold curve",
        [](JqExchanger& e) {
          e.streams.cold = {nullptr, nullptr, 0};
        },
-       JQCORE_CURVE_TOO_SHORT},
-      {"no hot bands", [](JqExchanger& e) { e.streams.hotBands.count = 0; }, JQCORE_NO_BANDS},
+       JQCORE_COLD_CURVE_TOO_SHORT},
+      {"no hot bands", [](JqExchanger& e) { e.streams.hotBands.count = 0; }, JQCORE_NO_HOT_BANDS},
       {"negative band count", [](JqExchanger& e) { e.streams.coldBands.count = -3; },
-       JQCORE_NO_BANDS},
+       JQCORE_NO_COLD_BANDS},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -141,7 +142,8 @@ TEST_F(WorkedExchanger, TooManyBreakpointsLeaveTheWorkspaceAsItWas) {
   JqExchanger many = exchanger;
   many.streams.hot = {manyT.data(), manyH.data(), 1003};
   JqSizing refused{};
-  EXPECT_EQ(JqCoreExchangerArea(workspace.get(), &many, &refused, nullptr, 0), JQCORE_REFUSED);
+  EXPECT_EQ(JqCoreExchangerArea(workspace.get(), &many, &refused, nullptr, 0, nullptr, 0),
+            JQCORE_REFUSED);
   EXPECT_EQ(refused.refusal, JQCORE_TOO_MANY_BREAKPOINTS);
   // The coefficients the first sizing left are still there for a sizing that reuses them.
   exchanger.coefficientSource = 3;

@@ -4,6 +4,7 @@
 // ThreadSanitizer (./dev tsan) the same run also proves that no two calls touch shared memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -31,7 +32,15 @@ std::vector<std::uint64_t> RunSequence(std::uint64_t seed) {
     MakeStreams(random, scalars, streams);
     const JqExchanger exchanger = Exchanger(streams.View(), scalars);
     JqSizing sizing{};
-    JqCoreExchangerArea(workspace.get(), &exchanger, &sizing, zones.data(), zones.size());
+    JqFinding findings[4];
+    JqCoreExchangerArea(workspace.get(), &exchanger, &sizing, zones.data(), zones.size(), findings,
+                        4);
+    answers.push_back(static_cast<std::uint64_t>(sizing.findingCount));
+    for (std::int64_t f = 0; f < std::min<std::int64_t>(sizing.findingCount, 4); ++f) {
+      answers.push_back(static_cast<std::uint64_t>(findings[f].kind));
+      answers.push_back(Bits(findings[f].value));
+    }
+    answers.push_back(Bits(sizing.pinch.approach));
     answers.push_back(Bits(sizing.exchangerArea));
     answers.push_back(Bits(sizing.totalShells));
     for (std::int64_t z = 0; z < sizing.zoneCount; ++z) answers.push_back(Bits(zones[z].area));

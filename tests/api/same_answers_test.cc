@@ -210,6 +210,8 @@ TEST_F(SameAnswers, ExchangerArea) {
   ASSERT_TRUE(single && batch);
   Random random(23003);
   std::vector<JqZone> zones(JQCORE_MAX_ZONES);
+  // Diagnosing a sizing changes none of its answers, nor the next sizing's.
+  std::vector<JqFinding> findings(8);
   int calls = 0, refusals = 0, undefined = 0, carriedOver = 0;
   Streams streams;
   while (calls < kAreaCalls) {
@@ -231,8 +233,10 @@ TEST_F(SameAnswers, ExchangerArea) {
       const JqExchanger exchanger = Exchanger(view, s);
       JqSizing sizing{};
       std::int32_t status = 0;
+      const bool withFindings = random.Chance(50);
       InCallersMode(random, [&] {
-        status = JqCoreExchangerArea(single.get(), &exchanger, &sizing, zones.data(), zones.size());
+        status = JqCoreExchangerArea(single.get(), &exchanger, &sizing, zones.data(), zones.size(),
+                                     withFindings ? findings.data() : nullptr, findings.size());
       });
       ASSERT_EQ(status, e.status) << "call " << calls;
       ASSERT_EQ(sizing.status, e.status);

@@ -44,8 +44,8 @@ struct WarningRow {
 
 void PrintTo(const WarningRow& row, std::ostream* os) { *os << row.name; }
 
-// One case per warning. A correction factor without a solution needs a cold outlet above the hot
-// inlet, so it comes with a crossed zone.
+// One case per warning. A correction factor without a solution comes from a design correction
+// factor low enough that one shell may reach more than any shell can.
 std::vector<WarningRow> WarningRows() {
   return {
       {"CrossedZones",
@@ -72,8 +72,12 @@ std::vector<WarningRow> WarningRows() {
        Changed(kBands, {{"hotBandTemperature", {130, 100, 0}}}),
        {"band"}},
       {"CorrectionFactorWithoutASolution",
+       Changed(kStraight, {{"minCorrectionFactor", 0.5}}),
+       {"correctionFactor"}},
+      // Impossible: its crossed zone and its correction factor follow from the end named.
+      {"ColdOutletAboveTheHotInlet",
        Changed(kStraight, {{"coldTemperature", {20, 160}}, {"coldOutletTemperature", 160}}),
-       {"cross", "correctionFactor"}},
+       {"hotNotHotter"}},
       {"DesignCorrectionFactorAboveOne",
        Changed(kGiven, {{"minCorrectionFactor", 1.2}}),
        {"minCorrectionFactor"}},
@@ -293,7 +297,8 @@ TEST(ZoneView, ASizingTheLibraryRefusesSaysWhy) {
   const Json c = Changed(kGiven, {{"hotTemperature", {150}}, {"hotEnthalpy", {400}}});
   const Json report = RunHostJson({"--zones", "-"}, c.dump());
   EXPECT_EQ(report["calls"][0]["status"], 4);
-  EXPECT_EQ(report["calls"][0]["zones"]["outcome"], "not sized: a curve has fewer than 2 points");
+  EXPECT_EQ(report["calls"][0]["zones"]["outcome"],
+            "not sized: the hot curve has fewer than 2 points");
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ int main(void) {
                      0.8,
                      1e6};
     JqSizing sizing;
-    sized = JqCoreExchangerArea(workspace, &e, &sizing, NULL, 0) == JQCORE_DONE &&
+    sized = JqCoreExchangerArea(workspace, &e, &sizing, NULL, 0, NULL, 0) == JQCORE_DONE &&
             sizing.exchangerArea > 0 && sizing.zoneCount == 1;
     JqCoreDestroyWorkspace(workspace);
   }
