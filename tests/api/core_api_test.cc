@@ -2,6 +2,7 @@
 // much of a caller's buffer it writes, and what a sizing's record holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -28,6 +29,8 @@ struct WorkedExchanger : ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(workspace);
+    hotT = {150, 120, 60, 50}, hotH = {400, 360, 140, 100};
+    coldT = {20, 60, 120}, coldH = {0, 150, 200};
     exchanger = {.streams = {.hot = {hotT.data(), hotH.data(), 4},
                              .cold = {coldT.data(), coldH.data(), 3},
                              .hotBands = {hotBandT.data(), hotU.data(), 3},
@@ -201,6 +204,130 @@ TEST(SplineEvaluations, ARefusalWritesNothing) {
             JQCORE_REFUSED);
   EXPECT_EQ(value, -7.0);
   EXPECT_EQ(status, -7);
+}
+
+}  // namespace
+}  // namespace jqtest
+
+namespace jqtest {
+namespace {
+
+// The inputs no real exchanger has, each on the worked exchanger with one given coefficient: one
+// finding of its kind names the input and its value.
+TEST_F(WorkedExchanger, EachImpossibleInputIsNamedWithItsValue) {
+  struct Case {
+    const char* name;
+    void (*spoil)(WorkedExchanger&);
+    std::int64_t kind;
+    std::int64_t quantity;
+    double value;
+  };
+  const Case cases[] = {
+      {"negative coefficient", [](WorkedExchanger& w) { w.exchanger.overallCoefficient = -400; },
+       JQCORE_NOT_POSITIVE, JQCORE_OVERALL_COEFFICIENT, -400},
+      {"negative duty", [](WorkedExchanger& w) { w.exchanger.heatDuty = -300; },
+       JQCORE_NOT_POSITIVE, JQCORE_HEAT_DUTY, -300},
+      {"negative hot flow", [](WorkedExchanger& w) { w.exchanger.hotFlow = -60000; },
+       JQCORE_NOT_POSITIVE, JQCORE_HOT_FLOW, -60000},
+      {"zero shell limit", [](WorkedExchanger& w) { w.exchanger.maxShellArea = 0; },
+       JQCORE_NOT_POSITIVE, JQCORE_MAX_SHELL_AREA, 0},
+      {"undefined duty", [](WorkedExchanger& w) { w.exchanger.heatDuty = kNaN; },
+       JQCORE_UNDEFINED_INPUT, JQCORE_HEAT_DUTY, kNaN},
+      {"cold enthalpy falling",
+       [](WorkedExchanger& w) {
+         w.coldH = {200, 150, 0};
+       },
+       JQCORE_ENTHALPY_NOT_RISING, JQCORE_COLD_ENTHALPY, 150},
+      {"coefficients of no lookup", [](WorkedExchanger& w) { w.exchanger.coefficientSource = 3; },
+       JQCORE_COEFFICIENTS_CARRIED_OVER, JQCORE_COEFFICIENT_SOURCE, 0},
+      {"streams swapped",
+       [](WorkedExchanger& w) {
+         std::swap(w.exchanger.streams.hot, w.exchanger.streams.cold);
+         std::swap(w.exchanger.hotInlet, w.exchanger.coldOutlet);
+         std::swap(w.exchanger.hotOutlet, w.exchanger.coldInlet);
+       },
+       JQCORE_HOT_NOT_HOTTER, JQCORE_HOT_OUTLET, 20},
+  };
+  std::vector<JqFinding> findings(16);
+  for (const Case& c : cases) {
+    SetUp();
+    exchanger.coefficientSource = JQCORE_GIVEN_OVERALL_COEFFICIENT;
+    c.spoil(*this);
+    JqSizing sizing{};
+    JqCoreExchangerArea(workspace.get(), &exchanger, &sizing, nullptr, 0, findings.data(),
+                        findings.size());
+    ASSERT_GE(sizing.findingCount, 1) << c.name;
+    ASSERT_LE(sizing.findingCount, 16) << c.name;
+    const auto end = findings.begin() + sizing.findingCount;
+    const auto f =
+        std::find_if(findings.begin(), end, [&](const JqFinding& g) { return g.kind == c.kind; });
+    ASSERT_NE(f, end) << c.name << ": first " << JqCoreFindingKindName(findings[0].kind);
+    EXPECT_EQ(
+        std::count_if(findings.begin(), end, [&](const JqFinding& g) { return g.kind == c.kind; }),
+        c.kind == JQCORE_HOT_NOT_HOTTER ? 2 : 1)
+        << c.name;
+    EXPECT_EQ(f->quantity, c.quantity) << c.name << ": " << JqCoreQuantityName(f->quantity);
+    EXPECT_EQ(Bits(f->value), Bits(c.value)) << c.name << ": " << f->value;
+  }
+}
+
+TEST_F(WorkedExchanger, ACleanSizingHasNoFindingAndThePinchIsItsSmallestApproach) {
+  std::vector<JqZone> zones(JQCORE_MAX_ZONES);
+  JqFinding finding{};
+  JqSizing sizing{};
+  JqCoreExchangerArea(workspace.get(), &exchanger, &sizing, zones.data(), zones.size(), &finding,
+                      1);
+  EXPECT_EQ(sizing.findingCount, 0);
+  double smallest = zones[0].hotStart - zones[0].coldStart;
+  for (std::int64_t z = 0; z < sizing.zoneCount; ++z) {
+    smallest = std::min(smallest, zones[z].hotEnd - zones[z].coldEnd);
+  }
+  EXPECT_EQ(sizing.pinch.approach, smallest);
+  EXPECT_EQ(sizing.pinch.approach, sizing.pinch.hotTemperature - sizing.pinch.coldTemperature);
+  // Without a buffer the sizing is not diagnosed.
+  JqCoreExchangerArea(workspace.get(), &exchanger, &sizing, nullptr, 0, nullptr, 0);
+  EXPECT_EQ(sizing.findingCount, -1);
+}
+
+// More findings than the workspace held at first (a cross in each of many zones: the cold stream
+// heats up on little duty, above the hot one in the middle): every one reaches a buffer long
+// enough, and a short buffer gets the first of them and the full count.
+TEST_F(WorkedExchanger, ManyFindingsAllReachALongBuffer) {
+  std::vector<double> hotT, hotH, coldT, coldH;
+  for (int i = 0; i <= 200; ++i) {
+    const double f = i / 200.0;
+    hotT.push_back(150.0 - 100.0 * f);
+    hotH.push_back(400.0 - 300.0 * f);
+    coldT.push_back(20.0 + 100.0 * f);
+    coldH.push_back(200.0 * f * f * f * f);
+  }
+  exchanger.streams.hot = {hotT.data(), hotH.data(), 201};
+  exchanger.streams.cold = {coldT.data(), coldH.data(), 201};
+  exchanger.coefficientSource = JQCORE_GIVEN_OVERALL_COEFFICIENT;
+  std::vector<JqFinding> all(2000);
+  JqSizing sizing{};
+  JqCoreExchangerArea(workspace.get(), &exchanger, &sizing, nullptr, 0, all.data(), all.size());
+  ASSERT_GT(sizing.findingCount, 64);
+  ASSERT_LE(sizing.findingCount, 2000);
+  std::vector<JqFinding> few(3);
+  JqSizing again{};
+  JqCoreExchangerArea(workspace.get(), &exchanger, &again, nullptr, 0, few.data(), few.size());
+  EXPECT_EQ(again.findingCount, sizing.findingCount);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(few[i].kind, all[i].kind);
+    EXPECT_EQ(few[i].zone, all[i].zone);
+  }
+  const JqFinding& last = all[sizing.findingCount - 1];
+  EXPECT_EQ(last.kind, JQCORE_CROSSED_ZONE);
+  EXPECT_GT(last.zone, 64);
+}
+
+TEST(FindingNames, UnknownCodesHaveNone) {
+  EXPECT_STREQ(JqCoreFindingKindName(-1), "");
+  EXPECT_STREQ(JqCoreFindingKindName(JQCORE_CORRECTION_FACTOR_WITHOUT_SOLUTION + 1), "");
+  EXPECT_STREQ(JqCoreQuantityName(JQCORE_NO_QUANTITY), "");
+  EXPECT_STREQ(JqCoreQuantityName(JQCORE_HOT_FLOW), "hotFlow");
+  EXPECT_STRNE(JqCoreFindingKindName(JQCORE_CROSSED_ZONE), "");
 }
 
 }  // namespace
