@@ -130,23 +130,13 @@ def test_splines_keep_their_own_work_vectors(cubic):
     assert bits(negated.slope(1.5)) == bits(-cubic.slope(1.5))
 
 
-def test_a_fit_of_more_than_twenty_points_is_refused_with_the_library_message():
+def test_a_fit_of_more_than_twenty_points_is_refused_with_the_reason(capfd):
     with pytest.raises(jqproc.JqProcError) as refused:
         jqproc.Spline(range(21), range(21))
     assert refused.value.status == 4
-    assert refused.value.procedure == "SU55IF_SPSPLINE"
-    assert refused.value.lines == (
-        " Number of points is greater than the maximum allowed (20).",
-        " Please contact your local customer support office for assistance.")
-    assert str(refused.value) == (
-        "SU55IF_SPSPLINE: status 4 (refused or failed)\n"
-        " Number of points is greater than the maximum allowed (20).\n"
-        " Please contact your local customer support office for assistance.")
-
-
-def test_messages_belong_to_the_call_that_printed_them(cubic, capfd):
-    with pytest.raises(jqproc.JqProcError):
-        jqproc.Spline(range(40), range(40))  # more than the knot arrays hold: refused too
-    assert cubic.evaluate(1.0).lines == ()
-    # The lines went to the package's print handler, none to standard output.
+    assert refused.value.procedure == "Spline"
+    assert refused.value.reason == "more than 20 points, the most a fit takes"
+    assert str(refused.value) == ("Spline: status 4 (refused or failed): more than 20 points, "
+                                  "the most a fit takes")
+    # The library prints nothing.
     assert capfd.readouterr().out == ""
