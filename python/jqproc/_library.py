@@ -172,21 +172,34 @@ class Library:
 
     def workspace(self) -> int:
         """This thread's zone workspace: the coefficients one sizing leaves for the next."""
+        return self.buffers().address
+
+    def buffers(self) -> "Workspace":
+        """This thread's workspace with the buffers a sizing's record goes into."""
         workspace = getattr(self._local, "workspace", None)
         if workspace is None:
-            workspace = _Workspace(self)
+            workspace = Workspace(self)
             self._local.workspace = workspace
-        return workspace.address
+        return workspace
 
 
-class _Workspace:
-    """A workspace of the library, destroyed with the thread that used it."""
+class Workspace:
+    """A workspace of the library, destroyed with the thread that used it, and the buffers of one
+    sizing's record: made once per thread."""
+
+    ZONES = 1001
+    FINDINGS = 64
 
     def __init__(self, library: Library) -> None:
         self._destroy = library.destroy_workspace
         self.address = library.create_workspace()
         if not self.address:
             raise MemoryError("JqCore could not make a zone workspace")
+        self.sizing = Sizing()
+        self.zones = (Zone * self.ZONES)()
+        self.findings = (Finding * self.FINDINGS)()
+        # The arrays of the last exchanger's streams, with what they were laid from.
+        self.streams: Optional[Tuple[object, object]] = None
 
     def __del__(self) -> None:
         self._destroy(self.address)

@@ -9,6 +9,7 @@ from __future__ import annotations
 
 import ctypes
 import math
+import struct
 import warnings
 from dataclasses import dataclass, fields
 from typing import Any, Dict, List, Optional, Sequence, Tuple, Union
@@ -432,6 +433,13 @@ class ExchangerArea:
     summed_area: Optional[float] = None
 
 
+# The zone's and the shell stage's members as the library lays them.
+_ZONE_LAYOUT = struct.Struct(f"={len(core.ZONE_FIELDS)}d")
+_SHELL_LAYOUT = struct.Struct(f"={len(core.SHELL_FIELDS)}d2q")
+assert _ZONE_LAYOUT.size == ctypes.sizeof(core.Zone)
+assert _SHELL_LAYOUT.size == ctypes.sizeof(core.ShellStage)
+
+
 def _name(lib: core.Library, quantity: int) -> str:
     return lib.quantity_name(quantity).decode("ascii")
 
@@ -458,10 +466,6 @@ class _Streams:
             self._keep += [a, b]
             curves.append(core.Curve(ctypes.addressof(a), ctypes.addressof(b), len(first)))
         self.view = core.Streams(*curves)
-
-
-_ZONE_ROOM = 1001
-_FINDING_ROOM = 64
 
 
 def exchanger_area(hot: Stream, cold: Stream, duty: ArrayLike, *,
@@ -530,11 +534,17 @@ def exchanger_area(hot: Stream, cold: Stream, duty: ArrayLike, *,
         "overall_coefficient": 0.0 if coefficient is None else coefficient,
     })
     source = 2 if bands is None else 1
-    streams = _Streams((hot_t, hot_h), (cold_t, cold_h), hot_table, cold_table)
     lib = library()
-    workspace = lib.workspace()
+    buffers = lib.buffers()
+    # The arrays of the last exchanger are laid already when its curves come again.
+    key = (hot_t, hot_h, cold_t, cold_h, hot_table, cold_table)
+    if buffers.streams is None or buffers.streams[0] != key:
+        buffers.streams = (key, _Streams((hot_t, hot_h), (cold_t, cold_h), hot_table,
+                                         cold_table))
+    streams = buffers.streams[1]
+    workspace = buffers.address
     if sweep.shape is None:
-        return _size_one(lib, workspace, streams, sweep.constant, source)
+        return _size_one(lib, buffers, streams, sweep.constant, source)
     keep: List[Any] = []
     source_value = core.I64(source)
     columns = core.ExchangerColumns(*(
@@ -548,32 +558,33 @@ def exchanger_area(hot: Stream, cold: Stream, duty: ArrayLike, *,
     return ExchangerArea(sweep.result(areas), sweep.result(shells), sweep.statuses(statuses))
 
 
-def _size_one(lib: core.Library, workspace: int, streams: _Streams, c: Dict[str, float],
-              source: int) -> ExchangerArea:
+def _size_one(lib: core.Library, buffers: core.Workspace, streams: _Streams,
+              c: Dict[str, float], source: int) -> ExchangerArea:
     exchanger = core.Exchanger(streams.view, c["heat_duty"], c["hot_inlet"], c["hot_outlet"],
                                c["cold_inlet"], c["cold_outlet"], c["hot_flow"], c["cold_flow"],
                                source, c["overall_coefficient"], c["min_correction_factor"],
                                c["max_shell_area"])
-    sizing = core.Sizing()
-    zones = (core.Zone * _ZONE_ROOM)()
-    findings = (core.Finding * _FINDING_ROOM)()
-    lib.area(workspace, exchanger, sizing, ctypes.addressof(zones), _ZONE_ROOM,
-             ctypes.addressof(findings), _FINDING_ROOM)
-    if sizing.finding_count > _FINDING_ROOM:
+    sizing, zones, findings = buffers.sizing, buffers.zones, buffers.findings
+    lib.area(buffers.address, exchanger, sizing, zones, buffers.ZONES, findings,
+             buffers.FINDINGS)
+    if sizing.finding_count > buffers.FINDINGS:
+        # More findings than the buffer holds: the same sizing again (it leaves the workspace
+        # as the first did) into a buffer for all of them.
         findings = (core.Finding * sizing.finding_count)()
-        lib.area(workspace, exchanger, sizing, ctypes.addressof(zones), _ZONE_ROOM,
-                 ctypes.addressof(findings), sizing.finding_count)
+        lib.area(buffers.address, exchanger, sizing, zones, buffers.ZONES, findings,
+                 sizing.finding_count)
     found = tuple(_finding(lib, findings[k]) for k in range(sizing.finding_count))
     if sizing.status == 4:
         reason = REFUSALS.get(sizing.refusal, f"refusal {sizing.refusal}")
         raise JqProcError(4, (), _AREA, None, reason, found)
     for finding in found:
         warnings.warn(str(finding), JqProcWarning, stacklevel=3)
-    table = tuple(Zone(*(getattr(zones[k], name) for name in core.ZONE_FIELDS))
-                  for k in range(sizing.zone_count))
+    zone_size = ctypes.sizeof(core.Zone)
+    table = tuple(Zone(*_ZONE_LAYOUT.unpack_from(zones, k * zone_size))
+                  for k in range(min(sizing.zone_count, buffers.ZONES)))
     s = sizing.shells
-    stage = ShellStage(*(getattr(s, name) for name in core.SHELL_FIELDS),
-                       CORRECTION_BASES[s.correction_basis], bool(s.fell_back))
+    *quantities, basis, fell_back = _SHELL_LAYOUT.unpack(bytes(s))
+    stage = ShellStage(*quantities, CORRECTION_BASES[basis], bool(fell_back))
     p = sizing.pinch
     pinch = Pinch(p.approach, p.duty, p.hot_temperature, p.cold_temperature, p.position)
     return ExchangerArea(sizing.exchanger_area, sizing.total_shells, sizing.status, table, stage,
