@@ -309,7 +309,9 @@ TEST(ShellCount, SaysHowTheCorrectionFactorWasFound) {
   for (const Row& row : rows) {
     const ShellCount s = ComputeShellCount(kArea, row.ends, row.minCorrectionFactor, kHuge, false);
     EXPECT_EQ(s.basis, row.basis) << row.what;
-    if (row.basis != CorrectionBasis::kCorrelation) EXPECT_EQ(s.F, 1.0) << row.what;
+    if (row.basis != CorrectionBasis::kCorrelation) {
+      EXPECT_EQ(s.F, 1.0) << row.what;
+    }
   }
 }
 

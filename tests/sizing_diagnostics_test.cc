@@ -87,20 +87,24 @@ Exchanger Irregular() {
 struct Diagnosed {
   Sizing sizing;
   std::vector<Finding> findings;
+  std::shared_ptr<ZoneWorkspace> workspace;  // that holds the zones, when it is the sizing's own
 };
 
 // Sizes in `workspace` and diagnoses into a span exactly as long as the count says.
 Diagnosed Diagnose(const Exchanger& e, ZoneWorkspace& workspace) {
   const SizingInput input = e.Input();
-  Diagnosed d{ExchangerArea(input, workspace), {}};
+  Diagnosed d{ExchangerArea(input, workspace), {}, nullptr};
   d.findings.resize(DiagnoseSizing(input, d.sizing, {}));
   EXPECT_EQ(DiagnoseSizing(input, d.sizing, d.findings), d.findings.size());
   return d;
 }
 
+// In a fresh workspace of its own, which the result keeps.
 Diagnosed Diagnose(const Exchanger& e) {
-  const auto workspace = std::make_unique<ZoneWorkspace>();
-  return Diagnose(e, *workspace);
+  const auto workspace = std::make_shared<ZoneWorkspace>();
+  Diagnosed d = Diagnose(e, *workspace);
+  d.workspace = workspace;
+  return d;
 }
 
 std::string Describe(const std::vector<Finding>& findings) {
@@ -347,7 +351,9 @@ TEST(SizingReports, ZonesCarryTheirDutyInterval) {
     for (std::size_t k = 0; k < d.sizing.zones.size(); ++k) {
       const Zone& zone = d.sizing.zones[k];
       EXPECT_TRUE(jqtest::SameBits(zone.duty, zone.dutyEnd - zone.dutyStart)) << k;
-      if (k > 0) EXPECT_EQ(zone.dutyStart, d.sizing.zones[k - 1].dutyEnd) << k;
+      if (k > 0) {
+        EXPECT_EQ(zone.dutyStart, d.sizing.zones[k - 1].dutyEnd) << k;
+      }
     }
   }
   const Diagnosed worked = Diagnose(Exchanger());
