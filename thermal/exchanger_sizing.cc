@@ -238,6 +238,9 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
   const CurveLookups coldLookups = PrepareCurve(kCold, cold);
   const double hotIn = EnthalpyAt(hotLookups, thi);
   const double hotOut = EnthalpyAt(hotLookups, tho);
+  // Recorded at once, so that no register holds them through the loops that follow.
+  sizing.endEnthalpies.hotInlet = hotIn;
+  sizing.endEnthalpies.hotOutlet = hotOut;
 
   // Hot breakpoints, with their duty coordinate
   //   q = (1 − (Hh_in − Hh(v)) / max(Hh_in − Hh_out, 1e-07)) × heatDuty.
@@ -258,7 +261,8 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
 
   const double coldIn = EnthalpyAt(coldLookups, tci);
   const double coldOut = EnthalpyAt(coldLookups, tco);
-  sizing.endEnthalpies = {hotIn, hotOut, coldIn, coldOut};
+  sizing.endEnthalpies.coldInlet = coldIn;
+  sizing.endEnthalpies.coldOutlet = coldOut;
 
   // Cold breakpoints: q = ((Hc(v) − Hc_in) × heatDuty) / max(Hc_out − Hc_in, 1e-07), multiplied
   // before dividing, unlike the hot side; Hc(v) is again the point's own enthalpy.

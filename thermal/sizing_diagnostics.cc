@@ -292,15 +292,20 @@ void CheckPlateaus(const StreamCurve& curve, SizingQuantity temperature, Finding
 
 void CheckExtrapolated(const StreamCurve& curve, SizingQuantity inletName, double inlet,
                        SizingQuantity outletName, double outlet, Findings& findings) {
-  const std::span<const double> temperatures = curve.temperatures.first(Points(curve));
-  if (temperatures.empty()) return;
-  const auto [low, high] = std::minmax_element(temperatures.begin(), temperatures.end());
+  // The tabulated range of the defined points: an undefined one is named as such.
+  double low = kNaN, high = kNaN;
+  for (double t : curve.temperatures.first(Points(curve))) {
+    if (std::isnan(t)) continue;
+    if (std::isnan(low) || t < low) low = t;
+    if (std::isnan(high) || t > high) high = t;
+  }
+  if (std::isnan(low)) return;
   const std::pair<SizingQuantity, double> ends[] = {{inletName, inlet}, {outletName, outlet}};
   for (const auto& [name, value] : ends) {
-    if (!(value < *low - kLookupTolerance) && !(value > *high + kLookupTolerance)) continue;
+    if (!(value < low - kLookupTolerance) && !(value > high + kLookupTolerance)) continue;
     Finding f = InputFinding(FindingKind::kExtrapolatedEnd, name, 0, value);
-    f.detail[0] = *low;
-    f.detail[1] = *high;
+    f.detail[0] = low;
+    f.detail[1] = high;
     findings.Add(f);
   }
 }

@@ -78,6 +78,20 @@ std::vector<WarningRow> WarningRows() {
       {"ColdOutletAboveTheHotInlet",
        Changed(kStraight, {{"coldTemperature", {20, 160}}, {"coldOutletTemperature", 160}}),
        {"hotNotHotter"}},
+      {"NegativeOverallCoefficient",
+       Changed(kGiven, {{"overallCoefficient", -400}}),
+       {"notPositive"}},
+      {"NegativeHotFlow", Changed(kGiven, {{"hotFlow", -60000}}), {"notPositive"}},
+      {"NegativeDuty", Changed(kGiven, {{"heatDuty", -300}}), {"notPositive"}},
+      {"NegativeBandCoefficient",
+       Changed(kBands, {{"hotCoefficient", {1000, -800, 600}}}),
+       {"notPositive"}},
+      {"ColdEnthalpyFallingWithTemperature",
+       Changed(kGiven, {{"coldEnthalpy", {0, 150, 100}}}),
+       {"enthalpyNotRising"}},
+      {"CoefficientsCarriedOverFromNoLookup",
+       Changed(kGiven, {{"coefficientSource", 3}}),
+       {"coefficientsCarriedOver"}},
       {"DesignCorrectionFactorAboveOne",
        Changed(kGiven, {{"minCorrectionFactor", 1.2}}),
        {"minCorrectionFactor"}},
@@ -123,6 +137,19 @@ TEST(Warnings, NameTheQuantityAndTheValues) {
       {"CrossedZones",
        "zone 1: its ends cross or touch; smallest approach -7.5 K at its high-duty end (duty 30 "
        "MJ/h, hot 57.5 degC, cold 65 degC)"},
+      {"NegativeHotFlow", "hotFlow -60000 kg/h is not positive: no real exchanger has it"},
+      {"NegativeBandCoefficient",
+       "hotCoefficient element 2 -800 W/(m2 K) is not positive: no real exchanger has it"},
+      {"ColdEnthalpyFallingWithTemperature",
+       "coldEnthalpy goes from 150 to 100 kJ/kg while coldTemperature goes from 60 to 120 degC "
+       "(points 2 and 3): a stream's enthalpy rises with its temperature"},
+      {"ColdOutletAboveTheHotInlet",
+       "hotInletTemperature 150 degC is not above coldOutletTemperature 160 degC: at the hot end "
+       "the hot stream must be the hotter"},
+      {"CoefficientsCarriedOverFromNoLookup",
+       "coefficientSource 3 is neither 1 (band tables) nor 2 (overallCoefficient): the zones "
+       "reuse the side coefficients of the last band lookup (smallest U 0 W/(m2 K); all zero: "
+       "nothing was looked up since the library was loaded)"},
   };
   for (const WarningRow& row : WarningRows()) {
     const auto it = expected.find(row.name);
