@@ -46,7 +46,7 @@ void WritePlot(std::ostream& plot, const CaseRun& run, const std::string& title)
   ZoneView none;
   const ZoneView* view = &none;
   for (const CallRecord& record : run.calls) {
-    if (record.zoneView && record.zoneView->outcome == jq::SizingOutcome::kSized) {
+    if (record.zoneView && record.zoneView->Sized()) {
       view = &*record.zoneView;
       break;
     }
