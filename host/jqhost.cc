@@ -104,7 +104,7 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
   PlotFile plot(options.plotPath);
   HostPrintHandler printer(err);
   JqProcLibrary library(options.library.empty() ? DefaultLibraryPath() : options.library, printer);
-  ZoneAnalyst analyst;
+  ZoneAnalyst analyst(library.Path());
   if (!c) {
     RunBuiltinExample(library, printer, analyst,
                       {options.json, options.sensitivities, options.zones, plot.Stream()}, out);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <variant>
 
 #include "host/number_text.h"
@@ -49,18 +50,16 @@ class CaseExchanger {
   const CaseCall& call_;
 };
 
-std::string QuantityName(std::int64_t quantity) { return JqCoreQuantityName(quantity); }
-
 // The unit of an input of the area procedure, with a blank before it; none for a pure number.
-std::string UnitOf(std::int64_t quantity) {
+std::string UnitOf(const std::string& quantity) {
   const ProcedureTable& table = *FindProcedure("SU55IF_SPHXAREA");
-  const std::string_view unit = InputUnit(table, FindInput(table, QuantityName(quantity)));
+  const std::string_view unit = InputUnit(table, FindInput(table, quantity));
   return unit.empty() || unit == "1" ? std::string() : " " + std::string(unit);
 }
 
 // An input by name, an array's element numbered from 1.
-std::string InputText(std::int64_t quantity, std::int64_t element, bool array) {
-  std::string text = QuantityName(quantity);
+std::string InputText(const std::string& quantity, std::int64_t element, bool array) {
+  std::string text = quantity;
   if (array) text += " element " + std::to_string(element + 1);
   return text;
 }
@@ -76,27 +75,27 @@ bool IsHot(std::int64_t quantity) {
 }
 
 // One line that names the finding's quantities and values.
-std::string WarningText(const JqFinding& f, const ZoneView& view) {
-  const std::string name = QuantityName(f.quantity);
+std::string WarningText(const JqFinding& f, const ZoneView& view, const CoreLibrary& core) {
+  const std::string name = core.quantityName(f.quantity);
+  const std::string other = core.quantityName(f.other);
   switch (f.kind) {
     case JQCORE_UNDEFINED_INPUT:
-      return InputText(f.quantity, f.element, IsArray(f.quantity)) + " is " + ShortNumber(f.value) +
+      return InputText(name, f.element, IsArray(f.quantity)) + " is " + ShortNumber(f.value) +
              ": the exchanger is undefined, both outputs NaN";
     case JQCORE_UNDEFINED_RESULT:
       return "the results are NaN though no input is undefined: zone " + std::to_string(f.zone) +
              "'s area term is " + ShortNumber(f.value);
     case JQCORE_NOT_POSITIVE:
-      return InputText(f.quantity, f.element, IsArray(f.quantity)) + " " + ShortNumber(f.value) +
-             UnitOf(f.quantity) + " is not positive: no real exchanger has it";
+      return InputText(name, f.element, IsArray(f.quantity)) + " " + ShortNumber(f.value) +
+             UnitOf(name) + " is not positive: no real exchanger has it";
     case JQCORE_ENTHALPY_NOT_RISING:
       return name + " goes from " + ShortNumber(f.detail[0]) + " to " + ShortNumber(f.value) +
-             " kJ/kg while " + QuantityName(f.other) + " goes from " + ShortNumber(f.detail[1]) +
-             " to " + ShortNumber(f.otherValue) + " degC (points " + std::to_string(f.element) +
-             " and " + std::to_string(f.element + 1) +
-             "): a stream's enthalpy rises with its temperature";
+             " kJ/kg while " + other + " goes from " + ShortNumber(f.detail[1]) + " to " +
+             ShortNumber(f.otherValue) + " degC (points " + std::to_string(f.element) + " and " +
+             std::to_string(f.element + 1) + "): a stream's enthalpy rises with its temperature";
     case JQCORE_HOT_NOT_HOTTER:
-      return name + " " + ShortNumber(f.value) + " degC is not above " + QuantityName(f.other) +
-             " " + ShortNumber(f.otherValue) + " degC: at the " +
+      return name + " " + ShortNumber(f.value) + " degC is not above " + other + " " +
+             ShortNumber(f.otherValue) + " degC: at the " +
              (f.quantity == JQCORE_HOT_INLET ? "hot" : "cold") +
              " end the hot stream must be the hotter";
     case JQCORE_COEFFICIENTS_CARRIED_OVER:
@@ -159,20 +158,31 @@ std::string WarningText(const JqFinding& f, const ZoneView& view) {
 
 }  // namespace
 
+ZoneAnalyst::ZoneAnalyst(std::string jqprocPath) : jqprocPath_(std::move(jqprocPath)) {}
+
+ZoneAnalyst::~ZoneAnalyst() {
+  if (workspace_ != nullptr) core_->destroyWorkspace(workspace_);
+}
+
 std::optional<ZoneView> ZoneAnalyst::Analyse(const CaseCall& call) {
   if (!EvaluationRequested(call.callMode)) return std::nullopt;
+  if (!core_) {
+    core_ = std::make_unique<CoreLibrary>(jqprocPath_);
+    workspace_ = core_->createWorkspace();
+    if (workspace_ == nullptr) throw std::bad_alloc();
+  }
   const JqExchanger exchanger = CaseExchanger(call).Exchanger();
   JqSizing sizing{};
   std::vector<JqZone> zones(JQCORE_MAX_ZONES);
   std::vector<JqFinding> findings(16);
-  JqCoreExchangerArea(workspace_.get(), &exchanger, &sizing, zones.data(), zones.size(),
-                      findings.data(), findings.size());
+  core_->exchangerArea(workspace_, &exchanger, &sizing, zones.data(), zones.size(), findings.data(),
+                       findings.size());
   if (sizing.findingCount > static_cast<std::int64_t>(findings.size())) {
     // More findings than the buffer held: the same sizing again, which leaves the workspace as
     // the first did, into a buffer for all of them.
     findings.resize(static_cast<std::size_t>(sizing.findingCount));
-    JqCoreExchangerArea(workspace_.get(), &exchanger, &sizing, zones.data(), zones.size(),
-                        findings.data(), findings.size());
+    core_->exchangerArea(workspace_, &exchanger, &sizing, zones.data(), zones.size(),
+                         findings.data(), findings.size());
   }
   findings.resize(static_cast<std::size_t>(std::max<std::int64_t>(sizing.findingCount, 0)));
 
@@ -191,7 +201,7 @@ std::optional<ZoneView> ZoneAnalyst::Analyse(const CaseCall& call) {
     if (!std::isnan(sizing.pinch.approach)) view.pinch = sizing.pinch;
   }
   for (const JqFinding& f : findings) {
-    view.warnings.push_back({JqCoreFindingKindName(f.kind), WarningText(f, view), f});
+    view.warnings.push_back({core_->findingKindName(f.kind), WarningText(f, view, *core_), f});
   }
   return view;
 }

@@ -14,6 +14,7 @@
 
 #include "api/JqCore.h"
 #include "host/case_file.h"
+#include "host/core_library.h"
 #include "host/tq_diagram.h"
 
 namespace jq::host {
@@ -48,17 +49,21 @@ struct ZoneView {
 // over from one sizing to the next (the zone coefficients) carries over here too.
 class ZoneAnalyst {
  public:
-  ZoneAnalyst() : workspace_(JqCoreCreateWorkspace()) {}
+  // JqCore is looked for beside the JqProc at `jqprocPath`, else beside jqhost, when the first
+  // call is analysed.
+  explicit ZoneAnalyst(std::string jqprocPath);
+  ~ZoneAnalyst();
+  ZoneAnalyst(const ZoneAnalyst&) = delete;
+  ZoneAnalyst& operator=(const ZoneAnalyst&) = delete;
 
   // The view of one call of an SU55IF_SPHXAREA case; none for a request on which the library
-  // sizes nothing (any callMode but 0, 3 and 4).
+  // sizes nothing (any callMode but 0, 3 and 4). Throws InputError when JqCore cannot be loaded.
   std::optional<ZoneView> Analyse(const CaseCall& call);
 
  private:
-  struct Destroy {
-    void operator()(JqZoneWorkspace* workspace) const { JqCoreDestroyWorkspace(workspace); }
-  };
-  std::unique_ptr<JqZoneWorkspace, Destroy> workspace_;
+  std::string jqprocPath_;
+  std::unique_ptr<CoreLibrary> core_;
+  JqZoneWorkspace* workspace_ = nullptr;  // of core_
 };
 
 // What a sizing that could not be made lacked, in words: JQCORE_SIZED gives "sized".
