@@ -43,18 +43,6 @@ def _out(size: int, dtype: Any = None) -> Any:
     return np.empty(size, dtype=np.float64 if dtype is None else dtype)
 
 
-def _refused(statuses: Any, procedure: str, shape: Optional[Tuple[int, ...]],
-             reason: str = "") -> None:
-    """Raises JqProcError for the first element the library refused (status 4)."""
-    refused = np.flatnonzero(np.asarray(statuses) == 4) if shape is not None else (
-        [0] if statuses[0] == 4 else [])
-    if len(refused):
-        element = None
-        if shape is not None:
-            element = tuple(int(i) for i in np.unravel_index(int(refused[0]), shape))
-        raise JqProcError(4, (), procedure, element, reason)
-
-
 def mean_temperature_difference(first: ArrayLike, second: ArrayLike) -> Reals:
     """Mean temperature difference of one exchanger zone from the differences at its two ends.
 
@@ -554,7 +542,19 @@ def exchanger_area(hot: Stream, cold: Stream, duty: ArrayLike, *,
     statuses = np.empty(sweep.size, dtype=np.int32)
     lib.areas(workspace, streams.view, sweep.size, columns, areas.ctypes.data,
               shells.ctypes.data, statuses.ctypes.data)
-    _refused(statuses, _AREA, sweep.shape)
+    refused = np.flatnonzero(statuses == 4)
+    if len(refused):
+        # The first refused element once more on its own, for the reason: a refused sizing
+        # leaves the workspace as it was.
+        first = int(refused[0])
+        scalars = {name: float(sweep.varying[name][first]) if name in sweep.varying
+                   else sweep.constant[name] for name in sweep.constant.keys() | sweep.varying}
+        element = tuple(int(i) for i in np.unravel_index(first, sweep.shape))
+        try:
+            _size_one(lib, buffers, streams, scalars, source)
+        except JqProcError as error:
+            raise JqProcError(4, (), _AREA, element, error.reason, error.findings) from None
+        raise JqProcError(4, (), _AREA, element)
     return ExchangerArea(sweep.result(areas), sweep.result(shells), sweep.statuses(statuses))
 
 

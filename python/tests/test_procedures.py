@@ -182,6 +182,18 @@ def test_more_breakpoints_than_the_library_holds_is_refused():
     assert refused.value.reason.startswith("more curve points inside the two ranges")
 
 
+def test_the_refused_element_of_an_array_says_why():
+    # 1201 inner cold points: all inside the range up to 120 degC, a tenth of them up to 30.
+    temperatures = [20 + 100 * i / 1202 for i in range(1203)]
+    cold = jqproc.Stream(temperatures, [(t - 20) * 2 for t in temperatures], flow=1500,
+                         outlet=np.array([30.0, 120.0]))
+    hot = jqproc.Stream([150, 50], [400, 100], flow=1000)
+    with pytest.raises(jqproc.JqProcError) as refused:
+        jqproc.exchanger_area(hot, cold, duty=300, coefficient=500)
+    assert refused.value.element == (1,)
+    assert refused.value.reason.startswith("more curve points inside the two ranges")
+
+
 class TestArrays:
     """One library call per element: every element equals its scalar call to the bit."""
 
