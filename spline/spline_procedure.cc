@@ -35,6 +35,11 @@ constexpr std::array<const char*, 2> kWorkspaceMessage = {
 constexpr std::array<const char*, 3> kPointLimitMessage = {
     " Number of points is greater than the maximum allowed (20).\\n",
     " Please contact your local customer", " support office for assistance.\\n"};
+// Names the two points by their positions in the host's table (1-based) and their abscissa.
+// Fifteen significant digits give back a value typed with as many or fewer unchanged.
+constexpr std::array<const char*, 2> kEqualAbscissasMessage = {
+    " Points %d and %d have the same abscissa (%.15g) in PROCEDURE pSpline.\\n",
+    " No spline can be fitted: please give each point an abscissa of its own.\\n"};
 
 // The points of one call, sorted by abscissa. They live only as long as the call: every call
 // copies and sorts the points it was given.
@@ -98,6 +103,31 @@ AbscissaOrder OrderOf(std::int64_t n, const double* abscissas) {
   return AbscissaOrder::kUnmoved;
 }
 
+// Two points of a fit with the same abscissa: their positions in the host's table (1-based),
+// the earlier first; 0 in both when no two abscissas are equal.
+struct EqualAbscissas {
+  std::int64_t first = 0;
+  std::int64_t second = 0;
+};
+
+// Two of the n abscissas that are equal as doubles (-0 equals +0; a NaN equals nothing), from
+// the sorted knots and the host's table. Sorted, equal abscissas stand side by side unless a
+// NaN, which the sort never moves, stands between them. So when every pair of sorted neighbours
+// strictly ascends, which rules out a NaN too, no two are equal: one comparison per pair is all
+// a fit through distinct abscissas pays. Only otherwise is the host's table searched, for the
+// first point whose abscissa an earlier point already has, paired with the earliest such point.
+EqualAbscissas FindEqualAbscissas(std::int64_t n, const double* sortedX, const double* abscissas) {
+  bool ascending = true;
+  for (std::int64_t i = 0; i + 1 < n; ++i) ascending &= sortedX[i] < sortedX[i + 1];
+  if (ascending) return {};
+  for (std::int64_t later = 1; later < n; ++later) {
+    for (std::int64_t earlier = 0; earlier < later; ++earlier) {
+      if (abscissas[earlier] == abscissas[later]) return {earlier + 1, later + 1};
+    }
+  }
+  return {};
+}
+
 using MessageText = std::array<char, kMessageLength>;
 
 // Puts the pieces one after another at the start of the text and blanks the rest.
@@ -109,6 +139,17 @@ void JoinMessage(std::span<const char* const> pieces, MessageText& messageText) 
     std::memcpy(messageText.data() + used, piece, length);
     used += length;
   }
+}
+
+// Sends a refusal message: the pieces joined into the 255-character text, kind 0, the values at
+// the first three argument addresses for its conversions in order and an integer 0 at the
+// other two.
+void SendRefusal(MessageState& messages, std::span<const char* const> pieces, const void* argument1,
+                 const void* argument2, const void* argument3) {
+  MessageText messageText;
+  JoinMessage(pieces, messageText);
+  SuPrintPadded(messages, &kOrdinaryMessage, messageText.data(), argument1, argument2, argument3,
+                &kNoArgument, &kNoArgument, kMessageLength);
 }
 
 // a * b in two's complement, wrapping instead of overflowing: a host's huge point count gives
@@ -144,22 +185,25 @@ std::int64_t SplineFit(MessageState& messages, const SplinePoints& points, const
   if (stored && n > 0)
     StoreSortedKnots(n, points.abscissas.data(), points.ordinates.data(), sorted);
   const std::int64_t required = WrappingProduct(kWorkPerPoint, n);
-  MessageText messageText;
   if (required > workLength) {
-    JoinMessage(kWorkspaceMessage, messageText);
-    SuPrintPadded(messages, &kOrdinaryMessage, messageText.data(), &workLength, &required,
-                  &kNoArgument, &kNoArgument, &kNoArgument, kMessageLength);
+    SendRefusal(messages, kWorkspaceMessage, &workLength, &required, &kNoArgument);
     return kRefused;
   }
   if (n > kPointLimit) {
-    JoinMessage(kPointLimitMessage, messageText);
-    SuPrintPadded(messages, &kOrdinaryMessage, messageText.data(), &kNoArgument, &kNoArgument,
-                  &kNoArgument, &kNoArgument, &kNoArgument, kMessageLength);
+    SendRefusal(messages, kPointLimitMessage, &kNoArgument, &kNoArgument, &kNoArgument);
     return kRefused;
   }
   // Fewer than two points have no piece to fit, and points the host's tables do not hold were
   // not copied: refused rather than reported as a fit.
   if (n < 2 || !stored) return kRefused;
+  // Two points with one abscissa leave a piece of zero width, which no cubic spans: refused
+  // with a message naming them, rather than a table every evaluation gives NaN from.
+  const EqualAbscissas equal = FindEqualAbscissas(n, sorted.x.data(), points.abscissas.data());
+  if (equal.first != 0) {
+    const double abscissa = points.abscissas[static_cast<std::size_t>(equal.first - 1)];
+    SendRefusal(messages, kEqualAbscissasMessage, &equal.first, &equal.second, &abscissa);
+    return kRefused;
+  }
   const std::int64_t methodCode = MethodCode(method);
   KMTH_SPLINE(&n, sorted.y.data(), sorted.x.data(), work, &methodCode);
   return kDone;
