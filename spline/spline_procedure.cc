@@ -59,6 +59,53 @@ void StoreSortedKnots(std::int64_t n, const double* abscissas, const double* ord
             std::span<double>(knots.y.data(), static_cast<std::size_t>(n)));
 }
 
+// Orders of two neighbouring values, each as one comparison of a pair and, with SSE2, as one of
+// two pairs at once whose lanes are true for the pairs out of that order. A NaN is in no order.
+struct AtMost {  // x[i] <= x[i+1]
+  static bool Holds(double a, double b) { return a <= b; }
+#if defined(__SSE2__)
+  static __m128d Fails(__m128d a, __m128d b) { return _mm_cmpnle_pd(a, b); }
+#endif
+};
+struct Below {  // x[i] < x[i+1]
+  static bool Holds(double a, double b) { return a < b; }
+#if defined(__SSE2__)
+  static __m128d Fails(__m128d a, __m128d b) { return _mm_cmpnlt_pd(a, b); }
+#endif
+};
+
+// Whether every pair (x[i], x[i+1]) of the n values is in the order. The scan does not stop
+// early: values in order are read to the end anyway, and without an exit per pair the
+// comparisons overlap.
+template <class Order>
+bool EveryPairIn(std::int64_t n, const double* x) {
+  bool inOrder = true;
+  std::int64_t i = 0;
+#if defined(__SSE2__)
+  // Two pairs per comparison: (x[i], x[i+1]) against (x[i+1], x[i+2]), both loads inside the n
+  // values, four pairs per step.
+  const auto twoPairs = [x](std::int64_t k) {
+    return Order::Fails(_mm_loadu_pd(x + k), _mm_loadu_pd(x + k + 1));
+  };
+  __m128d outOfOrder = _mm_setzero_pd();
+  for (; i + 4 < n; i += 4) {
+    outOfOrder = _mm_or_pd(outOfOrder, _mm_or_pd(twoPairs(i), twoPairs(i + 2)));
+  }
+  if (i + 2 < n) {
+    outOfOrder = _mm_or_pd(outOfOrder, twoPairs(i));
+    i += 2;
+  }
+  // One pair left: taken with the pair before it, read again, where there is one.
+  if (i + 1 < n && n >= 3) {
+    outOfOrder = _mm_or_pd(outOfOrder, twoPairs(n - 3));
+    i = n - 1;
+  }
+  inOrder = _mm_movemask_pd(outOfOrder) == 0;
+#endif
+  for (; i + 1 < n; ++i) inOrder &= Order::Holds(x[i], x[i + 1]);
+  return inOrder;
+}
+
 // How the n abscissas are ordered, as the bubble sort sees them.
 enum class AbscissaOrder {
   kDescends,   // some pair has x[i] > x[i+1]: the sort moves points
@@ -68,35 +115,9 @@ enum class AbscissaOrder {
 
 // One comparison per pair in the usual case: when every pair has x[i] <= x[i+1] the abscissas
 // ascend and hold no NaN. Only otherwise are the pairs scanned again for a descent, which NaN
-// (comparing false both ways) never counts as. The first scan does not stop early: ascending
-// abscissas are read to the end anyway, and without an exit per pair the comparisons overlap.
+// (comparing false both ways) never counts as.
 AbscissaOrder OrderOf(std::int64_t n, const double* abscissas) {
-  bool ascending = true;
-  std::int64_t i = 0;
-#if defined(__SSE2__)
-  // Two pairs per comparison: (x[i], x[i+1]) against (x[i+1], x[i+2]), both loads inside the n
-  // abscissas, four pairs per step. not-less-or-equal is the negation of x[i] <= x[i+1], true
-  // for a NaN too.
-  const auto twoPairs = [abscissas](std::int64_t k) {
-    return _mm_cmpnle_pd(_mm_loadu_pd(abscissas + k), _mm_loadu_pd(abscissas + k + 1));
-  };
-  __m128d unordered = _mm_setzero_pd();
-  for (; i + 4 < n; i += 4) {
-    unordered = _mm_or_pd(unordered, _mm_or_pd(twoPairs(i), twoPairs(i + 2)));
-  }
-  if (i + 2 < n) {
-    unordered = _mm_or_pd(unordered, twoPairs(i));
-    i += 2;
-  }
-  // One pair left: taken with the pair before it, read again, where there is one.
-  if (i + 1 < n && n >= 3) {
-    unordered = _mm_or_pd(unordered, twoPairs(n - 3));
-    i = n - 1;
-  }
-  ascending = _mm_movemask_pd(unordered) == 0;
-#endif
-  for (; i + 1 < n; ++i) ascending &= abscissas[i] <= abscissas[i + 1];
-  if (ascending) return AbscissaOrder::kAscending;
+  if (EveryPairIn<AtMost>(n, abscissas)) return AbscissaOrder::kAscending;
   for (std::int64_t k = 0; k + 1 < n; ++k) {
     if (abscissas[k] > abscissas[k + 1]) return AbscissaOrder::kDescends;
   }
@@ -113,13 +134,12 @@ struct EqualAbscissas {
 // Two of the n abscissas that are equal as doubles (-0 equals +0; a NaN equals nothing), from
 // the sorted knots and the host's table. Sorted, equal abscissas stand side by side unless a
 // NaN, which the sort never moves, stands between them. So when every pair of sorted neighbours
-// strictly ascends, which rules out a NaN too, no two are equal: one comparison per pair is all
-// a fit through distinct abscissas pays. Only otherwise is the host's table searched, for the
-// first point whose abscissa an earlier point already has, paired with the earliest such point.
+// strictly ascends, which rules out a NaN too, no two are equal: the comparisons of the pairs, two
+// at a time, are all a fit through distinct abscissas pays. Only otherwise is the host's table
+// searched, for the first point whose abscissa an earlier point already has, paired with the
+// earliest such point.
 EqualAbscissas FindEqualAbscissas(std::int64_t n, const double* sortedX, const double* abscissas) {
-  bool ascending = true;
-  for (std::int64_t i = 0; i + 1 < n; ++i) ascending &= sortedX[i] < sortedX[i + 1];
-  if (ascending) return {};
+  if (EveryPairIn<Below>(n, sortedX)) return {};
   for (std::int64_t later = 1; later < n; ++later) {
     for (std::int64_t earlier = 0; earlier < later; ++earlier) {
       if (abscissas[earlier] == abscissas[later]) return {earlier + 1, later + 1};

@@ -805,6 +805,31 @@ INSTANTIATE_TEST_SUITE_P(
         EqualAbscissasCase{"TwentyOnePoints", CountingAbscissas(21, 0.0), kPointLimitLines}),
     jqtest::OwnName());
 
+// The pairs of sorted neighbours are compared two at a time: an equal pair is found at every
+// position of every number of points, and with the pair one ulp apart the fit is made.
+TEST(SplineProcedure, EqualNeighboursAreFoundAtEveryPosition) {
+  for (int n = 2; n <= 20; ++n) {
+    for (int k = 0; k + 1 < n; ++k) {
+      SCOPED_TRACE(::testing::Message() << "n " << n << ", pair " << k);
+      std::vector<double> x;
+      for (int i = 0; i < n; ++i) x.push_back(i);
+      x[k + 1] = x[k];
+      jqtest::RecordingPrintHandler handler;
+      SplineCall refused(x, std::vector<double>(x.size(), 1.0), std::vector<double>(5 * n, 0.0));
+      refused.messages.printHandler = &handler;
+      refused.Run(1);
+      EXPECT_EQ(refused.status, 4);
+      const std::string first = std::to_string(k + 1), second = std::to_string(k + 2);
+      EXPECT_EQ(handler.lines,
+                EqualAbscissasLines(first.c_str(), second.c_str(), std::to_string(k).c_str()));
+      x[k + 1] = std::nextafter(x[k], 1e9);
+      SplineCall fitted(x, std::vector<double>(x.size(), 1.0), std::vector<double>(5 * n, 0.0));
+      fitted.Run(1);
+      EXPECT_EQ(fitted.status, 1);
+    }
+  }
+}
+
 // Abscissas one ulp apart are distinct: fitted, not refused.
 TEST(SplineProcedure, AbscissasOneUlpApartAreFitted) {
   const std::vector<double> x = {0.0, 1.0, std::nextafter(1.0, 2.0), 2.0};
