@@ -48,13 +48,18 @@ struct Knots {
   std::array<double, kKnotCapacity> y;
 };
 
-// Copies the n points (n <= kKnotCapacity) into the knots and sorts them by abscissa.
-void StoreSortedKnots(std::int64_t n, const double* abscissas, const double* ordinates,
-                      Knots& knots) {
+// Copies the n points (n <= kKnotCapacity) into the knots in the host's order.
+void CopyKnots(std::int64_t n, const double* abscissas, const double* ordinates, Knots& knots) {
   for (std::int64_t k = 0; k < n; ++k) {
     knots.x[k] = abscissas[k];
     knots.y[k] = ordinates[k];
   }
+}
+
+// Copies the n points (n <= kKnotCapacity) into the knots and sorts them by abscissa.
+void StoreSortedKnots(std::int64_t n, const double* abscissas, const double* ordinates,
+                      Knots& knots) {
+  CopyKnots(n, abscissas, ordinates, knots);
   SortKnots(std::span<double>(knots.x.data(), static_cast<std::size_t>(n)),
             std::span<double>(knots.y.data(), static_cast<std::size_t>(n)));
 }
@@ -201,9 +206,19 @@ std::int64_t SplineFit(MessageState& messages, const SplinePoints& points, const
                        double* work, std::int64_t workLength) {
   const std::int64_t n = points.count;
   const bool stored = Stored(points);
+  // Abscissas the host gives strictly ascending, as a table usually is, are distinct and in the
+  // order the sort would leave them: they are only copied, and no pair is compared again. The
+  // pairs are compared where the host keeps them, not in the knots just written, which the
+  // comparisons of two pairs at once would have to wait for.
+  const bool ascending = stored && EveryPairIn<Below>(n, points.abscissas.data());
   Knots sorted;
-  if (stored && n > 0)
-    StoreSortedKnots(n, points.abscissas.data(), points.ordinates.data(), sorted);
+  if (stored && n > 0) {
+    if (ascending) {
+      CopyKnots(n, points.abscissas.data(), points.ordinates.data(), sorted);
+    } else {
+      StoreSortedKnots(n, points.abscissas.data(), points.ordinates.data(), sorted);
+    }
+  }
   const std::int64_t required = WrappingProduct(kWorkPerPoint, n);
   if (required > workLength) {
     SendRefusal(messages, kWorkspaceMessage, &workLength, &required, &kNoArgument);
@@ -218,11 +233,13 @@ std::int64_t SplineFit(MessageState& messages, const SplinePoints& points, const
   if (n < 2 || !stored) return kRefused;
   // Two points with one abscissa leave a piece of zero width, which no cubic spans: refused
   // with a message naming them, rather than a table every evaluation gives NaN from.
-  const EqualAbscissas equal = FindEqualAbscissas(n, sorted.x.data(), points.abscissas.data());
-  if (equal.first != 0) {
-    const double abscissa = points.abscissas[static_cast<std::size_t>(equal.first - 1)];
-    SendRefusal(messages, kEqualAbscissasMessage, &equal.first, &equal.second, &abscissa);
-    return kRefused;
+  if (!ascending) {
+    const EqualAbscissas equal = FindEqualAbscissas(n, sorted.x.data(), points.abscissas.data());
+    if (equal.first != 0) {
+      const double abscissa = points.abscissas[static_cast<std::size_t>(equal.first - 1)];
+      SendRefusal(messages, kEqualAbscissasMessage, &equal.first, &equal.second, &abscissa);
+      return kRefused;
+    }
   }
   const std::int64_t methodCode = MethodCode(method);
   KMTH_SPLINE(&n, sorted.y.data(), sorted.x.data(), work, &methodCode);
