@@ -139,8 +139,8 @@ struct EqualAbscissas {
 // Two of the n abscissas that are equal as doubles (-0 equals +0; a NaN equals nothing), from
 // the sorted knots and the host's table. Sorted, equal abscissas stand side by side unless a
 // NaN, which the sort never moves, stands between them. So when every pair of sorted neighbours
-// strictly ascends, which rules out a NaN too, no two are equal: the comparisons of the pairs, two
-// at a time, are all a fit through distinct abscissas pays. Only otherwise is the host's table
+// strictly ascends, which rules out a NaN too, no two are equal, and a fit through distinct
+// abscissas pays only the comparisons of the pairs. Only otherwise is the host's table
 // searched, for the first point whose abscissa an earlier point already has, paired with the
 // earliest such point.
 EqualAbscissas FindEqualAbscissas(std::int64_t n, const double* sortedX, const double* abscissas) {
@@ -208,8 +208,8 @@ std::int64_t SplineFit(MessageState& messages, const SplinePoints& points, const
   const bool stored = Stored(points);
   // Abscissas the host gives strictly ascending, as a table usually is, are distinct and in the
   // order the sort would leave them: they are only copied, and no pair is compared again. The
-  // pairs are compared where the host keeps them, not in the knots just written, which the
-  // comparisons of two pairs at once would have to wait for.
+  // pairs are compared where the host keeps them: reading two knots at once just after they were
+  // written one by one would wait for the writes.
   const bool ascending = stored && EveryPairIn<Below>(n, points.abscissas.data());
   Knots sorted;
   if (stored && n > 0) {
