@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <span>
 
@@ -35,10 +36,10 @@ constexpr std::array<const char*, 2> kWorkspaceMessage = {
 constexpr std::array<const char*, 3> kPointLimitMessage = {
     " Number of points is greater than the maximum allowed (20).\\n",
     " Please contact your local customer", " support office for assistance.\\n"};
-// Names the two points by their positions in the host's table (1-based) and their abscissa.
-// Fifteen significant digits give back a value typed with as many or fewer unchanged.
+// Names the two points by their positions in the host's table (1-based) and their abscissa,
+// as text (AbscissaText).
 constexpr std::array<const char*, 2> kEqualAbscissasMessage = {
-    " Points %d and %d have the same abscissa (%.15g) in PROCEDURE pSpline.\\n",
+    " Points %d and %d have the same abscissa (%s) in PROCEDURE pSpline.\\n",
     " No spline can be fitted: please give each point an abscissa of its own.\\n"};
 
 // The points of one call, sorted by abscissa. They live only as long as the call: every call
@@ -177,6 +178,20 @@ void SendRefusal(MessageState& messages, std::span<const char* const> pieces, co
                 &kNoArgument, &kNoArgument, kMessageLength);
 }
 
+using AbscissaText = std::array<char, 32>;
+
+// The abscissa as "%.15g" writes it (fifteen significant digits give back a value typed with as
+// many or fewer unchanged), formed by the standard library's conversion, which works on
+// integers: the message engine would format a double through the x87 unit under mingw-w64,
+// which no spline call runs.
+AbscissaText AsText(double abscissa) {
+  AbscissaText text{};
+  const std::to_chars_result end = std::to_chars(text.data(), text.data() + text.size() - 1,
+                                                 abscissa, std::chars_format::general, 15);
+  *end.ptr = '\0';
+  return text;
+}
+
 // a * b in two's complement, wrapping instead of overflowing: a host's huge point count gives
 // the work length it would need modulo 2^64, compared as a signed number.
 std::int64_t WrappingProduct(std::int64_t a, std::int64_t b) {
@@ -236,8 +251,9 @@ std::int64_t SplineFit(MessageState& messages, const SplinePoints& points, const
   if (!ascending) {
     const EqualAbscissas equal = FindEqualAbscissas(n, sorted.x.data(), points.abscissas.data());
     if (equal.first != 0) {
-      const double abscissa = points.abscissas[static_cast<std::size_t>(equal.first - 1)];
-      SendRefusal(messages, kEqualAbscissasMessage, &equal.first, &equal.second, &abscissa);
+      const AbscissaText abscissa =
+          AsText(points.abscissas[static_cast<std::size_t>(equal.first - 1)]);
+      SendRefusal(messages, kEqualAbscissasMessage, &equal.first, &equal.second, abscissa.data());
       return kRefused;
     }
   }
