@@ -212,13 +212,17 @@ TEST(SteadyState, PinchAndDiagnosticsAllocateNothing) {
   const double coldH[] = {0, 150, 200}, coldT[] = {20, 60, 120};
   SizingInput input{.hot = {.temperatures = hotT, .enthalpies = hotH},
                     .cold = {.temperatures = coldT, .enthalpies = coldH},
+                    .hotBands = {},
+                    .coldBands = {},
                     .heatDuty = 310,
                     .hotFlow = 1000,
                     .coldFlow = 1500,
                     .ends = {150, 50, 20, 120},
+                    .coefficientSource = CoefficientSource::kGivenOverall,
                     .overallCoefficient = 500,
                     .minCorrectionFactor = 1.2,
-                    .maxShellArea = 1e30};
+                    .maxShellArea = 1e30,
+                    .integerShells = false};
   ZoneWorkspace workspace;
   std::array<Finding, 8> findings{};
   std::size_t found = 0;
