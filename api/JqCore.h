@@ -391,8 +391,19 @@ enum {
   JQCORE_SPLINE_TOO_FEW_POINTS = 1,   // fewer than 2 points
   JQCORE_SPLINE_TOO_MANY_POINTS = 2,  // more than JQCORE_SPLINE_MAX_POINTS to fit (32 to evaluate)
   JQCORE_SPLINE_TABLE_TOO_SHORT = 3,  // fewer than JQCORE_SPLINE_TABLE_LENGTH(n) doubles
-  JQCORE_SPLINE_UNKNOWN_METHOD = 4    // a method code not listed above
+  JQCORE_SPLINE_UNKNOWN_METHOD = 4,   // a method code not listed above
+  JQCORE_SPLINE_EQUAL_ABSCISSAS = 5   // two points have one abscissa (-0 and +0 count as one)
 };
+
+// How a fit went.
+typedef struct JqSplineFitReport {
+  int64_t refusal;  // JQCORE_SPLINE_FITTED, or why the fit was refused
+  // Under JQCORE_SPLINE_EQUAL_ABSCISSAS: the positions of two points with one abscissa, from 1
+  // in the order given, the earlier first (the first point whose abscissa an earlier one has,
+  // and the earliest of those), and that abscissa. 0 otherwise.
+  int64_t firstEqual, secondEqual;
+  double equalAbscissa;
+} JqSplineFitReport;
 
 #define JQCORE_SPLINE_MAX_POINTS 20
 // The coefficient table of a fit of n points: four doubles per piece.
@@ -402,10 +413,11 @@ enum {
 // abscissa (equal abscissas keep their order), and writes its coefficient table to
 // table[0 .. JQCORE_SPLINE_TABLE_LENGTH(n) - 1]: piece i holds c0..c3 of the cubic in the
 // normalised position t of the piece. Returns JQCORE_DONE, or JQCORE_REFUSED with the table
-// untouched; the reason into *refusal when it is not null.
+// untouched; how it went into *report when it is not null. The refusals are tested in this
+// order: too few points, too many, the table, the method, equal abscissas.
 JQCORE_EXPORT int32_t JqCoreSplineFit(int64_t n, const double* abscissas, const double* ordinates,
                                       int32_t method, double* table, size_t tableLength,
-                                      int32_t* refusal) JQCORE_NOEXCEPT;
+                                      JqSplineFitReport* report) JQCORE_NOEXCEPT;
 
 // The spline of a fit at x: its value and its slope dy/dx (slope may be null). The same points,
 // in the same order, as the fit. Returns JQCORE_DONE, JQCORE_WARNING when x lies above the last

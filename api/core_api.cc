@@ -383,26 +383,26 @@ JQCORE_EXPORT const char* JqCoreQuantityName(std::int64_t quantity) noexcept {
 JQCORE_EXPORT std::int32_t JqCoreSplineFit(std::int64_t n, const double* abscissas,
                                            const double* ordinates, std::int32_t method,
                                            double* table, std::size_t tableLength,
-                                           std::int32_t* refusal) noexcept {
+                                           JqSplineFitReport* report) noexcept {
   const jq::Guard guard;
   const char* const keyword = jq::MethodKeyword(method);
   const bool pointsGiven = abscissas != nullptr && ordinates != nullptr;
   const std::int64_t points = pointsGiven ? n : 0;
-  std::int32_t reason = JQCORE_SPLINE_FITTED;
+  JqSplineFitReport result{};
   // What is JqCore's own to refuse, for a number of points the fit takes.
   if (points >= 2 && points <= JQCORE_SPLINE_MAX_POINTS) {
     if (table == nullptr ||
         tableLength < static_cast<std::size_t>(JQCORE_SPLINE_TABLE_LENGTH(points))) {
-      reason = JQCORE_SPLINE_TABLE_TOO_SHORT;
+      result.refusal = JQCORE_SPLINE_TABLE_TOO_SHORT;
     } else if (keyword == nullptr) {
-      reason = JQCORE_SPLINE_UNKNOWN_METHOD;
+      result.refusal = JQCORE_SPLINE_UNKNOWN_METHOD;
     }
   }
-  if (reason == JQCORE_SPLINE_FITTED) {
+  if (result.refusal == JQCORE_SPLINE_FITTED) {
     // The fit needs 5n doubles of room; the table is the first 4(n - 1) of them. The room is
     // given as asked for, so the fit refuses only on the points.
     double work[5 * JQCORE_SPLINE_MAX_POINTS];
-    const std::int64_t room = static_cast<std::int64_t>(
+    const auto room = static_cast<std::int64_t>(
         5 * static_cast<std::uint64_t>(std::max<std::int64_t>(points, 0)));
     const jq::SplineFitResult fit =
         jq::SplineFit(jq::Points(points, abscissas, ordinates),
@@ -414,15 +414,21 @@ JQCORE_EXPORT std::int32_t JqCoreSplineFit(std::int64_t n, const double* absciss
       case jq::SplineFitOutcome::kTooManyPoints:
       case jq::SplineFitOutcome::kWorkTooShort:
       case jq::SplineFitOutcome::kPointsNotHeld:
-        reason = JQCORE_SPLINE_TOO_MANY_POINTS;
+        result.refusal = JQCORE_SPLINE_TOO_MANY_POINTS;
         break;
       case jq::SplineFitOutcome::kTooFewPoints:
-        reason = JQCORE_SPLINE_TOO_FEW_POINTS;
+        result.refusal = JQCORE_SPLINE_TOO_FEW_POINTS;
+        break;
+      case jq::SplineFitOutcome::kEqualAbscissas:
+        result = {.refusal = JQCORE_SPLINE_EQUAL_ABSCISSAS,
+                  .firstEqual = fit.firstEqual,
+                  .secondEqual = fit.secondEqual,
+                  .equalAbscissa = fit.equalAbscissa};
         break;
     }
   }
-  if (refusal != nullptr) *refusal = reason;
-  return reason == JQCORE_SPLINE_FITTED ? JQCORE_DONE : JQCORE_REFUSED;
+  if (report != nullptr) *report = result;
+  return result.refusal == JQCORE_SPLINE_FITTED ? JQCORE_DONE : JQCORE_REFUSED;
 }
 
 JQCORE_EXPORT std::int32_t JqCoreSplineEvaluate(std::int64_t n, const double* abscissas,

@@ -10,8 +10,9 @@
 namespace jq {
 
 // The refusal's message, as an ordinary message (kind 0) of two lines: for a work vector that is
-// too short, naming workLength and the work the fit needs; for too many points, the point limit.
-// The other refusals send none.
+// too short, naming workLength and the work the fit needs; for too many points, the point limit;
+// for two equal abscissas, the two points' positions and the abscissa. The other refusals send
+// none.
 void SendSplineFitMessage(MessageState& messages, const SplineFitResult& fit,
                           std::int64_t workLength);
 

@@ -36,26 +36,33 @@ struct SplineValue {
 // How a fit went: made, or why it was refused.
 enum class SplineFitOutcome {
   kFitted,
-  kWorkTooShort,   // 5n doubles needed, more than the work vector holds
-  kTooManyPoints,  // more than kSplinePointLimit points
-  kTooFewPoints,   // fewer than 2 points: no piece to fit
-  kPointsNotHeld,  // the count exceeds what the tables hold, or the knot storage
+  kWorkTooShort,    // 5n doubles needed, more than the work vector holds
+  kTooManyPoints,   // more than kSplinePointLimit points
+  kTooFewPoints,    // fewer than 2 points: no piece to fit
+  kPointsNotHeld,   // the count exceeds what the tables hold, or the knot storage
+  kEqualAbscissas,  // two points have one abscissa (equal as doubles, -0 and +0 too)
 };
 
 // The most points a fit takes.
 inline constexpr std::int64_t kSplinePointLimit = 20;
 
 struct SplineFitResult {
-  SplineFitOutcome outcome;
-  std::int64_t requiredWork;  // 5n, the work a fit of the n points needs (modulo 2^64)
+  SplineFitOutcome outcome = SplineFitOutcome::kFitted;
+  std::int64_t requiredWork = 0;  // 5n, the work a fit of the n points needs (modulo 2^64)
+  // Under kEqualAbscissas: the first point whose abscissa an earlier point has, that earlier
+  // point (positions from 1, in the host's order), and the abscissa.
+  std::int64_t firstEqual = 0;
+  std::int64_t secondEqual = 0;
+  double equalAbscissa = 0;
 };
 
 // Fits the spline through the points sorted by abscissa (a stable bubble sort, each ordinate
 // kept with its abscissa) and writes its coefficient table to work: piece i of n-1 at
 // work[4(i-1) .. 4(i-1)+3], the cubic in the normalised position t of the piece. The first
 // seven bytes of method select the fit ("Harwell" not-a-knot, "Hermite" shape-preserving,
-// anything else natural). Refused, with nothing written, when 5n exceeds workLength, else when
-// n > kSplinePointLimit, else when n < 2 or the tables do not hold the points, in this order.
+// anything else natural). Refused, with nothing written, tested in this order: when 5n exceeds
+// workLength, else when n > kSplinePointLimit, else when n < 2 or the tables do not hold the
+// points, else when two abscissas are equal.
 SplineFitResult SplineFit(const SplinePoints& points, const char* method, double* work,
                           std::int64_t workLength);
 

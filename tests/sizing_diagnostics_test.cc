@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/exchanger_case.h"
 #include "tests/same_bits.h"
 
 namespace jq {
@@ -23,66 +24,12 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// One exchanger, the worked example by default: hot 150 → 50 along a curve of four points, cold
-// 20 → 120 along three, 300 MJ/h, overallCoefficient 500.
-struct Exchanger {
-  std::vector<double> hotTemperature{150, 120, 60, 50};
-  std::vector<double> hotEnthalpy{400, 360, 140, 100};
-  std::vector<double> coldTemperature{20, 60, 120};
-  std::vector<double> coldEnthalpy{0, 150, 200};
-  std::vector<double> hotBandTemperature{200, 100, 0};
-  std::vector<double> hotCoefficient{1000, 800, 600};
-  std::vector<double> coldBandTemperature{0, 50, 100};
-  std::vector<double> coldCoefficient{400, 500, 600};
-  double heatDuty = 300;
-  double hotInlet = 150, hotOutlet = 50, coldInlet = 20, coldOutlet = 120;
-  double hotFlow = 1000, coldFlow = 1500;
-  double minCorrectionFactor = 0.8, maxShellArea = 1e30;
-  CoefficientSource source = CoefficientSource::kGivenOverall;
-  double overallCoefficient = 500;
+using jqtest::Exchanger;
+using jqtest::Irregular;
+using jqtest::kCoefficientsFromBands;
+constexpr std::int64_t kLastLookup = 3;  // any code but 1 and 2
 
-  SizingInput Input() const {
-    return {.hot = {.temperatures = hotTemperature, .enthalpies = hotEnthalpy},
-            .cold = {.temperatures = coldTemperature, .enthalpies = coldEnthalpy},
-            .hotBands = {.temperatures = hotBandTemperature, .coefficients = hotCoefficient},
-            .coldBands = {.temperatures = coldBandTemperature, .coefficients = coldCoefficient},
-            .heatDuty = heatDuty,
-            .hotFlow = hotFlow,
-            .coldFlow = coldFlow,
-            .ends = {hotInlet, hotOutlet, coldInlet, coldOutlet},
-            .coefficientSource = source,
-            .overallCoefficient = overallCoefficient,
-            .minCorrectionFactor = minCorrectionFactor,
-            .maxShellArea = maxShellArea};
-  }
-};
-
-// Straight curves through their end points only: one zone with a constant difference of 30.
-Exchanger Straight() {
-  Exchanger s;
-  s.hotTemperature = {150, 50};
-  s.hotEnthalpy = {300, 100};
-  s.coldTemperature = {20, 120};
-  s.coldEnthalpy = {0, 200};
-  s.heatDuty = 100;
-  s.hotFlow = s.coldFlow = 500;
-  return s;
-}
-
-// An exchanger of irregular numbers, with five points on either curve; its duty is not the one
-// its streams carry, and its hot outlet lies below its hot curve.
-Exchanger Irregular() {
-  Exchanger e;
-  e.hotTemperature = {180.9, 159.0, 134.8, 106.1, 80.5};
-  e.hotEnthalpy = {607.4, 532.7, 462.0, 400.9, 306.6};
-  e.coldTemperature = {19.4, 52.3, 79.8, 114.0, 147.6};
-  e.coldEnthalpy = {5.5, 91.0, 176.6, 282.5, 383.3};
-  e.heatDuty = 181.7;
-  e.hotInlet = 174.9, e.hotOutlet = 65.0, e.coldInlet = 23.4, e.coldOutlet = 136.9;
-  e.hotFlow = 1771.7, e.coldFlow = 1550.4;
-  e.overallCoefficient = 357.7;
-  return e;
-}
+Exchanger Straight() { return Exchanger::Straight(); }
 
 struct Diagnosed {
   Sizing sizing;
@@ -92,11 +39,12 @@ struct Diagnosed {
 
 // Sizes in `workspace` and diagnoses into a span exactly as long as the count says.
 Diagnosed Diagnose(const Exchanger& e, ZoneWorkspace& workspace) {
-  const SizingInput input = e.Input();
-  Diagnosed d{ExchangerArea(input, workspace), {}, nullptr};
-  d.findings.resize(DiagnoseSizing(input, d.sizing, {}));
-  EXPECT_EQ(DiagnoseSizing(input, d.sizing, d.findings), d.findings.size());
-  return d;
+  return e.WithInput([&workspace](const SizingInput& input) {
+    Diagnosed d{ExchangerArea(input, workspace), {}, nullptr};
+    d.findings.resize(DiagnoseSizing(input, d.sizing, {}));
+    EXPECT_EQ(DiagnoseSizing(input, d.sizing, d.findings), d.findings.size());
+    return d;
+  });
 }
 
 // In a fresh workspace of its own, which the result keeps.
@@ -118,7 +66,7 @@ std::string Describe(const std::vector<Finding>& findings) {
 
 TEST(SizingDiagnostics, CleanExchangersHaveNone) {
   Exchanger bands;
-  bands.source = CoefficientSource::kBandTables;
+  bands.coefficientSource = kCoefficientsFromBands;
   for (const Exchanger& e : {Exchanger(), bands, Straight()}) {
     const Diagnosed d = Diagnose(e);
     ASSERT_EQ(d.sizing.outcome, SizingOutcome::kSized);
@@ -156,13 +104,13 @@ TEST(SizingDiagnostics, EachImpossibleInputGivesOneFindingNamingItAndItsValue) {
        SizingQuantity::kMaxShellArea, 0, 0},
       {"negative band coefficient",
        [](Exchanger& e) {
-         e.source = CoefficientSource::kBandTables;
+         e.coefficientSource = kCoefficientsFromBands;
          e.coldCoefficient = {400, -500, 600};
        },
        FindingKind::kNotPositive, SizingQuantity::kColdCoefficient, 1, -500},
       {"zero hot band coefficient",
        [](Exchanger& e) {
-         e.source = CoefficientSource::kBandTables;
+         e.coefficientSource = kCoefficientsFromBands;
          e.hotCoefficient = {0, 800, 600};
        },
        FindingKind::kNotPositive, SizingQuantity::kHotCoefficient, 0, 0},
@@ -188,7 +136,7 @@ TEST(SizingDiagnostics, EachImpossibleInputGivesOneFindingNamingItAndItsValue) {
       {"no approach at the cold end", [](Exchanger& e) { e.coldInlet = 50; },
        FindingKind::kHotNotHotter, SizingQuantity::kHotOutletTemperature, 0, 50},
       {"coefficients carried over in a fresh workspace",
-       [](Exchanger& e) { e.source = CoefficientSource::kLastLookup; },
+       [](Exchanger& e) { e.coefficientSource = kLastLookup; },
        FindingKind::kCoefficientsCarriedOver, SizingQuantity::kCoefficientSource, 0, 0},
       {"undefined hot flow", [](Exchanger& e) { e.hotFlow = kNaN; }, FindingKind::kUndefinedInput,
        SizingQuantity::kHotFlow, 0, kNaN},
@@ -196,7 +144,7 @@ TEST(SizingDiagnostics, EachImpossibleInputGivesOneFindingNamingItAndItsValue) {
        FindingKind::kUndefinedInput, SizingQuantity::kHotTemperature, 2, kNaN},
       {"undefined band under the band tables",
        [](Exchanger& e) {
-         e.source = CoefficientSource::kBandTables;
+         e.coefficientSource = kCoefficientsFromBands;
          e.coldBandTemperature[1] = kNaN;
        },
        FindingKind::kUndefinedInput, SizingQuantity::kColdBandTemperature, 1, kNaN},
@@ -240,16 +188,16 @@ TEST(SizingDiagnostics, FindingsCarryWhatTheyAreWeighedAgainst) {
   // After a band lookup the carried coefficients are that lookup's, not zero.
   const auto workspace = std::make_unique<ZoneWorkspace>();
   Exchanger bands;
-  bands.source = CoefficientSource::kBandTables;
+  bands.coefficientSource = kCoefficientsFromBands;
   Diagnose(bands, *workspace);
   Exchanger carried;
-  carried.source = CoefficientSource::kLastLookup;
+  carried.coefficientSource = kLastLookup;
   const Diagnosed reuse = Diagnose(carried, *workspace);
   ASSERT_EQ(reuse.findings.size(), 1u);
   EXPECT_NEAR(reuse.findings[0].value, 800.0 / 3, 1e-12);
   EXPECT_EQ(reuse.findings[0].detail[0], 0.0);
   Exchanger fresh;
-  fresh.source = CoefficientSource::kLastLookup;
+  fresh.coefficientSource = kLastLookup;
   EXPECT_EQ(Diagnose(fresh).findings.at(0).detail[0], 1.0);
 }
 
@@ -261,6 +209,7 @@ TEST(SizingDiagnostics, TheConsequencesOfAnImpossibleInputAreNotNamedAgain) {
   swapped.hotEnthalpy = {0, 150, 200};
   swapped.coldTemperature = {150, 120, 60, 50};
   swapped.coldEnthalpy = {400, 360, 140, 100};
+  swapped.hotCount = 3, swapped.coldCount = 4;
   swapped.hotInlet = 20, swapped.hotOutlet = 120, swapped.coldInlet = 150, swapped.coldOutlet = 50;
   const Diagnosed d = Diagnose(swapped);
   ASSERT_EQ(d.findings.size(), 2u) << Describe(d.findings);
@@ -275,8 +224,7 @@ TEST(SizingDiagnostics, TheConsequencesOfAnImpossibleInputAreNotNamedAgain) {
 // A sizing the core refuses still gets the findings on its input.
 TEST(SizingDiagnostics, ARefusedSizingGetsTheFindingsOnItsInput) {
   Exchanger e;
-  e.hotTemperature.clear();
-  e.hotEnthalpy.clear();
+  e.hotCount = 0;
   e.hotFlow = -1;
   const Diagnosed d = Diagnose(e);
   EXPECT_EQ(d.sizing.outcome, SizingOutcome::kHotCurveTooShort);
@@ -295,7 +243,7 @@ TEST(SizingDiagnostics, EveryNaNResultIsAccountedFor) {
   int undefined = 0;
   for (int k = 0; k < 20000; ++k) {
     Exchanger e = k % 2 == 0 ? Exchanger() : Irregular();
-    e.source = k % 3 == 0 ? CoefficientSource::kBandTables : CoefficientSource::kGivenOverall;
+    e.coefficientSource = k % 3 == 0 ? 1 : 2;
     for (int changes = 1 + k % 3; changes > 0; --changes) {
       double* inputs[] = {&e.heatDuty,          &e.hotInlet,
                           &e.hotOutlet,         &e.coldInlet,
@@ -326,18 +274,20 @@ TEST(SizingDiagnostics, WritesWhatTheSpanHoldsAndCountsEveryFinding) {
   Exchanger e;
   e.hotFlow = -1, e.coldFlow = -1, e.heatDuty = -1;
   const auto workspace = std::make_unique<ZoneWorkspace>();
-  const SizingInput input = e.Input();
-  const Sizing sizing = ExchangerArea(input, *workspace);
-  Finding untouched;
-  untouched.value = 12345;
-  std::vector<Finding> out(4, untouched);
-  EXPECT_EQ(DiagnoseSizing(input, sizing, std::span(out).first(2)), 3u);
-  EXPECT_EQ(out[0].quantity, SizingQuantity::kHeatDuty);
-  EXPECT_EQ(out[1].quantity, SizingQuantity::kHotFlow);
-  EXPECT_EQ(out[2].value, 12345);
-  EXPECT_EQ(DiagnoseSizing(input, sizing, out), 3u);
-  EXPECT_EQ(out[2].quantity, SizingQuantity::kColdFlow);
-  EXPECT_EQ(out[3].value, 12345);
+  e.WithInput([&workspace](const SizingInput& input) {
+    const Sizing sizing = ExchangerArea(input, *workspace);
+    Finding untouched;
+    untouched.value = 12345;
+    std::vector<Finding> out(4, untouched);
+    EXPECT_EQ(DiagnoseSizing(input, sizing, std::span(out).first(2)), 3u);
+    EXPECT_EQ(out[0].quantity, SizingQuantity::kHeatDuty);
+    EXPECT_EQ(out[1].quantity, SizingQuantity::kHotFlow);
+    EXPECT_EQ(out[2].value, 12345);
+    EXPECT_EQ(DiagnoseSizing(input, sizing, out), 3u);
+    EXPECT_EQ(out[2].quantity, SizingQuantity::kColdFlow);
+    EXPECT_EQ(out[3].value, 12345);
+    return 0;
+  });
 }
 
 // Each zone carries its duty interval: from the cold end to the hot end without a gap, each
@@ -396,12 +346,12 @@ TEST(SizingReports, ARefusalSaysWhichCurveOrTable) {
     SizingOutcome outcome;
   };
   const Row rows[] = {
-      {"cold curve of one point", [](Exchanger& e) { e.coldTemperature.resize(1); },
+      {"cold curve of one point", [](Exchanger& e) { e.coldCount = 1; },
        SizingOutcome::kColdCurveTooShort},
       {"empty cold bands",
        [](Exchanger& e) {
-         e.source = CoefficientSource::kBandTables;
-         e.coldCoefficient.clear();
+         e.coefficientSource = kCoefficientsFromBands;
+         e.coldBandCount = 0;
        },
        SizingOutcome::kNoColdBands},
   };

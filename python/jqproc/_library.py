@@ -101,6 +101,11 @@ class Finding(ctypes.Structure):
                 ("place", Place), ("detail", D * 3)]
 
 
+class SplineFitReport(ctypes.Structure):
+    _fields_ = [("refusal", I64), ("first_equal", I64), ("second_equal", I64),
+                ("equal_abscissa", D)]
+
+
 class CostInput(ctypes.Structure):
     _fields_ = [("cost_law", I64), ("area_basis", I64)] + [(name, D) for name in (
         "fixed_cost", "cost_coefficient", "cost_exponent", "base_shells", "shells", "base_area",
@@ -141,7 +146,8 @@ _ENTRIES = {
                                           P, SIZE, P, SIZE]),
     "areas": ("JqCoreExchangerAreas", SIZE, [P, ctypes.POINTER(Streams), SIZE,
                                              ctypes.POINTER(ExchangerColumns), P, P, P]),
-    "spline_fit": ("JqCoreSplineFit", I32, [I64, P, P, I32, P, SIZE, ctypes.POINTER(I32)]),
+    "spline_fit": ("JqCoreSplineFit", I32, [I64, P, P, I32, P, SIZE,
+                                            ctypes.POINTER(SplineFitReport)]),
     "spline_evaluate": ("JqCoreSplineEvaluate", I32, [I64, P, P, P, SIZE, D, DP, DP]),
     "spline_evaluations": ("JqCoreSplineEvaluations", I32, [I64, P, P, P, SIZE, SIZE, Column,
                                                             P, P, P]),

@@ -26,6 +26,13 @@ REFUSALS = {
 }
 
 
+def _refusal(report: core.SplineFitReport) -> str:
+    if report.refusal == 5:  # two points of one abscissa
+        return (f"points {report.first_equal} and {report.second_equal} have the same abscissa "
+                f"({report.equal_abscissa:g}): no spline can be fitted")
+    return REFUSALS.get(report.refusal, f"refusal {report.refusal}")
+
+
 @dataclass(frozen=True)
 class SplineValue:
     """What Spline.evaluate returns: floats, or arrays of the shape of the points asked for.
@@ -58,8 +65,9 @@ class Spline:
         TypeError: for a method that is not text (bytes, for example).
         ValueError: before any call, for x and y of different lengths, fewer than 2 points or a
             method not listed.
-        JqProcError: when the library refuses the fit, with the reason (for example more than
-            20 points).
+        JqProcError: when the library refuses the fit, with the reason: more than 20 points, or
+            two points with the same abscissa (-0.0 and 0.0 count as the same), which the reason
+            names by their positions in x, counted from 1.
     """
 
     def __init__(self, x: Sequence[float], y: Sequence[float], method: str = "Harwell") -> None:
@@ -83,12 +91,11 @@ class Spline:
         self._y = (ctypes.c_double * n)(*ordinates)
         self._table = (ctypes.c_double * (4 * (n - 1)))()
         self._library = lib = library()
-        refusal = core.I32(0)
+        report = core.SplineFitReport()
         status = lib.spline_fit(n, self._x, self._y, METHODS[method], self._table,
-                                len(self._table), ctypes.byref(refusal))
+                                len(self._table), ctypes.byref(report))
         if status == 4:
-            raise JqProcError(4, (), _SPLINE, None,
-                              REFUSALS.get(refusal.value, f"refusal {refusal.value}"))
+            raise JqProcError(4, (), _SPLINE, None, _refusal(report))
 
     @property
     def coefficients(self) -> List[Tuple[float, float, float, float]]:

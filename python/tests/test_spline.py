@@ -140,3 +140,19 @@ def test_a_fit_of_more_than_twenty_points_is_refused_with_the_reason(capfd):
                                   "the most a fit takes")
     # The library prints nothing.
     assert capfd.readouterr().out == ""
+
+
+@pytest.mark.parametrize("method", ["Harwell", "Hermite", "natural"])
+def test_a_fit_through_two_equal_abscissas_is_refused_naming_the_points(method):
+    with pytest.raises(jqproc.JqProcError) as refused:
+        jqproc.Spline([0, 1, 1, 2, 3], [0, 1, 2, 3, 5], method=method)
+    assert refused.value.status == 4
+    assert refused.value.reason == ("points 2 and 3 have the same abscissa (1): no spline can "
+                                    "be fitted")
+
+
+def test_positions_are_counted_in_the_order_the_points_were_given():
+    # Sorted, the two zeros would be the first two points; -0.0 equals 0.0.
+    with pytest.raises(jqproc.JqProcError) as refused:
+        jqproc.Spline(np.array([3.0, 0.0, 2.5, -0.0]), [1, 2, 3, 4])
+    assert refused.value.reason.startswith("points 2 and 4 have the same abscissa (0)")

@@ -102,9 +102,9 @@ int main(void) {
     const double x[3] = {2, 0, 1}, y[3] = {5, 1, 3};
     double table[JQCORE_SPLINE_TABLE_LENGTH(3)];
     double value = 0.0, slope = 0.0;
-    int32_t refusal = -1;
-    Check(JqCoreSplineFit(3, x, y, JQCORE_NATURAL, table, 8, &refusal) == JQCORE_DONE &&
-              refusal == JQCORE_SPLINE_FITTED,
+    JqSplineFitReport report;
+    Check(JqCoreSplineFit(3, x, y, JQCORE_NATURAL, table, 8, &report) == JQCORE_DONE &&
+              report.refusal == JQCORE_SPLINE_FITTED,
           "a spline fit");
     Check(JqCoreSplineEvaluate(3, x, y, table, 8, 0.5, &value, &slope) == JQCORE_DONE &&
               fabs(value - 2.0) < 1e-12 && fabs(slope - 2.0) < 1e-12,

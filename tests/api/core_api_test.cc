@@ -175,24 +175,39 @@ TEST(SplineFit, EachRefusalSaysWhyAndLeavesTheTableAlone) {
   };
   for (const Case& c : cases) {
     std::vector<double> table(80, -7.0);
-    std::int32_t refusal = -1;
-    EXPECT_EQ(JqCoreSplineFit(c.n, x, y, c.method, table.data(), c.tableLength, &refusal),
+    JqSplineFitReport report{-1, -1, -1, -1.0};
+    EXPECT_EQ(JqCoreSplineFit(c.n, x, y, c.method, table.data(), c.tableLength, &report),
               JQCORE_REFUSED)
         << c.name;
-    EXPECT_EQ(refusal, c.refusal) << c.name;
+    EXPECT_EQ(report.refusal, c.refusal) << c.name;
+    EXPECT_EQ(report.firstEqual, 0) << c.name;
     EXPECT_EQ(table, std::vector<double>(80, -7.0)) << c.name;
   }
   // Exactly the table's length is enough, and 20 points are allowed.
   std::vector<double> table(76, -7.0);
-  std::int32_t refusal = -1;
-  EXPECT_EQ(JqCoreSplineFit(20, x, y, JQCORE_NOT_A_KNOT, table.data(), 76, &refusal), JQCORE_DONE);
-  EXPECT_EQ(refusal, JQCORE_SPLINE_FITTED);
+  JqSplineFitReport report{-1, -1, -1, -1.0};
+  EXPECT_EQ(JqCoreSplineFit(20, x, y, JQCORE_NOT_A_KNOT, table.data(), 76, &report), JQCORE_DONE);
+  EXPECT_EQ(report.refusal, JQCORE_SPLINE_FITTED);
   double value = 0.0;
   EXPECT_EQ(JqCoreSplineEvaluate(20, x, y, table.data(), 76, 3.0, &value, nullptr), JQCORE_DONE);
   EXPECT_NEAR(value, 1.0, 1e-12);
   EXPECT_EQ(JqCoreSplineEvaluate(20, x, y, table.data(), 75, 3.0, &value, nullptr), JQCORE_REFUSED);
   EXPECT_EQ(JqCoreSplineEvaluate(20, x, y, table.data(), 76, 25.0, &value, nullptr),
             JQCORE_WARNING);
+}
+
+// Two points of one abscissa, -0 and +0 alike: named by their positions as given, the earlier
+// first.
+TEST(SplineFit, EqualAbscissasAreNamedByTheirPositions) {
+  const double x[] = {3.0, 0.0, 2.5, -0.0, 1.0};
+  const double y[] = {1, 2, 3, 4, 5};
+  double table[16];
+  JqSplineFitReport report{};
+  EXPECT_EQ(JqCoreSplineFit(5, x, y, JQCORE_NATURAL, table, 16, &report), JQCORE_REFUSED);
+  EXPECT_EQ(report.refusal, JQCORE_SPLINE_EQUAL_ABSCISSAS);
+  EXPECT_EQ(report.firstEqual, 2);
+  EXPECT_EQ(report.secondEqual, 4);
+  EXPECT_EQ(report.equalAbscissa, 0.0);
 }
 
 TEST(SplineEvaluations, ARefusalWritesNothing) {

@@ -287,7 +287,7 @@ TEST_F(SameAnswers, Spline) {
   Random random(23004);
   const char* const keywords[] = {"Harwell", "Hermite", "Natural"};
   const std::int32_t methods[] = {JQCORE_NOT_A_KNOT, JQCORE_SHAPE_PRESERVING, JQCORE_NATURAL};
-  int fitted = 0, beyond = 0;
+  int fitted = 0, beyond = 0, equal = 0;
   for (int k = 0; k < kSplineFits; ++k) {
     const int n = random.Chance(5) ? static_cast<int>(random.Integer(0, 25))
                                    : static_cast<int>(random.Integer(2, 20));
@@ -316,23 +316,40 @@ TEST_F(SameAnswers, Spline) {
       return call;
     };
     HostCall fit = lay(0.0);
-    if (n > 20) {
-      // The library tells the user of the point limit; JqCore only answers.
+    // The library tells the user why it refuses a fit of too many points or of two equal
+    // abscissas; JqCore only answers.
+    bool told = n > 20;
+    for (int i = 0; i < n && !told; ++i) {
+      for (int j = 0; j < i && !told; ++j) told = x[i] == x[j];
+    }
+    std::string said;
+    if (told) {
       CapturedStdout message;
       fit.Call(spline, 1);
-      ASSERT_NE(message.Finish().find("maximum allowed"), std::string::npos);
+      said = message.Finish();
     } else {
       fit.Call(spline, 1);
     }
     std::vector<double> table(workLength, 0.0);
-    std::int32_t refusal = -1;
+    JqSplineFitReport report{-1, -1, -1, -1.0};
     std::int32_t status = 0;
     InCallersMode(random, [&] {
       status =
-          JqCoreSplineFit(n, x.data(), y.data(), methods[m], table.data(), table.size(), &refusal);
+          JqCoreSplineFit(n, x.data(), y.data(), methods[m], table.data(), table.size(), &report);
     });
     ASSERT_EQ(status, fit.Status()) << "fit " << k << " of " << n << " points";
-    ASSERT_EQ(refusal == JQCORE_SPLINE_FITTED, status == 1);
+    ASSERT_EQ(report.refusal == JQCORE_SPLINE_FITTED, status == 1);
+    if (report.refusal == JQCORE_SPLINE_TOO_MANY_POINTS) {
+      ASSERT_NE(said.find("maximum allowed"), std::string::npos) << said;
+    }
+    if (report.refusal == JQCORE_SPLINE_EQUAL_ABSCISSAS) {
+      ++equal;
+      const std::string points = "Points " + std::to_string(report.firstEqual) + " and " +
+                                 std::to_string(report.secondEqual) + " have the same abscissa";
+      ASSERT_NE(said.find(points), std::string::npos) << said;
+      ASSERT_EQ(x[report.firstEqual - 1], report.equalAbscissa);
+      ASSERT_EQ(x[report.secondEqual - 1], report.equalAbscissa);
+    }
     if (status == 1) {
       ++fitted;
       for (int i = 0; i < 4 * (n - 1); ++i) {
@@ -390,6 +407,7 @@ TEST_F(SameAnswers, Spline) {
     }
   }
   EXPECT_GT(fitted, kSplineFits / 2);
+  EXPECT_GT(equal, kSplineFits / 100);
   EXPECT_GT(beyond, kSplineFits / 100);
 }
 

@@ -257,6 +257,18 @@ TEST(ZoneView, WorkedExchangerWithTheBandTables) {
   EXPECT_EQ(view["units"]["coefficient"], "W/(m2 K)");
 }
 
+// A hot point within the breakpoint window of the outlet cuts no zone: the view's zones are the
+// library's, their boundaries the zones' own duty intervals.
+TEST(ZoneView, APointWithinTheWindowOfAnEndCutsNoZone) {
+  const Json c = Changed(kGiven, {{"hotTemperature", {150, 120, 60, 50.000005}}});
+  const Json report = RunHostJson({"--zones", "-"}, c.dump());
+  const Json& view = report["calls"][0]["zones"];
+  ASSERT_EQ(view["zones"].size(), 4u) << view.dump(1);
+  EXPECT_NEAR(view["zones"][0]["duty"].get<double>(), 40.0, 1e-3);
+  EXPECT_EQ(view["zones"][0]["coldStart"].get<double>(), 20.0);
+  EXPECT_EQ(view["zones"][0]["hotStart"].get<double>(), 50.0);
+}
+
 TEST(ZoneView, GivenCoefficientLeavesTheSideCoefficientsOut) {
   const Json report = RunHostJson({"--zones", ExamplePath(kGiven)});
   const Json& zones = report["calls"][0]["zones"]["zones"];
