@@ -294,7 +294,7 @@ TEST_F(SameAnswers, Spline) {
     std::vector<double> x(n), y(n);
     double position = random.Between(-50.0, 50.0);
     for (int i = 0; i < n; ++i) {
-      position += random.Chance(3) ? 0.0 : random.Between(0.1, 5.0);  // sometimes equal
+      position += random.Between(0.1, 5.0);
       x[i] = position;
       y[i] = random.Chance(99) ? random.Between(-100.0, 100.0) : AnyValue(random, 100.0);
     }
@@ -302,6 +302,11 @@ TEST_F(SameAnswers, Spline) {
       for (int i = n - 1; i > 0; --i) std::swap(x[i], x[random.Integer(0, i)]);
     }
     if (n > 1 && random.Chance(2)) x[random.Integer(0, n - 1)] = kNaN;
+    if (n > 1 && random.Chance(4)) {  // two points of one abscissa, -0 and +0 among them
+      const auto i = random.Integer(1, n - 1);
+      x[i] = x[random.Integer(0, i - 1)];
+      if (random.Chance(20)) x[i] = 0.0, x[random.Integer(0, i - 1)] = -0.0;
+    }
     const int m = k % 3;
     const std::size_t workLength = static_cast<std::size_t>(std::max(5 * n, 1));
     const auto lay = [&](double xEval) {
