@@ -46,16 +46,6 @@ bool IsColdBreakpoint(double v, double coldInlet, double coldOutlet) {
   return v - coldInlet > kWindow && v - coldOutlet < -kWindow;
 }
 
-std::size_t CountBreakpoints(std::span<const double> temperature, std::size_t count, double inlet,
-                             double outlet, bool hot) {
-  std::size_t found = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const double v = temperature[i];
-    if (hot ? IsHotBreakpoint(v, inlet, outlet) : IsColdBreakpoint(v, inlet, outlet)) ++found;
-  }
-  return found;
-}
-
 // Without an early exit: the whole span is read anyway, and a loop without branches is faster.
 bool AnyNaN(std::span<const double> values) {
   bool any = false;
@@ -63,8 +53,14 @@ bool AnyNaN(std::span<const double> values) {
   return any;
 }
 
-// Whether an input the sizing reads is NaN: a failed property call upstream, which the host must
-// see as NaN rather than as a small finite area.
+bool AnyNaNOrNegative(std::span<const double> values) {
+  bool any = false;
+  for (double v : values) any |= std::isnan(v) || v < 0;
+  return any;
+}
+
+// Whether an input the sizing reads is NaN (a failed property call upstream, which the host must
+// see as NaN rather than as a small finite area) or outside the quantities an exchanger has.
 bool HasUndefinedInput(const SizingInput& input, std::size_t nh, std::size_t nc) {
   const EndTemperatures& e = input.ends;
   const double scalars[] = {
@@ -77,15 +73,19 @@ bool HasUndefinedInput(const SizingInput& input, std::size_t nh, std::size_t nc)
   any |= AnyNaN(input.hot.enthalpies.first(nh));
   any |= AnyNaN(input.cold.temperatures.first(nc));
   any |= AnyNaN(input.cold.enthalpies.first(nc));
+  // No flow carries no duty: a flow of zero or below, a negative duty or a negative coefficient
+  // describe no exchanger, and would otherwise give a small finite area. Signed zeros count as
+  // zero.
+  any |= !(input.hotFlow > 0) || !(input.coldFlow > 0) || input.heatDuty < 0;
   if (input.coefficientSource == kGivenOverallCoefficient) {
-    any |= std::isnan(input.overallCoefficient);
+    any |= std::isnan(input.overallCoefficient) || input.overallCoefficient < 0;
   } else if (input.coefficientSource == kCoefficientsFromBands) {
     const std::size_t hb = Bands(input.hotBands);
     const std::size_t cb = Bands(input.coldBands);
     any |= AnyNaN(input.hotBands.temperatures.first(hb));
-    any |= AnyNaN(input.hotBands.coefficients.first(hb));
+    any |= AnyNaNOrNegative(input.hotBands.coefficients.first(hb));
     any |= AnyNaN(input.coldBands.temperatures.first(cb));
-    any |= AnyNaN(input.coldBands.coefficients.first(cb));
+    any |= AnyNaNOrNegative(input.coldBands.coefficients.first(cb));
   }
   return any;
 }
@@ -152,10 +152,38 @@ struct CurveLookups {
   LookupTable temperature;
 };
 
-CurveLookups PrepareCurve(Direction direction, const StreamCurve& curve) {
-  return {PrepareLookup(direction, curve.temperatures, curve.enthalpies),
-          PrepareLookup(direction, curve.enthalpies, curve.temperatures)};
-}
+// A stream curve read in its documented order, hot descending and cold ascending, whichever way
+// round its arrays hold it: judged by the first and last temperatures, a hot curve that rises or
+// a cold one that falls is read from its last point back, and sizes exactly as the same curve
+// given in order.
+class OrderedCurve {
+ public:
+  // At least two points.
+  OrderedCurve(const StreamCurve& curve, std::size_t n, Direction direction)
+      : temperatures_(curve.temperatures.first(n)),
+        enthalpies_(curve.enthalpies.first(n)),
+        n_(n),
+        direction_(direction),
+        reversed_(direction == Direction::kDescending ? temperatures_[0] < temperatures_[n - 1]
+                                                      : temperatures_[0] > temperatures_[n - 1]) {}
+
+  std::size_t Size() const { return n_; }
+  Direction Way() const { return direction_; }
+  double T(std::size_t i) const { return temperatures_[reversed_ ? n_ - 1 - i : i]; }
+  double H(std::size_t i) const { return enthalpies_[reversed_ ? n_ - 1 - i : i]; }
+
+  CurveLookups Lookups() const {
+    return {PrepareLookup(direction_, temperatures_, enthalpies_, reversed_),
+            PrepareLookup(direction_, enthalpies_, temperatures_, reversed_)};
+  }
+
+ private:
+  std::span<const double> temperatures_;
+  std::span<const double> enthalpies_;
+  std::size_t n_;
+  Direction direction_;
+  bool reversed_;
+};
 
 // An undefined point (a NaN end temperature) gets NaN, never a stale value.
 double EnthalpyAt(const CurveLookups& curve, double temperature) {
@@ -164,6 +192,144 @@ double EnthalpyAt(const CurveLookups& curve, double temperature) {
 
 double TemperatureAt(const CurveLookups& curve, double enthalpy) {
   return InvertCurve(curve.temperature, enthalpy, kNaN);
+}
+
+// Whether point i and its successor lie closer in temperature than `width` with different
+// enthalpies: a phase change at one temperature, or a glide too narrow for that width to resolve.
+bool NarrowStep(const OrderedCurve& curve, std::size_t i, double width) {
+  return std::fabs(curve.T(i + 1) - curve.T(i)) < width && curve.H(i + 1) != curve.H(i);
+}
+
+bool AnyNarrowStep(const OrderedCurve& curve) {
+  bool any = false;
+  for (std::size_t i = 0; i + 1 < curve.Size(); ++i) any |= NarrowStep(curve, i, kWindow);
+  return any;
+}
+
+// A plateau: consecutive points first … last, each closer than the lookup tolerance in
+// temperature to the next, over which the enthalpy changes from `low` to `high`. The lookup by
+// temperature cannot tell its points apart.
+struct Plateau {
+  bool found = false;
+  std::size_t first = 0;
+  std::size_t last = 0;
+  double low = 0;
+  double high = 0;
+
+  bool Holds(std::size_t i) const { return found && i >= first && i <= last; }
+  // NaN stays NaN.
+  double Clamp(double h) const { return h < low ? low : (h > high ? high : h); }
+};
+
+// The plateau an end temperature meets: within the lookup tolerance of one of its points, or
+// beyond the end of a table that ends on it, where the lookup would extrapolate its vertical
+// segment. The first such plateau in table order; none for a NaN temperature.
+Plateau PlateauAt(const OrderedCurve& curve, double t) {
+  const std::size_t n = curve.Size();
+  const bool ascending = curve.Way() == Direction::kAscending;
+  // The lookup's end rules: the last segment first, then the first.
+  const bool beyondLast =
+      ascending ? t > curve.T(n - 1) - kLookupTolerance : t < curve.T(n - 1) + kLookupTolerance;
+  const bool beyondFirst = !beyondLast && (ascending ? t < curve.T(0) - kLookupTolerance
+                                                     : t > curve.T(0) + kLookupTolerance);
+  for (std::size_t i = 0; i + 1 < n;) {
+    if (!(std::fabs(curve.T(i + 1) - curve.T(i)) < kLookupTolerance)) {
+      ++i;
+      continue;
+    }
+    Plateau run{.found = true, .first = i, .last = i + 1, .low = curve.H(i), .high = curve.H(i)};
+    while (run.last + 1 < n &&
+           std::fabs(curve.T(run.last + 1) - curve.T(run.last)) < kLookupTolerance) {
+      ++run.last;
+    }
+    bool meets = (run.first == 0 && beyondFirst) || (run.last == n - 1 && beyondLast);
+    for (std::size_t k = run.first; k <= run.last; ++k) {
+      run.low = std::min(run.low, curve.H(k));
+      run.high = std::max(run.high, curve.H(k));
+      meets |= std::fabs(t - curve.T(k)) < kLookupTolerance;
+    }
+    if (meets && run.high > run.low) return run;
+    i = run.last;
+  }
+  return {};
+}
+
+// A stream's end enthalpies and how its breakpoints are told near its ends.
+struct StreamEnds {
+  double inlet = kNaN;
+  double outlet = kNaN;
+  // The curve has points closer than the breakpoint window with different enthalpies: near an
+  // end temperature such points are breakpoints by their enthalpy.
+  bool narrow = false;
+  Plateau inletPlateau;
+  Plateau outletPlateau;
+};
+
+// The enthalpies at a stream's end temperatures. An end on a plateau (or beyond a table that ends
+// on one) cannot be read by its temperature, which does not say how much of the stream has
+// changed phase; the duty does: that end takes the enthalpy the duty balance gives from the other
+// end, `change` = 1000 × heatDuty / flow, held within the plateau's span. With both ends on
+// plateaus the inlet takes the side of its plateau the stream enters from (a hot stream the
+// highest enthalpy, a cold one the lowest) and the outlet follows from the duty. A curve without
+// narrow steps is read by its lookups alone.
+StreamEnds EndsOf(const OrderedCurve& curve, const CurveLookups& lookups, double inletT,
+                  double outletT, double duty, double flow) {
+  StreamEnds ends;
+  ends.inlet = EnthalpyAt(lookups, inletT);
+  ends.outlet = EnthalpyAt(lookups, outletT);
+  ends.narrow = AnyNarrowStep(curve);
+  if (!ends.narrow) return ends;
+  ends.inletPlateau = PlateauAt(curve, inletT);
+  ends.outletPlateau = PlateauAt(curve, outletT);
+  const bool hot = curve.Way() == Direction::kDescending;
+  // The forms of the transfer of breakpoints at the exchanger's ends: a cold breakpoint at duty
+  // 0 placed on the hot curve lands on the hot outlet's enthalpy, a hot one at the full duty on
+  // the cold outlet's.
+  const auto fromInlet = [&](double inlet) {
+    return hot ? inlet - (duty * kEnthalpyScale) / flow : (kEnthalpyScale * duty) / flow + inlet;
+  };
+  const auto fromOutlet = [&](double outlet) {
+    return hot ? outlet + (duty * kEnthalpyScale) / flow : outlet - (kEnthalpyScale * duty) / flow;
+  };
+  if (ends.inletPlateau.found && ends.outletPlateau.found) {
+    ends.inlet = hot ? ends.inletPlateau.high : ends.inletPlateau.low;
+    ends.outlet = ends.outletPlateau.Clamp(fromInlet(ends.inlet));
+  } else if (ends.inletPlateau.found) {
+    ends.inlet = ends.inletPlateau.Clamp(fromOutlet(ends.outlet));
+  } else if (ends.outletPlateau.found) {
+    ends.outlet = ends.outletPlateau.Clamp(fromInlet(ends.inlet));
+  }
+  return ends;
+}
+
+bool StrictlyBetween(double h, double a, double b) { return (h > a && h < b) || (h > b && h < a); }
+
+// Whether curve point i is a breakpoint: strictly inside the window of the end temperatures; but
+// a point of the plateau an end meets, or of a glide narrower than the window next to an end,
+// which the window cannot tell from its neighbour, when its enthalpy lies strictly between the
+// end enthalpies.
+bool IsBreakpoint(const OrderedCurve& curve, const StreamEnds& ends, std::size_t i, double inletT,
+                  double outletT) {
+  const double v = curve.T(i);
+  if (ends.narrow) {
+    const bool nearEnd = std::fabs(v - inletT) <= kWindow || std::fabs(v - outletT) <= kWindow;
+    const bool narrowGlide = (i > 0 && NarrowStep(curve, i - 1, kWindow)) ||
+                             (i + 1 < curve.Size() && NarrowStep(curve, i, kWindow));
+    if (ends.inletPlateau.Holds(i) || ends.outletPlateau.Holds(i) || (nearEnd && narrowGlide)) {
+      return StrictlyBetween(curve.H(i), ends.inlet, ends.outlet);
+    }
+  }
+  return curve.Way() == Direction::kDescending ? IsHotBreakpoint(v, inletT, outletT)
+                                               : IsColdBreakpoint(v, inletT, outletT);
+}
+
+std::size_t CountBreakpoints(const OrderedCurve& curve, const StreamEnds& ends, double inletT,
+                             double outletT) {
+  std::size_t found = 0;
+  for (std::size_t i = 0; i < curve.Size(); ++i) {
+    if (IsBreakpoint(curve, ends, i, inletT, outletT)) ++found;
+  }
+  return found;
 }
 
 }  // namespace
@@ -187,7 +353,8 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
   const double tho = input.ends.hotOutlet;
   const double tci = input.ends.coldInlet;
   const double tco = input.ends.coldOutlet;
-  const double duty = input.heatDuty;
+  // A duty of −0 is the duty 0 (and x + 0 is x for every other x).
+  const double duty = input.heatDuty + 0.0;
   constexpr Direction kHot = Direction::kDescending;
   constexpr Direction kCold = Direction::kAscending;
 
@@ -205,8 +372,14 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
     sizing.outcome = SizingOutcome::kNoBands;
     return sizing;
   }
-  const std::size_t J = CountBreakpoints(hot.temperatures, nh, thi, tho, true);
-  const std::size_t P = CountBreakpoints(cold.temperatures, nc, tci, tco, false);
+  const OrderedCurve hotCurve(hot, nh, kHot);
+  const OrderedCurve coldCurve(cold, nc, kCold);
+  const CurveLookups hotLookups = hotCurve.Lookups();
+  const CurveLookups coldLookups = coldCurve.Lookups();
+  const StreamEnds hotEnds = EndsOf(hotCurve, hotLookups, thi, tho, duty, input.hotFlow);
+  const StreamEnds coldEnds = EndsOf(coldCurve, coldLookups, tci, tco, duty, input.coldFlow);
+  const std::size_t J = CountBreakpoints(hotCurve, hotEnds, thi, tho);
+  const std::size_t P = CountBreakpoints(coldCurve, coldEnds, tci, tco);
   if (J + P > kMaxBreakpoints) {
     sizing.outcome = SizingOutcome::kTooManyBreakpoints;
     return sizing;
@@ -215,10 +388,10 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
   sizing.coldBreakpoints = P;
   const bool undefinedInput = HasUndefinedInput(input, nh, nc);
 
-  const CurveLookups hotLookups = PrepareCurve(kHot, hot);
-  const CurveLookups coldLookups = PrepareCurve(kCold, cold);
-  const double hotIn = EnthalpyAt(hotLookups, thi);
-  const double hotOut = EnthalpyAt(hotLookups, tho);
+  const double hotIn = hotEnds.inlet;
+  const double hotOut = hotEnds.outlet;
+  sizing.hotInletEnthalpy = hotIn;
+  sizing.hotOutletEnthalpy = hotOut;
 
   // Hot breakpoints, with their duty coordinate
   //   q = (1 − (Hh_in − Hh(v)) / max(Hh_in − Hh_out, 1e-07)) × heatDuty.
@@ -230,15 +403,16 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
   const double hotSpan = NumberAtLeast(hotIn - hotOut, kSpanFloor);
   std::size_t j = 0;
   for (std::size_t i = 0; i < nh; ++i) {
-    const double v = hot.temperatures[i];
-    if (!IsHotBreakpoint(v, thi, tho)) continue;
-    const double h = hot.enthalpies[i];
-    hotList[j] = {.duty = (1.0 - (hotIn - h) / hotSpan) * duty, .temperature = v};
+    if (!IsBreakpoint(hotCurve, hotEnds, i, thi, tho)) continue;
+    const double h = hotCurve.H(i);
+    hotList[j] = {.duty = (1.0 - (hotIn - h) / hotSpan) * duty, .temperature = hotCurve.T(i)};
     ++j;
   }
 
-  const double coldIn = EnthalpyAt(coldLookups, tci);
-  const double coldOut = EnthalpyAt(coldLookups, tco);
+  const double coldIn = coldEnds.inlet;
+  const double coldOut = coldEnds.outlet;
+  sizing.coldInletEnthalpy = coldIn;
+  sizing.coldOutletEnthalpy = coldOut;
 
   // Cold breakpoints: q = ((Hc(v) − Hc_in) × heatDuty) / max(Hc_out − Hc_in, 1e-07), multiplied
   // before dividing, unlike the hot side; Hc(v) is again the point's own enthalpy.
@@ -246,10 +420,9 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
   const double coldSpan = NumberAtLeast(coldOut - coldIn, kSpanFloor);
   std::size_t k = 0;
   for (std::size_t i = 0; i < nc; ++i) {
-    const double v = cold.temperatures[i];
-    if (!IsColdBreakpoint(v, tci, tco)) continue;
-    const double h = cold.enthalpies[i];
-    coldList[k] = {.duty = ((h - coldIn) * duty) / coldSpan, .temperature = v};
+    if (!IsBreakpoint(coldCurve, coldEnds, i, tci, tco)) continue;
+    const double h = coldCurve.H(i);
+    coldList[k] = {.duty = ((h - coldIn) * duty) / coldSpan, .temperature = coldCurve.T(i)};
     ++k;
   }
 
@@ -309,21 +482,33 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
         PrepareLookup(kHot, input.hotBands.temperatures, input.hotBands.coefficients);
     const LookupTable coldBands =
         PrepareLookup(kCold, input.coldBands.temperatures, input.coldBands.coefficients);
+    // A coefficient of −0 is the coefficient 0.
     for (Zone& zone : zones) {
-      zone.coldCoefficient = StepLookup(coldBands, (zone.coldStart + zone.coldEnd) * 0.5, kNaN);
-      zone.hotCoefficient = StepLookup(hotBands, (zone.hotEnd + zone.hotStart) * 0.5, kNaN);
+      zone.coldCoefficient =
+          StepLookup(coldBands, (zone.coldStart + zone.coldEnd) * 0.5, kNaN) + 0.0;
+      zone.hotCoefficient = StepLookup(hotBands, (zone.hotEnd + zone.hotStart) * 0.5, kNaN) + 0.0;
     }
   }
 
   // area = Σ (zoneDuty × 1000000) / ((U × 3600) × zoneMeanDifference), U = 1 / (1/hot + 1/cold),
   // summed zone by zone from the cold end.
+  // A zone without duty adds no area, whatever its coefficient: a zero coefficient makes every
+  // other zone's area infinite, not this one's 0 / 0. Coefficients reused from an earlier sizing
+  // that are negative describe no exchanger.
+  const double overallCoefficient = input.overallCoefficient + 0.0;
+  const bool reused = input.coefficientSource != kGivenOverallCoefficient &&
+                      input.coefficientSource != kCoefficientsFromBands;
+  bool negativeCoefficient = false;
   double area = 0.0;
   for (Zone& zone : zones) {
     zone.overallCoefficient = input.coefficientSource == kGivenOverallCoefficient
-                                  ? input.overallCoefficient
+                                  ? overallCoefficient
                                   : 1.0 / (1.0 / zone.hotCoefficient + 1.0 / zone.coldCoefficient);
-    zone.area = (zone.duty * kAreaScale) /
-                ((zone.overallCoefficient * kSecondsPerHour) * zone.meanDifference);
+    negativeCoefficient |= reused && (zone.hotCoefficient < 0 || zone.coldCoefficient < 0);
+    zone.area = zone.duty == 0 && zone.overallCoefficient == 0
+                    ? zone.duty
+                    : (zone.duty * kAreaScale) /
+                          ((zone.overallCoefficient * kSecondsPerHour) * zone.meanDifference);
     area += zone.area;
   }
   area = NumberAtLeast(area, kDifferenceFloor);
@@ -334,7 +519,7 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
                                     input.integerShells);
   // An undefined exchanger has no area: the shell stage's own floors would otherwise turn it
   // into a finite, meaningless value.
-  const bool undefined = undefinedInput || std::isnan(area);
+  const bool undefined = undefinedInput || negativeCoefficient || std::isnan(area);
   sizing.exchangerArea = undefined ? kNaN : sizing.shells.exchangerArea;
   sizing.totalShells = undefined ? kNaN : sizing.shells.totalShells;
   return sizing;

@@ -117,9 +117,14 @@ struct Sizing {
   double totalShells = 0;
   std::size_t hotBreakpoints = 0;   // the hot curve's own
   std::size_t coldBreakpoints = 0;  // the cold curve's own
-  std::span<const Zone> zones;      // in the workspace: valid until its next sizing
-  double summedArea = 0;            // counter-current, before the shell correction, floored
-  ShellCount shells{};              // the shell stage, from summedArea
+  // The streams' enthalpies at their end temperatures, as the zones were formed from them.
+  double hotInletEnthalpy = 0;
+  double hotOutletEnthalpy = 0;
+  double coldInletEnthalpy = 0;
+  double coldOutletEnthalpy = 0;
+  std::span<const Zone> zones;  // in the workspace: valid until its next sizing
+  double summedArea = 0;        // counter-current, before the shell correction, floored
+  ShellCount shells{};          // the shell stage, from summedArea
 };
 
 // Sizes the exchanger in `workspace`. When it cannot be sized the outcome says why, both results
