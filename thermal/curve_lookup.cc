@@ -207,10 +207,12 @@ LookupTable PrepareLookup(Direction direction, std::span<const double> searched,
                           std::span<const double> result, bool reversed) {
   const std::size_t n = Entries(searched, result);
   const bool ascending = direction == Direction::kAscending;
-  const auto entry = [&](std::size_t i) { return reversed ? searched[n - 1 - i] : searched[i]; };
+  // Read the other way round, a table runs in its direction where its arrays run against it.
   bool bisect = n >= kBisectionMinimum;
-  for (std::size_t i = 0; i + 1 < n && bisect; ++i) {
-    bisect = ascending ? entry(i) < entry(i + 1) : entry(i) > entry(i + 1);
+  if (ascending != reversed) {
+    for (std::size_t i = 0; i + 1 < n && bisect; ++i) bisect = searched[i] < searched[i + 1];
+  } else {
+    for (std::size_t i = 0; i + 1 < n && bisect; ++i) bisect = searched[i] > searched[i + 1];
   }
   return {.direction = direction,
           .searched = searched,

@@ -177,6 +177,30 @@ class OrderedCurve {
             PrepareLookup(direction_, enthalpies_, temperatures_, reversed_)};
   }
 
+  // Whether two neighbouring points lie closer in temperature than the breakpoint window with
+  // different enthalpies: the same in either order, so read as the arrays hold it.
+  bool AnyNarrowStep() const {
+    unsigned any = 0;
+    for (std::size_t i = 0; i + 1 < n_; ++i) {
+      any |= static_cast<unsigned>(std::fabs(temperatures_[i + 1] - temperatures_[i]) < kWindow) &
+             static_cast<unsigned>(enthalpies_[i + 1] != enthalpies_[i]);
+    }
+    return any != 0;
+  }
+
+  // Calls visit(i, temperature, enthalpy) for every point i in the curve's order, indexing the
+  // arrays directly in each of the two orders.
+  template <class Visit>
+  void ForEachPoint(Visit visit) const {
+    const double* t = temperatures_.data();
+    const double* h = enthalpies_.data();
+    if (!reversed_) {
+      for (std::size_t i = 0; i < n_; ++i) visit(i, t[i], h[i]);
+    } else {
+      for (std::size_t i = 0; i < n_; ++i) visit(i, t[n_ - 1 - i], h[n_ - 1 - i]);
+    }
+  }
+
  private:
   std::span<const double> temperatures_;
   std::span<const double> enthalpies_;
@@ -198,12 +222,6 @@ double TemperatureAt(const CurveLookups& curve, double enthalpy) {
 // enthalpies: a phase change at one temperature, or a glide too narrow for that width to resolve.
 bool NarrowStep(const OrderedCurve& curve, std::size_t i, double width) {
   return std::fabs(curve.T(i + 1) - curve.T(i)) < width && curve.H(i + 1) != curve.H(i);
-}
-
-bool AnyNarrowStep(const OrderedCurve& curve) {
-  bool any = false;
-  for (std::size_t i = 0; i + 1 < curve.Size(); ++i) any |= NarrowStep(curve, i, kWindow);
-  return any;
 }
 
 // A plateau: consecutive points first … last, each closer than the lookup tolerance in
@@ -272,13 +290,9 @@ struct StreamEnds {
 // plateaus the inlet takes the side of its plateau the stream enters from (a hot stream the
 // highest enthalpy, a cold one the lowest) and the outlet follows from the duty. A curve without
 // narrow steps is read by its lookups alone.
-StreamEnds EndsOf(const OrderedCurve& curve, const CurveLookups& lookups, double inletT,
-                  double outletT, double duty, double flow) {
-  StreamEnds ends;
-  ends.inlet = EnthalpyAt(lookups, inletT);
-  ends.outlet = EnthalpyAt(lookups, outletT);
-  ends.narrow = AnyNarrowStep(curve);
-  if (!ends.narrow) return ends;
+// Out of line: most curves have no narrow step, and their sizing should not carry this code.
+[[gnu::noinline]] void ReadPlateauEnds(const OrderedCurve& curve, double inletT, double outletT,
+                                       double duty, double flow, StreamEnds& ends) {
   ends.inletPlateau = PlateauAt(curve, inletT);
   ends.outletPlateau = PlateauAt(curve, outletT);
   const bool hot = curve.Way() == Direction::kDescending;
@@ -299,37 +313,104 @@ StreamEnds EndsOf(const OrderedCurve& curve, const CurveLookups& lookups, double
   } else if (ends.outletPlateau.found) {
     ends.outlet = ends.outletPlateau.Clamp(fromInlet(ends.inlet));
   }
-  return ends;
 }
 
 bool StrictlyBetween(double h, double a, double b) { return (h > a && h < b) || (h > b && h < a); }
 
-// Whether curve point i is a breakpoint: strictly inside the window of the end temperatures; but
-// a point of the plateau an end meets, or of a glide narrower than the window next to an end,
-// which the window cannot tell from its neighbour, when its enthalpy lies strictly between the
-// end enthalpies.
-bool IsBreakpoint(const OrderedCurve& curve, const StreamEnds& ends, std::size_t i, double inletT,
-                  double outletT) {
-  const double v = curve.T(i);
-  if (ends.narrow) {
-    const bool nearEnd = std::fabs(v - inletT) <= kWindow || std::fabs(v - outletT) <= kWindow;
-    const bool narrowGlide = (i > 0 && NarrowStep(curve, i - 1, kWindow)) ||
-                             (i + 1 < curve.Size() && NarrowStep(curve, i, kWindow));
-    if (ends.inletPlateau.Holds(i) || ends.outletPlateau.Holds(i) || (nearEnd && narrowGlide)) {
-      return StrictlyBetween(curve.H(i), ends.inlet, ends.outlet);
-    }
+// Whether curve point i, at temperature v, on a curve with a narrow step, is a breakpoint: a
+// point of the plateau an end meets, or of a glide narrower than the window next to an end, which
+// the window cannot tell from its neighbour, when its enthalpy lies strictly between the end
+// enthalpies; any other point by the window.
+[[gnu::noinline]] bool IsBreakpointNearNarrowSteps(const OrderedCurve& curve,
+                                                   const StreamEnds& ends, std::size_t i, double v,
+                                                   double inletT, double outletT) {
+  const bool nearEnd = std::fabs(v - inletT) <= kWindow || std::fabs(v - outletT) <= kWindow;
+  const bool narrowGlide = (i > 0 && NarrowStep(curve, i - 1, kWindow)) ||
+                           (i + 1 < curve.Size() && NarrowStep(curve, i, kWindow));
+  if (ends.inletPlateau.Holds(i) || ends.outletPlateau.Holds(i) || (nearEnd && narrowGlide)) {
+    return StrictlyBetween(curve.H(i), ends.inlet, ends.outlet);
   }
   return curve.Way() == Direction::kDescending ? IsHotBreakpoint(v, inletT, outletT)
                                                : IsColdBreakpoint(v, inletT, outletT);
 }
 
-std::size_t CountBreakpoints(const OrderedCurve& curve, const StreamEnds& ends, double inletT,
-                             double outletT) {
-  std::size_t found = 0;
-  for (std::size_t i = 0; i < curve.Size(); ++i) {
-    if (IsBreakpoint(curve, ends, i, inletT, outletT)) ++found;
+// Calls take(temperature, enthalpy) for each breakpoint of the curve, in its order: the points
+// strictly inside the window of the end temperatures, and on a curve with a narrow step the
+// points near its ends that IsBreakpointNearNarrowSteps adds or removes.
+template <Direction direction, class Take>
+void ForEachBreakpoint(const OrderedCurve& curve, const StreamEnds& ends, double inletT,
+                       double outletT, Take take) {
+  if (!ends.narrow) [[likely]] {
+    curve.ForEachPoint([&](std::size_t, double v, double h) {
+      if (direction == Direction::kDescending ? IsHotBreakpoint(v, inletT, outletT)
+                                              : IsColdBreakpoint(v, inletT, outletT)) {
+        take(v, h);
+      }
+    });
+    return;
   }
-  return found;
+  curve.ForEachPoint([&](std::size_t i, double v, double h) {
+    if (IsBreakpointNearNarrowSteps(curve, ends, i, v, inletT, outletT)) take(v, h);
+  });
+}
+
+// Whether point i has a neighbour closer than the breakpoint window in temperature with another
+// enthalpy.
+bool NextToANarrowStep(const OrderedCurve& curve, std::size_t i) {
+  return (i > 0 && NarrowStep(curve, i - 1, kWindow)) ||
+         (i + 1 < curve.Size() && NarrowStep(curve, i, kWindow));
+}
+
+// Whether a point within the breakpoint window of temperature t has a narrow step beside it, in
+// a strictly monotone curve (which a plateau never is): such points lie next to each other, found
+// by bisection.
+[[gnu::noinline]] bool NarrowStepNear(const OrderedCurve& curve, double t) {
+  const std::size_t n = curve.Size();
+  const auto near = [&](std::size_t i) { return std::fabs(curve.T(i) - t) <= kWindow; };
+  // The points before the window form a leading run.
+  const bool ascending = curve.Way() == Direction::kAscending;
+  const auto before = [&](std::size_t i) {
+    return ascending ? curve.T(i) < t - kWindow : curve.T(i) > t + kWindow;
+  };
+  std::size_t low = 0, high = n;
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (before(middle)) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  for (std::size_t i = low; i < n && near(i); ++i) {
+    if (NextToANarrowStep(curve, i)) return true;
+  }
+  return false;
+}
+
+// A stream's end enthalpies and breakpoint count, by the lookups and the window; where a narrow
+// step matters, next to a point within the window of an end temperature or at either end of the
+// table, by the plateau rules. Any other curve keeps the lookups' and the window's every bit at
+// their cost.
+template <Direction direction>
+StreamEnds EndsAndBreakpoints(const OrderedCurve& curve, const CurveLookups& lookups, double inletT,
+                              double outletT, double duty, double flow, std::size_t& count) {
+  StreamEnds ends;
+  ends.inlet = EnthalpyAt(lookups, inletT);
+  ends.outlet = EnthalpyAt(lookups, outletT);
+  const std::size_t n = curve.Size();
+  // A short or irregular curve is scanned whole, in one pass without a branch per point: a
+  // narrow step far from the ends changes nothing, whichever way it is found.
+  ends.narrow = lookups.enthalpy.bisect
+                    ? NarrowStep(curve, 0, kWindow) || NarrowStep(curve, n - 2, kWindow) ||
+                          NarrowStepNear(curve, inletT) || NarrowStepNear(curve, outletT)
+                    : curve.AnyNarrowStep();
+  if (ends.narrow) [[unlikely]] {
+    ReadPlateauEnds(curve, inletT, outletT, duty, flow, ends);
+  }
+  std::size_t found = 0;
+  ForEachBreakpoint<direction>(curve, ends, inletT, outletT, [&found](double, double) { ++found; });
+  count = found;
+  return ends;
 }
 
 }  // namespace
@@ -376,10 +457,12 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
   const OrderedCurve coldCurve(cold, nc, kCold);
   const CurveLookups hotLookups = hotCurve.Lookups();
   const CurveLookups coldLookups = coldCurve.Lookups();
-  const StreamEnds hotEnds = EndsOf(hotCurve, hotLookups, thi, tho, duty, input.hotFlow);
-  const StreamEnds coldEnds = EndsOf(coldCurve, coldLookups, tci, tco, duty, input.coldFlow);
-  const std::size_t J = CountBreakpoints(hotCurve, hotEnds, thi, tho);
-  const std::size_t P = CountBreakpoints(coldCurve, coldEnds, tci, tco);
+  std::size_t J = 0;
+  std::size_t P = 0;
+  const StreamEnds hotEnds =
+      EndsAndBreakpoints<kHot>(hotCurve, hotLookups, thi, tho, duty, input.hotFlow, J);
+  const StreamEnds coldEnds =
+      EndsAndBreakpoints<kCold>(coldCurve, coldLookups, tci, tco, duty, input.coldFlow, P);
   if (J + P > kMaxBreakpoints) {
     sizing.outcome = SizingOutcome::kTooManyBreakpoints;
     return sizing;
@@ -402,12 +485,10 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
   std::array<BreakpointPosition, kMaxBreakpoints>& hotList = workspace.hotList;
   const double hotSpan = NumberAtLeast(hotIn - hotOut, kSpanFloor);
   std::size_t j = 0;
-  for (std::size_t i = 0; i < nh; ++i) {
-    if (!IsBreakpoint(hotCurve, hotEnds, i, thi, tho)) continue;
-    const double h = hotCurve.H(i);
-    hotList[j] = {.duty = (1.0 - (hotIn - h) / hotSpan) * duty, .temperature = hotCurve.T(i)};
+  ForEachBreakpoint<kHot>(hotCurve, hotEnds, thi, tho, [&](double v, double h) {
+    hotList[j] = {.duty = (1.0 - (hotIn - h) / hotSpan) * duty, .temperature = v};
     ++j;
-  }
+  });
 
   const double coldIn = coldEnds.inlet;
   const double coldOut = coldEnds.outlet;
@@ -419,12 +500,10 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
   std::array<BreakpointPosition, kMaxBreakpoints>& coldList = workspace.coldList;
   const double coldSpan = NumberAtLeast(coldOut - coldIn, kSpanFloor);
   std::size_t k = 0;
-  for (std::size_t i = 0; i < nc; ++i) {
-    if (!IsBreakpoint(coldCurve, coldEnds, i, tci, tco)) continue;
-    const double h = coldCurve.H(i);
-    coldList[k] = {.duty = ((h - coldIn) * duty) / coldSpan, .temperature = coldCurve.T(i)};
+  ForEachBreakpoint<kCold>(coldCurve, coldEnds, tci, tco, [&](double v, double h) {
+    coldList[k] = {.duty = ((h - coldIn) * duty) / coldSpan, .temperature = v};
     ++k;
-  }
+  });
 
   const std::size_t Z = J + P + 1;
   const std::size_t pairs = Z - 1;
