@@ -271,6 +271,32 @@ INSTANTIATE_TEST_SUITE_P(EveryWayOntoAPlateau, PlateauEnds, testing::ValuesIn(kC
                            return std::string(info.param.name);
                          });
 
+// A long curve whose points strictly rise or fall is searched by bisection; its glide narrower
+// than the window next to an end is found there as in a short one.
+TEST(PlateauEnds, ALongCurveWithANarrowGlideAtItsEnd) {
+  const auto boiler = [](double glide) {
+    Case c = Boiling(glide, 0, 2593, {0, 1, 2});
+    c.cold.temperature = {20, 30, 40, 50, 60, 70, 80, 90, 100, 100 + glide};
+    c.cold.enthalpy = {0, 42, 84, 126, 168, 210, 252, 294, 336, 2593};
+    return c;
+  };
+  const auto condenser = [](double glide) {
+    Case c = Condensing(glide, 2776, 419, {0, 1, 2});
+    c.hot.temperature = {150, 140, 130, 120, 110, 105, 102, 101, 100 + glide, 100};
+    c.hot.enthalpy = {2776, 2756, 2736, 2716, 2696, 2686, 2680, 2678, 2676, 419};
+    return c;
+  };
+  for (Case (*exchanger)(double) : {+boiler, +condenser}) {
+    const auto heap = std::make_unique<ZoneWorkspace>();
+    const double reference = Size(exchanger(0.002), *heap).exchangerArea;
+    for (double g : {5e-6, 2e-7, 0.0}) {
+      const Sizing s = Size(exchanger(g), *heap);
+      EXPECT_LT(Relative(s.exchangerArea, reference), 1e-4)
+          << "glide " << g << ": " << s.exchangerArea << " against " << reference;
+    }
+  }
+}
+
 // Where the duty asks for more than the plateau holds, the end takes the plateau's nearer end.
 TEST(PlateauEnds, ABalanceBeyondThePlateauTakesItsNearerEnd) {
   const auto heap = std::make_unique<ZoneWorkspace>();
