@@ -272,18 +272,18 @@ INSTANTIATE_TEST_SUITE_P(EveryWayOntoAPlateau, PlateauEnds, testing::ValuesIn(kC
                          });
 
 // A long curve whose points strictly rise or fall is searched by bisection; its glide narrower
-// than the window next to an end is found there as in a short one.
+// than the window next to an end, inside the table, is found there as in a short one.
 TEST(PlateauEnds, ALongCurveWithANarrowGlideAtItsEnd) {
   const auto boiler = [](double glide) {
     Case c = Boiling(glide, 0, 2593, {0, 1, 2});
-    c.cold.temperature = {20, 30, 40, 50, 60, 70, 80, 90, 100, 100 + glide};
-    c.cold.enthalpy = {0, 42, 84, 126, 168, 210, 252, 294, 336, 2593};
+    c.cold.temperature = {20, 30, 40, 50, 60, 70, 80, 90, 100, 100 + glide, 110, 120};
+    c.cold.enthalpy = {0, 42, 84, 126, 168, 210, 252, 294, 336, 2593, 2612, 2630};
     return c;
   };
   const auto condenser = [](double glide) {
     Case c = Condensing(glide, 2776, 419, {0, 1, 2});
-    c.hot.temperature = {150, 140, 130, 120, 110, 105, 102, 101, 100 + glide, 100};
-    c.hot.enthalpy = {2776, 2756, 2736, 2716, 2696, 2686, 2680, 2678, 2676, 419};
+    c.hot.temperature = {150, 140, 130, 120, 110, 105, 102, 101, 100 + glide, 100, 95, 90};
+    c.hot.enthalpy = {2776, 2756, 2736, 2716, 2696, 2686, 2680, 2678, 2676, 419, 398, 377};
     return c;
   };
   for (Case (*exchanger)(double) : {+boiler, +condenser}) {
