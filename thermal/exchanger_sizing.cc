@@ -53,6 +53,7 @@ bool AnyNaN(std::span<const double> values) {
   return any;
 }
 
+// The same, counting a negative value as undefined too.
 bool AnyNaNOrNegative(std::span<const double> values) {
   bool any = false;
   for (double v : values) any |= std::isnan(v) || v < 0;
@@ -276,21 +277,22 @@ Plateau PlateauAt(const OrderedCurve& curve, double t) {
 struct StreamEnds {
   double inlet = kNaN;
   double outlet = kNaN;
-  // The curve has points closer than the breakpoint window with different enthalpies: near an
-  // end temperature such points are breakpoints by their enthalpy.
+  // A narrow step where it matters, beside a point within the breakpoint window of an end
+  // temperature or at either end of the table: the ends and the breakpoints near them are read
+  // by the plateau rules.
   bool narrow = false;
   Plateau inletPlateau;
   Plateau outletPlateau;
 };
 
-// The enthalpies at a stream's end temperatures. An end on a plateau (or beyond a table that ends
-// on one) cannot be read by its temperature, which does not say how much of the stream has
-// changed phase; the duty does: that end takes the enthalpy the duty balance gives from the other
-// end, `change` = 1000 × heatDuty / flow, held within the plateau's span. With both ends on
-// plateaus the inlet takes the side of its plateau the stream enters from (a hot stream the
-// highest enthalpy, a cold one the lowest) and the outlet follows from the duty. A curve without
-// narrow steps is read by its lookups alone.
-// Out of line: most curves have no narrow step, and their sizing should not carry this code.
+// The enthalpies at a stream's end temperatures, over those the lookups gave. An end on a plateau
+// (or beyond a table that ends on one) cannot be read by its temperature, which does not say how
+// much of the stream has changed phase; the duty does: that end takes the enthalpy the duty
+// balance gives from the other end (the two differ by 1000 × heatDuty / flow), held within the
+// plateau's span. With both ends on plateaus the inlet takes the side of its plateau the stream
+// enters from (a hot stream the highest enthalpy, a cold one the lowest) and the outlet follows
+// from the duty. Out of line: most curves have no narrow step, and their sizing should not carry
+// this code.
 [[gnu::noinline]] void ReadPlateauEnds(const OrderedCurve& curve, double inletT, double outletT,
                                        double duty, double flow, StreamEnds& ends) {
   ends.inletPlateau = PlateauAt(curve, inletT);
@@ -315,6 +317,13 @@ struct StreamEnds {
   }
 }
 
+// Whether point i has a neighbour closer than the breakpoint window in temperature with another
+// enthalpy.
+bool NextToANarrowStep(const OrderedCurve& curve, std::size_t i) {
+  return (i > 0 && NarrowStep(curve, i - 1, kWindow)) ||
+         (i + 1 < curve.Size() && NarrowStep(curve, i, kWindow));
+}
+
 bool StrictlyBetween(double h, double a, double b) { return (h > a && h < b) || (h > b && h < a); }
 
 // Whether curve point i, at temperature v, on a curve with a narrow step, is a breakpoint: a
@@ -325,9 +334,8 @@ bool StrictlyBetween(double h, double a, double b) { return (h > a && h < b) || 
                                                    const StreamEnds& ends, std::size_t i, double v,
                                                    double inletT, double outletT) {
   const bool nearEnd = std::fabs(v - inletT) <= kWindow || std::fabs(v - outletT) <= kWindow;
-  const bool narrowGlide = (i > 0 && NarrowStep(curve, i - 1, kWindow)) ||
-                           (i + 1 < curve.Size() && NarrowStep(curve, i, kWindow));
-  if (ends.inletPlateau.Holds(i) || ends.outletPlateau.Holds(i) || (nearEnd && narrowGlide)) {
+  if (ends.inletPlateau.Holds(i) || ends.outletPlateau.Holds(i) ||
+      (nearEnd && NextToANarrowStep(curve, i))) {
     return StrictlyBetween(curve.H(i), ends.inlet, ends.outlet);
   }
   return curve.Way() == Direction::kDescending ? IsHotBreakpoint(v, inletT, outletT)
@@ -352,13 +360,6 @@ void ForEachBreakpoint(const OrderedCurve& curve, const StreamEnds& ends, double
   curve.ForEachPoint([&](std::size_t i, double v, double h) {
     if (IsBreakpointNearNarrowSteps(curve, ends, i, v, inletT, outletT)) take(v, h);
   });
-}
-
-// Whether point i has a neighbour closer than the breakpoint window in temperature with another
-// enthalpy.
-bool NextToANarrowStep(const OrderedCurve& curve, std::size_t i) {
-  return (i > 0 && NarrowStep(curve, i - 1, kWindow)) ||
-         (i + 1 < curve.Size() && NarrowStep(curve, i, kWindow));
 }
 
 // Whether a point within the breakpoint window of temperature t has a narrow step beside it, in
@@ -398,8 +399,9 @@ StreamEnds EndsAndBreakpoints(const OrderedCurve& curve, const CurveLookups& loo
   ends.inlet = EnthalpyAt(lookups, inletT);
   ends.outlet = EnthalpyAt(lookups, outletT);
   const std::size_t n = curve.Size();
-  // A short or irregular curve is scanned whole, in one pass without a branch per point: a
-  // narrow step far from the ends changes nothing, whichever way it is found.
+  // A long regular curve is searched near its ends by bisection; a short or irregular one is
+  // scanned whole in one pass without a branch per point, since a narrow step far from the ends
+  // changes nothing.
   ends.narrow = lookups.enthalpy.bisect
                     ? NarrowStep(curve, 0, kWindow) || NarrowStep(curve, n - 2, kWindow) ||
                           NarrowStepNear(curve, inletT) || NarrowStepNear(curve, outletT)
