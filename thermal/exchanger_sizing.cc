@@ -235,7 +235,6 @@ struct Plateau {
   double low = 0;
   double high = 0;
 
-  bool Holds(std::size_t i) const { return found && i >= first && i <= last; }
   // NaN stays NaN.
   double Clamp(double h) const { return h < low ? low : (h > high ? high : h); }
 };
@@ -281,8 +280,13 @@ struct StreamEnds {
   // temperature or at either end of the table: the ends and the breakpoints near them are read
   // by the plateau rules.
   bool narrow = false;
-  Plateau inletPlateau;
-  Plateau outletPlateau;
+  // The points of the plateau each end meets (none when last < first).
+  std::size_t inletFirst = 1, inletLast = 0;
+  std::size_t outletFirst = 1, outletLast = 0;
+
+  bool OnAnEndPlateau(std::size_t i) const {
+    return (i >= inletFirst && i <= inletLast) || (i >= outletFirst && i <= outletLast);
+  }
 };
 
 // The enthalpies at a stream's end temperatures, over those the lookups gave. An end on a plateau
@@ -295,8 +299,12 @@ struct StreamEnds {
 // this code.
 [[gnu::noinline]] void ReadPlateauEnds(const OrderedCurve& curve, double inletT, double outletT,
                                        double duty, double flow, StreamEnds& ends) {
-  ends.inletPlateau = PlateauAt(curve, inletT);
-  ends.outletPlateau = PlateauAt(curve, outletT);
+  const Plateau inletPlateau = PlateauAt(curve, inletT);
+  const Plateau outletPlateau = PlateauAt(curve, outletT);
+  if (inletPlateau.found) ends.inletFirst = inletPlateau.first, ends.inletLast = inletPlateau.last;
+  if (outletPlateau.found) {
+    ends.outletFirst = outletPlateau.first, ends.outletLast = outletPlateau.last;
+  }
   const bool hot = curve.Way() == Direction::kDescending;
   // The forms of the transfer of breakpoints at the exchanger's ends: a cold breakpoint at duty
   // 0 placed on the hot curve lands on the hot outlet's enthalpy, a hot one at the full duty on
@@ -307,13 +315,13 @@ struct StreamEnds {
   const auto fromOutlet = [&](double outlet) {
     return hot ? outlet + (duty * kEnthalpyScale) / flow : outlet - (kEnthalpyScale * duty) / flow;
   };
-  if (ends.inletPlateau.found && ends.outletPlateau.found) {
-    ends.inlet = hot ? ends.inletPlateau.high : ends.inletPlateau.low;
-    ends.outlet = ends.outletPlateau.Clamp(fromInlet(ends.inlet));
-  } else if (ends.inletPlateau.found) {
-    ends.inlet = ends.inletPlateau.Clamp(fromOutlet(ends.outlet));
-  } else if (ends.outletPlateau.found) {
-    ends.outlet = ends.outletPlateau.Clamp(fromInlet(ends.inlet));
+  if (inletPlateau.found && outletPlateau.found) {
+    ends.inlet = hot ? inletPlateau.high : inletPlateau.low;
+    ends.outlet = outletPlateau.Clamp(fromInlet(ends.inlet));
+  } else if (inletPlateau.found) {
+    ends.inlet = inletPlateau.Clamp(fromOutlet(ends.outlet));
+  } else if (outletPlateau.found) {
+    ends.outlet = outletPlateau.Clamp(fromInlet(ends.inlet));
   }
 }
 
@@ -334,8 +342,7 @@ bool StrictlyBetween(double h, double a, double b) { return (h > a && h < b) || 
                                                    const StreamEnds& ends, std::size_t i, double v,
                                                    double inletT, double outletT) {
   const bool nearEnd = std::fabs(v - inletT) <= kWindow || std::fabs(v - outletT) <= kWindow;
-  if (ends.inletPlateau.Holds(i) || ends.outletPlateau.Holds(i) ||
-      (nearEnd && NextToANarrowStep(curve, i))) {
+  if (ends.OnAnEndPlateau(i) || (nearEnd && NextToANarrowStep(curve, i))) {
     return StrictlyBetween(curve.H(i), ends.inlet, ends.outlet);
   }
   return curve.Way() == Direction::kDescending ? IsHotBreakpoint(v, inletT, outletT)
