@@ -308,7 +308,7 @@ TEST(PlateauEnds, ABalanceBeyondThePlateauTakesItsNearerEnd) {
   EXPECT_EQ(Size(less, *heap).coldOutletEnthalpy, 336);
 }
 
-// --- The exchangers as a user tabulates them -------------------------------------------
+// --- A condenser and a boiler as a user tabulates them -----------------------------------------
 
 TEST(PlateauEnds, TheCondenserAndTheBoilerAsTabulated) {
   const auto heap = std::make_unique<ZoneWorkspace>();
