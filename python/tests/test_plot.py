@@ -22,15 +22,15 @@ def test_geometry_of_the_worked_exchanger():
 
 
 def test_the_diagram_draws_the_zones_of_the_library():
-    # A hot point 5e-6 K above the outlet lies within the zone analysis' window of the end:
-    # no zone begins there, and the diagram draws no boundary there either.
+    # A hot point 5e-6 K above the outlet, within the zone analysis' window of the end: the
+    # diagram draws the boundaries the library's zones have there, no other.
     hot = jqproc.Stream([150, 120, 60, 50.000005, 50], [400, 360, 140, 100.000005, 100],
                         flow=1000)
     sized = jqproc.exchanger_area(hot, COLD, duty=300, coefficient=500)
     diagram = jqproc.tq_diagram(hot, COLD, 300)
     assert diagram.zone_boundaries == [z.duty_end for z in sized.zones[:-1]]
-    assert len(diagram.zone_boundaries) == 3
-    assert min(diagram.zone_boundaries) > 1
+    assert [q for q, _ in diagram.hot] == [z.duty_start for z in sized.zones] + [300]
+    assert [t for _, t in diagram.hot] == [z.hot_start for z in sized.zones] + [150]
 
 
 def test_a_pinch_inside_and_a_boiling_plateau():
