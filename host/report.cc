@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <iomanip>
 
 #include "host/print_handler.h"
@@ -43,6 +44,23 @@ std::size_t WidestOutputName(const Case& c) {
   std::size_t width = 0;
   for (std::string_view name : c.procedure->outputs) width = std::max(width, name.size());
   return width;
+}
+
+// A case's own text for the report's one line: control characters (a NUL, a line break) shown
+// as the \u escapes the case file writes them with, never sent to the terminal raw.
+std::string OneLineText(const std::string& text) {
+  std::string shown;
+  for (char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code >= 0x20 && code != 0x7f) {
+      shown += c;
+      continue;
+    }
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\u%04x", code);
+    shown += escape;
+  }
+  return shown;
 }
 
 }  // namespace
@@ -92,7 +110,7 @@ void WriteSensitivityTable(std::ostream& out, const Case& c,
 void WriteCaseHeading(std::ostream& out, const Case& c) {
   out << c.procedure->exportName << ": " << c.procedure->summary << '\n';
   out << "case " << c.source;
-  if (!c.description.empty()) out << ": " << c.description;
+  if (!c.description.empty()) out << ": " << OneLineText(c.description);
   out << '\n';
 }
 

@@ -138,6 +138,21 @@ TEST(TextReport, OutputsCarryTheirUnits) {
   EXPECT_EQ(report["units"], (nlohmann::json{{"exchangerArea", "m2"}, {"totalShells", "1"}}));
 }
 
+TEST(TextReport, ControlCharactersOfTheDescriptionAreShownEscaped) {
+  const HostRun run = RunHost({"-"}, R"({"procedure": "VRK13_TLV_LMTD",
+      "description": "E-101\u0000 hot\tside\nend\u007f", "inputs": {"firstDifference": 1,
+      "secondDifference": 2}})");
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_NE(run.out.find("case standard input: E-101\\u0000 hot\\u0009side\\u000aend\\u007f\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find('\0'), std::string::npos) << "no raw NUL reaches the terminal";
+  // The JSON report keeps the text itself, escaped by JSON's own rules.
+  const nlohmann::json report = RunHostJson({"-"}, R"({"procedure": "VRK13_TLV_LMTD",
+      "description": "a\u0000b", "inputs": {"firstDifference": 1, "secondDifference": 2}})");
+  EXPECT_EQ(report["description"], std::string("a\0b", 3));
+}
+
 TEST(StandardInput, CaseReadFromTheDash) {
   const std::string text = ExampleCase("lmtd.json").dump();
   const nlohmann::json report = RunHostJson({"-"}, text);
