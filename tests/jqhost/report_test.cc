@@ -138,6 +138,25 @@ TEST(TextReport, OutputsCarryTheirUnits) {
   EXPECT_EQ(report["units"], (nlohmann::json{{"exchangerArea", "m2"}, {"totalShells", "1"}}));
 }
 
+// The capital cost's unit follows the law each call asks for: the area law's cost comes in units
+// of 100000 of the currency, the duty law's in the currency itself.
+TEST(TextReport, TheCostCarriesTheUnitOfItsLaw) {
+  const HostRun area = RunHost({ExamplePath("capital_area_law.json")});
+  EXPECT_NE(area.out.find("  capitalCost = 0.24022488072769516 x 100000 currency units\n"),
+            std::string::npos)
+      << area.out;
+  EXPECT_EQ(RunHostJson({ExamplePath("capital_area_law.json")})["units"]["capitalCost"],
+            "x 100000 currency units");
+  const HostRun duty = RunHost({ExamplePath("capital_duty_law.json")});
+  EXPECT_NE(duty.out.find("  capitalCost = 10005 currency units\n"), std::string::npos) << duty.out;
+
+  nlohmann::json chain = ExampleCase("capital_duty_law.json");
+  chain["calls"][1] = {{"callMode", 0}, {"inputs", {{"costLaw", 1}}}};
+  const std::string path = WriteTempFile("two_laws.json", chain.dump());
+  EXPECT_EQ(RunHostJson({path})["units"]["capitalCost"],
+            "x 100000 currency units by the area law, currency units by the duty law");
+}
+
 TEST(TextReport, ControlCharactersOfTheDescriptionAreShownEscaped) {
   const HostRun run = RunHost({"-"}, R"({"procedure": "VRK13_TLV_LMTD",
       "description": "E-101\u0000 hot\tside\nend\u007f", "inputs": {"firstDifference": 1,
