@@ -317,7 +317,7 @@ TEST(BadInputs, NulByteIsRefusedWhereverItStands) {
   for (const std::string& text :
        {document + std::string(1, '\0') + "trailing text", document + std::string(1, '\0'),
         std::string(1, '\0') + document}) {
-    const std::string path = WriteTempFile("nul.json", text);
+    const std::string path = WriteTempFile("with_a_nul_byte.json", text);
     const HostRun run = RunHost({path});
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_EQ(run.out, "");
