@@ -2,7 +2,8 @@
 // 3, 5 and 7; entries 2, 4, 6 and 8 free within the array limit), the design limits, the
 // coefficient source selector, duty, end temperatures, flows and overall coefficient; two outputs.
 // Beyond the harness's checks: a refusal gives NaN outputs, an input the sizing reads that is NaN
-// gives NaN outputs, and totalShells is never below 1 unless NaN.
+// gives NaN outputs, so do a flow of zero or below, a negative duty and a negative coefficient,
+// and totalShells is never below 1 unless NaN.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -63,6 +64,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (undefined && (!std::isnan(area) || !std::isnan(shells))) {
     jqfuzz::Finding("an input the sizing reads is NaN, an output is not");
+  }
+  // No exchanger has a flow of zero or below, a negative duty or a negative coefficient: never a
+  // finite area for one.
+  bool noExchanger =
+      !(call.RealInput(17, 0) > 0) || !(call.RealInput(18, 0) > 0) || call.RealInput(12, 0) < 0;
+  const auto anyNegative = [&](std::size_t slot, JqInteger count) {
+    for (JqInteger e = 0; e < count; ++e) {
+      noExchanger = noExchanger || call.RealInput(slot, static_cast<std::size_t>(e)) < 0;
+    }
+  };
+  if (source == 1) {
+    anyNegative(3, sizes[2]);
+    anyNegative(7, sizes[6]);
+  } else if (source == 2) {
+    anyNegative(19, 1);
+  }
+  if (noExchanger && (!std::isnan(area) || !std::isnan(shells))) {
+    jqfuzz::Finding("a flow, duty or coefficient no exchanger has gave a number");
   }
   return 0;
 }

@@ -147,6 +147,8 @@ bool FuzzedCall::OutputWritten(std::size_t slot) const {
   return !IsSentinel(first_.outputs[element], element);
 }
 
+bool FuzzedCall::WorkWritten() const { return !SameBits(first_.work, given_.work); }
+
 void FuzzedCall::Call(Vrk13Procedure* procedure, std::initializer_list<JqInteger> statuses) {
   Run([procedure](Vectors& v) { jq::host::Invoke(procedure, v); }, statuses);
 }

@@ -67,6 +67,8 @@ class FuzzedCall {
   JqInteger IntegerInput(std::size_t slot) const;
   double Output(std::size_t slot) const;
   bool OutputWritten(std::size_t slot) const;  // no longer its sentinel
+  // Some element of the work vector differs, by its bits, from what the host laid there.
+  bool WorkWritten() const;
 
  private:
   enum class Kind { kReal, kInteger, kText };

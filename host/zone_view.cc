@@ -94,15 +94,13 @@ void WarnCrossedZones(const ZoneView& view, Warnings& warnings) {
   }
 }
 
-// A stream's flow × enthalpy span between its end temperatures / 1000, against the duty.
-void WarnDutyMismatch(const char* stream, const char* flowName, double flow, Direction direction,
-                      const StreamCurve& curve, double inlet, double outlet, double duty,
-                      Warnings& warnings) {
-  // A point no rule covers (a NaN end temperature) gives NaN, and no warning.
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  const double in = InterpolateCurve(direction, curve.temperatures, curve.enthalpies, inlet, nan);
-  const double out = InterpolateCurve(direction, curve.temperatures, curve.enthalpies, outlet, nan);
-  const double span = std::fabs(in - out);
+// A stream's flow × enthalpy span between its end enthalpies / 1000, against the duty. The end
+// enthalpies are the sizing's own: an end on a plateau takes the duty's share of it, and shows a
+// mismatch only where the duty asks for more than the plateau holds.
+void WarnDutyMismatch(const char* stream, const char* flowName, double flow, double inlet,
+                      double outlet, double duty, Warnings& warnings) {
+  // An undefined end enthalpy (a NaN end temperature) gives no warning.
+  const double span = std::fabs(inlet - outlet);
   const double carried = flow * span / 1000;
   if (!(std::fabs(carried - duty) > kDutyTolerance * std::fabs(duty))) return;
   warnings.Add("duty", std::string("heatDuty ") + ShortNumber(duty) + " MJ/h, but " + flowName +
@@ -254,10 +252,10 @@ std::optional<ZoneView> ZoneAnalyst::Analyse(const CaseCall& call) {
   view.pinch = SmallestApproach(view);
 
   WarnCrossedZones(view, warnings);
-  WarnDutyMismatch("hot", "hotFlow", input.hotFlow, Direction::kDescending, input.hot,
-                   input.ends.hotInlet, input.ends.hotOutlet, input.heatDuty, warnings);
-  WarnDutyMismatch("cold", "coldFlow", input.coldFlow, Direction::kAscending, input.cold,
-                   input.ends.coldInlet, input.ends.coldOutlet, input.heatDuty, warnings);
+  WarnDutyMismatch("hot", "hotFlow", input.hotFlow, sizing.hotInletEnthalpy,
+                   sizing.hotOutletEnthalpy, input.heatDuty, warnings);
+  WarnDutyMismatch("cold", "coldFlow", input.coldFlow, sizing.coldInletEnthalpy,
+                   sizing.coldOutletEnthalpy, input.heatDuty, warnings);
   WarnPlateaus("hot curve", "condensing", input.hot, warnings);
   WarnPlateaus("cold curve", "boiling", input.cold, warnings);
   WarnExtrapolatedEnds("the hot curve", input.hot, "hotInletTemperature", input.ends.hotInlet,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <span>
 
@@ -35,6 +36,11 @@ constexpr std::array<const char*, 2> kWorkspaceMessage = {
 constexpr std::array<const char*, 3> kPointLimitMessage = {
     " Number of points is greater than the maximum allowed (20).\\n",
     " Please contact your local customer", " support office for assistance.\\n"};
+// Names the two points by their positions in the host's table (1-based) and their abscissa,
+// as text (AbscissaText).
+constexpr std::array<const char*, 2> kEqualAbscissasMessage = {
+    " Points %d and %d have the same abscissa (%s) in PROCEDURE pSpline.\\n",
+    " No spline can be fitted: please give each point an abscissa of its own.\\n"};
 
 // The points of one call, sorted by abscissa. They live only as long as the call: every call
 // copies and sorts the points it was given.
@@ -43,15 +49,67 @@ struct Knots {
   std::array<double, kKnotCapacity> y;
 };
 
-// Copies the n points (n <= kKnotCapacity) into the knots and sorts them by abscissa.
-void StoreSortedKnots(std::int64_t n, const double* abscissas, const double* ordinates,
-                      Knots& knots) {
+// Copies the n points (n <= kKnotCapacity) into the knots in the host's order.
+void CopyKnots(std::int64_t n, const double* abscissas, const double* ordinates, Knots& knots) {
   for (std::int64_t k = 0; k < n; ++k) {
     knots.x[k] = abscissas[k];
     knots.y[k] = ordinates[k];
   }
+}
+
+// Copies the n points (n <= kKnotCapacity) into the knots and sorts them by abscissa.
+void StoreSortedKnots(std::int64_t n, const double* abscissas, const double* ordinates,
+                      Knots& knots) {
+  CopyKnots(n, abscissas, ordinates, knots);
   SortKnots(std::span<double>(knots.x.data(), static_cast<std::size_t>(n)),
             std::span<double>(knots.y.data(), static_cast<std::size_t>(n)));
+}
+
+// Orders of two neighbouring values, each as one comparison of a pair and, with SSE2, as one of
+// two pairs at once whose lanes are true for the pairs out of that order. A NaN is in no order.
+struct AtMost {  // x[i] <= x[i+1]
+  static bool Holds(double a, double b) { return a <= b; }
+#if defined(__SSE2__)
+  static __m128d Fails(__m128d a, __m128d b) { return _mm_cmpnle_pd(a, b); }
+#endif
+};
+struct Below {  // x[i] < x[i+1]
+  static bool Holds(double a, double b) { return a < b; }
+#if defined(__SSE2__)
+  static __m128d Fails(__m128d a, __m128d b) { return _mm_cmpnlt_pd(a, b); }
+#endif
+};
+
+// Whether every pair (x[i], x[i+1]) of the n values is in the order. The scan does not stop
+// early: values in order are read to the end anyway, and without an exit per pair the
+// comparisons overlap.
+template <class Order>
+bool EveryPairIn(std::int64_t n, const double* x) {
+  bool inOrder = true;
+  std::int64_t i = 0;
+#if defined(__SSE2__)
+  // Two pairs per comparison: (x[i], x[i+1]) against (x[i+1], x[i+2]), both loads inside the n
+  // values, four pairs per step.
+  const auto twoPairs = [x](std::int64_t k) {
+    return Order::Fails(_mm_loadu_pd(x + k), _mm_loadu_pd(x + k + 1));
+  };
+  __m128d outOfOrder = _mm_setzero_pd();
+  for (; i + 4 < n; i += 4) {
+    outOfOrder = _mm_or_pd(outOfOrder, _mm_or_pd(twoPairs(i), twoPairs(i + 2)));
+  }
+  if (i + 2 < n) {
+    outOfOrder = _mm_or_pd(outOfOrder, twoPairs(i));
+    i += 2;
+  }
+  // One pair left: taken with the pair before it, read again, where there is one.
+  if (i + 1 < n && n >= 3) {
+    outOfOrder = _mm_or_pd(outOfOrder, twoPairs(n - 3));
+    i = n - 1;
+  }
+  inOrder = _mm_movemask_pd(outOfOrder) == 0;
+#endif
+  for (; i + 1 < n; ++i) inOrder &= Order::Holds(x[i], x[i + 1]);
+  return inOrder;
 }
 
 // How the n abscissas are ordered, as the bubble sort sees them.
@@ -63,39 +121,37 @@ enum class AbscissaOrder {
 
 // One comparison per pair in the usual case: when every pair has x[i] <= x[i+1] the abscissas
 // ascend and hold no NaN. Only otherwise are the pairs scanned again for a descent, which NaN
-// (comparing false both ways) never counts as. The first scan does not stop early: ascending
-// abscissas are read to the end anyway, and without an exit per pair the comparisons overlap.
+// (comparing false both ways) never counts as.
 AbscissaOrder OrderOf(std::int64_t n, const double* abscissas) {
-  bool ascending = true;
-  std::int64_t i = 0;
-#if defined(__SSE2__)
-  // Two pairs per comparison: (x[i], x[i+1]) against (x[i+1], x[i+2]), both loads inside the n
-  // abscissas, four pairs per step. not-less-or-equal is the negation of x[i] <= x[i+1], true
-  // for a NaN too.
-  const auto twoPairs = [abscissas](std::int64_t k) {
-    return _mm_cmpnle_pd(_mm_loadu_pd(abscissas + k), _mm_loadu_pd(abscissas + k + 1));
-  };
-  __m128d unordered = _mm_setzero_pd();
-  for (; i + 4 < n; i += 4) {
-    unordered = _mm_or_pd(unordered, _mm_or_pd(twoPairs(i), twoPairs(i + 2)));
-  }
-  if (i + 2 < n) {
-    unordered = _mm_or_pd(unordered, twoPairs(i));
-    i += 2;
-  }
-  // One pair left: taken with the pair before it, read again, where there is one.
-  if (i + 1 < n && n >= 3) {
-    unordered = _mm_or_pd(unordered, twoPairs(n - 3));
-    i = n - 1;
-  }
-  ascending = _mm_movemask_pd(unordered) == 0;
-#endif
-  for (; i + 1 < n; ++i) ascending &= abscissas[i] <= abscissas[i + 1];
-  if (ascending) return AbscissaOrder::kAscending;
+  if (EveryPairIn<AtMost>(n, abscissas)) return AbscissaOrder::kAscending;
   for (std::int64_t k = 0; k + 1 < n; ++k) {
     if (abscissas[k] > abscissas[k + 1]) return AbscissaOrder::kDescends;
   }
   return AbscissaOrder::kUnmoved;
+}
+
+// Two points of a fit with the same abscissa: their positions in the host's table (1-based),
+// the earlier first; 0 in both when no two abscissas are equal.
+struct EqualAbscissas {
+  std::int64_t first = 0;
+  std::int64_t second = 0;
+};
+
+// Two of the n abscissas that are equal as doubles (-0 equals +0; a NaN equals nothing), from
+// the sorted knots and the host's table. Sorted, equal abscissas stand side by side unless a
+// NaN, which the sort never moves, stands between them. So when every pair of sorted neighbours
+// strictly ascends, which rules out a NaN too, no two are equal, and a fit through distinct
+// abscissas pays only the comparisons of the pairs. Only otherwise is the host's table
+// searched, for the first point whose abscissa an earlier point already has, paired with the
+// earliest such point.
+EqualAbscissas FindEqualAbscissas(std::int64_t n, const double* sortedX, const double* abscissas) {
+  if (EveryPairIn<Below>(n, sortedX)) return {};
+  for (std::int64_t later = 1; later < n; ++later) {
+    for (std::int64_t earlier = 0; earlier < later; ++earlier) {
+      if (abscissas[earlier] == abscissas[later]) return {earlier + 1, later + 1};
+    }
+  }
+  return {};
 }
 
 using MessageText = std::array<char, kMessageLength>;
@@ -109,6 +165,31 @@ void JoinMessage(std::span<const char* const> pieces, MessageText& messageText) 
     std::memcpy(messageText.data() + used, piece, length);
     used += length;
   }
+}
+
+// Sends a refusal message: the pieces joined into the 255-character text, kind 0, the values at
+// the first three argument addresses for its conversions in order and an integer 0 at the
+// other two.
+void SendRefusal(MessageState& messages, std::span<const char* const> pieces, const void* argument1,
+                 const void* argument2, const void* argument3) {
+  MessageText messageText;
+  JoinMessage(pieces, messageText);
+  SuPrintPadded(messages, &kOrdinaryMessage, messageText.data(), argument1, argument2, argument3,
+                &kNoArgument, &kNoArgument, kMessageLength);
+}
+
+using AbscissaText = std::array<char, 32>;
+
+// The abscissa as "%.15g" writes it (fifteen significant digits give back a value typed with as
+// many or fewer unchanged), formed by the standard library's conversion, which works on
+// integers: the message engine would format a double through the x87 unit under mingw-w64,
+// which no spline call runs.
+AbscissaText AsText(double abscissa) {
+  AbscissaText text{};
+  const std::to_chars_result end = std::to_chars(text.data(), text.data() + text.size() - 1,
+                                                 abscissa, std::chars_format::general, 15);
+  *end.ptr = '\0';
+  return text;
 }
 
 // a * b in two's complement, wrapping instead of overflowing: a host's huge point count gives
@@ -140,26 +221,42 @@ std::int64_t SplineFit(MessageState& messages, const SplinePoints& points, const
                        double* work, std::int64_t workLength) {
   const std::int64_t n = points.count;
   const bool stored = Stored(points);
+  // Abscissas the host gives strictly ascending, as a table usually is, are distinct and in the
+  // order the sort would leave them: they are only copied, and no pair is compared again. The
+  // pairs are compared where the host keeps them: reading two knots at once just after they were
+  // written one by one would wait for the writes.
+  const bool ascending = stored && EveryPairIn<Below>(n, points.abscissas.data());
   Knots sorted;
-  if (stored && n > 0)
-    StoreSortedKnots(n, points.abscissas.data(), points.ordinates.data(), sorted);
+  if (stored && n > 0) {
+    if (ascending) {
+      CopyKnots(n, points.abscissas.data(), points.ordinates.data(), sorted);
+    } else {
+      StoreSortedKnots(n, points.abscissas.data(), points.ordinates.data(), sorted);
+    }
+  }
   const std::int64_t required = WrappingProduct(kWorkPerPoint, n);
-  MessageText messageText;
   if (required > workLength) {
-    JoinMessage(kWorkspaceMessage, messageText);
-    SuPrintPadded(messages, &kOrdinaryMessage, messageText.data(), &workLength, &required,
-                  &kNoArgument, &kNoArgument, &kNoArgument, kMessageLength);
+    SendRefusal(messages, kWorkspaceMessage, &workLength, &required, &kNoArgument);
     return kRefused;
   }
   if (n > kPointLimit) {
-    JoinMessage(kPointLimitMessage, messageText);
-    SuPrintPadded(messages, &kOrdinaryMessage, messageText.data(), &kNoArgument, &kNoArgument,
-                  &kNoArgument, &kNoArgument, &kNoArgument, kMessageLength);
+    SendRefusal(messages, kPointLimitMessage, &kNoArgument, &kNoArgument, &kNoArgument);
     return kRefused;
   }
   // Fewer than two points have no piece to fit, and points the host's tables do not hold were
   // not copied: refused rather than reported as a fit.
   if (n < 2 || !stored) return kRefused;
+  // Two points with one abscissa leave a piece of zero width, which no cubic spans: refused
+  // with a message naming them, rather than a table every evaluation gives NaN from.
+  if (!ascending) {
+    const EqualAbscissas equal = FindEqualAbscissas(n, sorted.x.data(), points.abscissas.data());
+    if (equal.first != 0) {
+      const AbscissaText abscissa =
+          AsText(points.abscissas[static_cast<std::size_t>(equal.first - 1)]);
+      SendRefusal(messages, kEqualAbscissasMessage, &equal.first, &equal.second, abscissa.data());
+      return kRefused;
+    }
+  }
   const std::int64_t methodCode = MethodCode(method);
   KMTH_SPLINE(&n, sorted.y.data(), sorted.x.data(), work, &methodCode);
   return kDone;

@@ -39,9 +39,12 @@ struct SplineValue {
 // kept with its abscissa) and writes its coefficient table to work: piece i of n-1 at
 // work[4(i-1) .. 4(i-1)+3], the cubic in the normalised position t of the piece. The first
 // seven bytes of method select the fit ("Harwell" not-a-knot, "Hermite" shape-preserving,
-// anything else natural). Returns 1, or 4 with nothing written: when 5n exceeds workLength, or
-// else when n > 20, after sending the workspace or the point-limit message to `messages`
-// (kind 0); with no message when n < 2 or the tables do not hold the points.
+// anything else natural). Returns 1, or 4 with nothing written, tested in this order: when 5n
+// exceeds workLength, or else when n > 20, after sending the workspace or the point-limit
+// message to `messages` (kind 0); with no message when n < 2 or the tables do not hold the
+// points; when two abscissas are equal as doubles (-0 and +0 too), after sending a message
+// (kind 0) that names the first point whose abscissa an earlier point has, that earlier point
+// (positions 1-based, in the host's order) and the abscissa.
 std::int64_t SplineFit(MessageState& messages, const SplinePoints& points, const char* method,
                        double* work, std::int64_t workLength);
 

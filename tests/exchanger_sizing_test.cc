@@ -567,26 +567,186 @@ TEST(ExchangerArea, ANaNEndTemperatureLeavesNoStaleTransferPoint) {
   EXPECT_EQ(w.coldList[0].temperature, 60.0);
 }
 
-TEST(ExchangerArea, ZeroFlowsPlaceTransferPointsAtInfinityWithoutTrapping) {
-  const auto heap = std::make_unique<ZoneWorkspace>();
-  ZoneWorkspace& w = *heap;
-  Exchanger noHotFlow;
-  noHotFlow.hotFlow = 0;
-  const Sizing hot = noHotFlow.Run(w);
-  ASSERT_EQ(hot.outcome, SizingOutcome::kSized);
-  // The cold breakpoint at duty 225 lands infinitely far down the hot curve.
-  EXPECT_EQ(w.hotList[1].temperature, -kInf);
-  EXPECT_FALSE(std::isnan(hot.exchangerArea));
+// --- Input that describes no exchanger, signed zeros, zones without duty ---------------------
 
-  Exchanger noColdFlow;
-  noColdFlow.coldFlow = 0;
-  const Sizing cold = noColdFlow.Run(w);
-  ASSERT_EQ(cold.outcome, SizingOutcome::kSized);
-  // Both hot breakpoints (duties 40 and 260) land infinitely far up the cold curve, on either
-  // side of the cold breakpoint at 225.
-  ExpectList(Column(w.coldList, &BreakpointPosition::temperature), {kInf, 60.0, kInf}, 0,
-             "cold temperature");
-  EXPECT_FALSE(std::isnan(cold.exchangerArea));
+TEST(ExchangerArea, InputNoExchangerHasGivesNaNOutputs) {
+  struct Case {
+    const char* what;
+    void (*spoil)(Exchanger&);
+  };
+  const Case cases[] = {
+      // Each gave a finite area: 1.54e7 and 2.1e7 m² for zero flows, 1.79 and 1.26e-05 for the
+      // flows of -0, 3.82 for a negative hot flow, the floor 1.26e-05 for a negative duty.
+      {"hot flow 0", [](Exchanger& e) { e.hotFlow = 0; }},
+      {"hot flow -0", [](Exchanger& e) { e.hotFlow = -0.0; }},
+      {"hot flow negative", [](Exchanger& e) { e.hotFlow = -1000; }},
+      {"cold flow 0", [](Exchanger& e) { e.coldFlow = 0; }},
+      {"cold flow -0", [](Exchanger& e) { e.coldFlow = -0.0; }},
+      {"cold flow negative", [](Exchanger& e) { e.coldFlow = -1e-300; }},
+      {"negative duty", [](Exchanger& e) { e.heatDuty = -300; }},
+      {"negative overall coefficient", [](Exchanger& e) { e.overallCoefficient = -500; }},
+      // Under the band tables any negative entry, looked up or not.
+      {"all band coefficients negative",
+       [](Exchanger& e) {
+         e.coefficientSource = kCoefficientsFromBands;
+         for (double& u : e.hotCoefficient) u = -u;
+         for (double& u : e.coldCoefficient) u = -u;
+       }},
+      {"a band coefficient no zone looks up negative",
+       [](Exchanger& e) {
+         e.coefficientSource = kCoefficientsFromBands;
+         e.hotBandTemperature = {300, 200, 100, 0};
+         e.hotCoefficient = {-1000, 1000, 800, 600};
+         e.hotBandCount = 4;
+       }},
+  };
+  for (const Case& c : cases) {
+    Exchanger e;
+    c.spoil(e);
+    const auto heap = std::make_unique<ZoneWorkspace>();
+    const Sizing s = e.Run(*heap);
+    ASSERT_EQ(s.outcome, SizingOutcome::kSized) << c.what;
+    EXPECT_TRUE(std::isnan(s.exchangerArea)) << c.what << ": " << s.exchangerArea;
+    EXPECT_TRUE(std::isnan(s.totalShells)) << c.what << ": " << s.totalShells;
+  }
+  // The zone coefficients a band sizing with negative coefficients left are no exchanger's
+  // either when another source reuses them.
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  Exchanger negative;
+  negative.coefficientSource = kCoefficientsFromBands;
+  negative.coldCoefficient = {-400, -500, -600};
+  ASSERT_TRUE(std::isnan(negative.Run(*heap).exchangerArea));
+  Exchanger reuse;
+  reuse.coefficientSource = 3;
+  EXPECT_TRUE(std::isnan(reuse.Run(*heap).exchangerArea));
+}
+
+TEST(ExchangerArea, ASignedZeroIsZero) {
+  struct Case {
+    const char* what;
+    void (*set)(Exchanger&, double zero);
+  };
+  const Case cases[] = {
+      {"duty", [](Exchanger& e, double zero) { e.heatDuty = zero; }},
+      {"overall coefficient", [](Exchanger& e, double zero) { e.overallCoefficient = zero; }},
+      {"band coefficients",
+       [](Exchanger& e, double zero) {
+         e.coefficientSource = kCoefficientsFromBands;
+         for (double& u : e.hotCoefficient) u = zero;
+         for (double& u : e.coldCoefficient) u = zero;
+       }},
+      {"one cold band coefficient",
+       [](Exchanger& e, double zero) {
+         e.coefficientSource = kCoefficientsFromBands;
+         e.coldCoefficient[0] = zero;
+       }},
+  };
+  for (const Case& c : cases) {
+    Exchanger positive, negative;
+    c.set(positive, 0.0);
+    c.set(negative, -0.0);
+    const auto heap = std::make_unique<ZoneWorkspace>();
+    const Sizing p = positive.Run(*heap);
+    const Sizing n = negative.Run(*heap);
+    EXPECT_FALSE(std::isnan(p.exchangerArea)) << c.what;
+    EXPECT_TRUE(SameBits(p.exchangerArea, n.exchangerArea))
+        << c.what << ": " << p.exchangerArea << " and " << n.exchangerArea;
+    EXPECT_TRUE(SameBits(p.totalShells, n.totalShells)) << c.what;
+  }
+  // A zero coefficient needs an infinite area; -0 gave the summed-area floor, 1.26e-05 m².
+  Exchanger e;
+  e.overallCoefficient = -0.0;
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  EXPECT_EQ(e.Run(*heap).exchangerArea, kInf);
+}
+
+TEST(ExchangerArea, AZoneWithoutDutyAddsNoAreaWhateverItsCoefficient) {
+  // A repeated table row and a hot and a cold breakpoint at one duty each give a zone of zero
+  // duty, where a zero coefficient made 0 / 0 and the area NaN.
+  Exchanger repeated;
+  repeated.hotTemperature = {150, 120, 120, 60, 50};
+  repeated.hotEnthalpy = {400, 360, 360, 140, 100};
+  repeated.hotCount = 5;
+  Exchanger tie = Exchanger::Straight();
+  tie.hotTemperature = {150, 100, 50};
+  tie.hotEnthalpy = {300, 200, 100};
+  tie.coldTemperature = {20, 70, 120};
+  tie.coldEnthalpy = {0, 100, 200};
+  tie.hotCount = tie.coldCount = 3;
+  for (Exchanger e : {repeated, tie}) {
+    const auto heap = std::make_unique<ZoneWorkspace>();
+    e.overallCoefficient = 0;
+    const Sizing given = e.Run(*heap);
+    ASSERT_TRUE(std::any_of(given.zones.begin(), given.zones.end(),
+                            [](const Zone& z) { return z.duty == 0; }));
+    EXPECT_EQ(given.exchangerArea, kInf);
+    EXPECT_EQ(given.totalShells, kInf);
+    for (const Zone& z : given.zones) {
+      if (z.duty == 0) {
+        EXPECT_EQ(z.area, 0.0);
+      }
+    }
+    e.coefficientSource = kCoefficientsFromBands;
+    e.hotCoefficient = {0, 0, 0};
+    const Sizing bands = e.Run(*heap);
+    EXPECT_EQ(bands.exchangerArea, kInf);
+  }
+  // No duty at all: no zone needs area, whatever the coefficient.
+  Exchanger none;
+  none.heatDuty = 0;
+  none.overallCoefficient = 0;
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  const Sizing s = none.Run(*heap);
+  EXPECT_EQ(s.summedArea, 1e-05);
+}
+
+// A curve given the other way round, hot rising or cold falling from its first point to its
+// last, is the same curve: every zone and both results keep their bits.
+TEST(ExchangerArea, ACurveGivenTheOtherWayRoundSizesAsInOrder) {
+  const auto reversed = [](std::vector<double> v) {
+    std::reverse(v.begin(), v.end());
+    return v;
+  };
+  Exchanger large = Exchanger::Straight();  // long enough for the bisecting lookups
+  large.hotTemperature = {150, 140, 131, 120, 112, 100, 90, 81, 70, 60, 50};
+  large.hotEnthalpy = {300, 281, 262, 240, 226, 200, 181, 160, 141, 119, 100};
+  large.coldTemperature = {20, 33, 41, 52, 60, 75, 80, 97, 104, 113, 120};
+  large.coldEnthalpy = {0, 24, 43, 61, 80, 111, 118, 155, 170, 184, 200};
+  large.hotCount = large.coldCount = 11;
+  Exchanger bands;
+  bands.coefficientSource = kCoefficientsFromBands;
+  for (const Exchanger& inOrder : {Exchanger(), bands, large}) {
+    for (int which = 1; which <= 3; ++which) {
+      Exchanger other = inOrder;
+      if (which & 1) {
+        other.hotTemperature = reversed(inOrder.hotTemperature);
+        other.hotEnthalpy = reversed(inOrder.hotEnthalpy);
+      }
+      if (which & 2) {
+        other.coldTemperature = reversed(inOrder.coldTemperature);
+        other.coldEnthalpy = reversed(inOrder.coldEnthalpy);
+      }
+      const auto heapA = std::make_unique<ZoneWorkspace>();
+      const auto heapB = std::make_unique<ZoneWorkspace>();
+      const Sizing a = inOrder.Run(*heapA);
+      const Sizing b = other.Run(*heapB);
+      EXPECT_TRUE(SameBits(a.exchangerArea, b.exchangerArea))
+          << which << ": " << a.exchangerArea << " and " << b.exchangerArea;
+      EXPECT_TRUE(SameBits(a.totalShells, b.totalShells)) << which;
+      ASSERT_EQ(a.zones.size(), b.zones.size()) << which;
+      for (std::size_t z = 0; z < a.zones.size(); ++z) {
+        EXPECT_EQ(std::memcmp(&a.zones[z], &b.zones[z], sizeof(Zone)), 0)
+            << which << ", zone " << z + 1;
+      }
+    }
+  }
+  // The worked exchanger with its hot curve rising gave 2.805 m², with its cold curve falling
+  // 6.41 m², instead of 5.548.
+  Exchanger hotRising;
+  hotRising.hotTemperature = reversed(hotRising.hotTemperature);
+  hotRising.hotEnthalpy = reversed(hotRising.hotEnthalpy);
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  EXPECT_NEAR(hotRising.Run(*heap).exchangerArea, 5.548088357235367, 1e-12);
 }
 
 // --- Large curves against the zone analysis on ample storage -----------------------------------

@@ -491,13 +491,26 @@ TEST(SplineProcedure, ADescendingPairIsFoundAtEveryPosition) {
   }
 }
 
-TEST(SplineProcedure, EqualAbscissasKeepTheirGivenOrder) {
-  // Sorted: x = (0, 1, 1) with y = (0, 5, 7); c0 of each piece is its first ordinate. The tie
-  // is compared once only, so a sort that swapped equal abscissas would leave y = (0, 7, 5).
-  SplineCall call({1.0, 0.0, 1.0}, {5.0, 0.0, 7.0}, {});
-  const std::vector<double> table = BodyFit(call);
-  EXPECT_EQ(table[0], 0.0);
-  EXPECT_EQ(table[4], 5.0);
+// A NaN equals no abscissa, itself included, so NaN abscissas alone do not refuse a fit: it is
+// served as before, KMTH_SPLINE given the points in the order the sort leaves them (a NaN never
+// moves), NaN then filling the table as the fit meets it.
+TEST(SplineProcedure, NaNAbscissasWithoutEqualOnesAreFittedAsBefore) {
+  struct NaNCase {
+    std::vector<double> x, y;              // as the host gives them
+    std::vector<double> sortedX, sortedY;  // as the sort leaves them
+  };
+  const NaNCase cases[] = {
+      {{0.0, kNaN, kNaN, 3.0},
+       {1.0, 2.0, -1.0, 4.0},
+       {0.0, kNaN, kNaN, 3.0},
+       {1.0, 2.0, -1.0, 4.0}},
+      // the NaN keeps 2 from being compared with 0.5 and 1; the two after it are swapped
+      {{2.0, kNaN, 1.0, 0.5}, {1.0, 2.0, -1.0, 4.0}, {2.0, kNaN, 0.5, 1.0}, {1.0, 2.0, 4.0, -1.0}},
+  };
+  for (const NaNCase& c : cases) {
+    SplineCall call(c.x, c.y, {});
+    EXPECT_TRUE(SameBits(BodyFit(call), DirectFit(c.sortedX, c.sortedY, KMTH_NATURAL)));
+  }
 }
 
 struct KeywordCase {
@@ -704,6 +717,126 @@ INSTANTIATE_TEST_SUITE_P(
         FitRefusalCase{"FortyPointsShortWork", 40, 199, WorkspaceLines("199", "200")},
         FitRefusalCase{"FortyPoints", 40, 200, kPointLimitLines}),
     jqtest::OwnName());
+
+// Fits through two equal abscissas: refused with the message naming the two points, whatever
+// the method, after the work-length and point-limit tests.
+struct EqualAbscissasCase {
+  const char* name;
+  std::vector<double> x;
+  std::vector<std::string> lines;
+  std::int64_t workLength = 0;  // 0: 5n, enough
+};
+
+void PrintTo(const EqualAbscissasCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<std::string> EqualAbscissasLines(const char* first, const char* second,
+                                             const char* abscissa) {
+  return {std::string(" Points ") + first + " and " + second + " have the same abscissa (" +
+              abscissa + ") in PROCEDURE pSpline.",
+          " No spline can be fitted: please give each point an abscissa of its own."};
+}
+
+// 0, 1, ..., n - 1 with the last point's abscissa replaced.
+std::vector<double> CountingAbscissas(int n, double last) {
+  std::vector<double> x;
+  for (int k = 0; k + 1 < n; ++k) x.push_back(k);
+  x.push_back(last);
+  return x;
+}
+
+class SplineEqualAbscissasTest : public ::testing::TestWithParam<EqualAbscissasCase> {};
+
+TEST_P(SplineEqualAbscissasTest, RefusesTheFitNamingThePoints) {
+  const EqualAbscissasCase& c = GetParam();
+  for (const char* keyword : {"Harwell ", "Hermite ", "Natural "}) {
+    SCOPED_TRACE(keyword);
+    std::vector<double> y;
+    for (std::size_t k = 0; k < c.x.size(); ++k) y.push_back(static_cast<double>(k * k));
+    SplineCall call(c.x, y, std::vector<double>(5 * c.x.size() + 5, kUnwritten));
+    call.workLength = c.workLength != 0 ? c.workLength : static_cast<std::int64_t>(5 * c.x.size());
+    std::memcpy(call.method, keyword, 8);
+    call.xEval = 0.5;
+    jqtest::RecordingPrintHandler handler;
+    call.messages.printHandler = &handler;
+    call.Run(1);
+    EXPECT_EQ(call.status, 4);
+    EXPECT_EQ(call.yEval, kUnwritten);
+    EXPECT_TRUE(call.DerivativesUntouched());
+    EXPECT_EQ(call.work, std::vector<double>(5 * c.x.size() + 5, kUnwritten));
+    EXPECT_EQ(handler.lines, c.lines);
+    EXPECT_EQ(handler.kinds, std::vector<std::int32_t>{0});
+    EXPECT_EQ(handler.calls, "LLE");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fits, SplineEqualAbscissasTest,
+    ::testing::Values(
+        EqualAbscissasCase{
+            "NeighboursInTheHostsOrder", {0, 1, 1, 2, 3}, EqualAbscissasLines("2", "3", "1")},
+        EqualAbscissasCase{"FirstAndLastOfTwenty", CountingAbscissas(20, 0.0),
+                           EqualAbscissasLines("1", "20", "0")},
+        EqualAbscissasCase{"LastTwoOfTwenty", CountingAbscissas(20, 18.0),
+                           EqualAbscissasLines("19", "20", "18")},
+        EqualAbscissasCase{"TwoPoints", {2.5, 2.5}, EqualAbscissasLines("1", "2", "2.5")},
+        // sorted, the pair stands elsewhere: the positions are those of the host's table
+        EqualAbscissasCase{"Descending", {4, 3, 1, 3}, EqualAbscissasLines("2", "4", "3")},
+        // the first point whose abscissa an earlier one has is the fourth; the pair 1 and 5
+        // comes later in the host's order
+        EqualAbscissasCase{
+            "TheFirstRepeatIsNamed", {5, 2, 7, 2, 5}, EqualAbscissasLines("2", "4", "2")},
+        EqualAbscissasCase{"ThreeEqual", {1, 8, 8, 8}, EqualAbscissasLines("2", "3", "8")},
+        // -0 equals +0; the value is written as the earlier point holds it
+        EqualAbscissasCase{"SignedZeros", {-0.0, 1.0, 0.0}, EqualAbscissasLines("1", "3", "-0")},
+        EqualAbscissasCase{
+            "SignedZerosTheOtherWay", {0.0, -1.0, -0.0}, EqualAbscissasLines("1", "3", "0")},
+        // a NaN, which the sort never moves, between the two keeps them apart in the sorted knots
+        EqualAbscissasCase{"NaNBetween", {1.0, kNaN, 1.0}, EqualAbscissasLines("1", "3", "1")},
+        EqualAbscissasCase{
+            "NaNsAround", {kNaN, 3.0, kNaN, 0.0, kNaN, 3.0}, EqualAbscissasLines("2", "6", "3")},
+        EqualAbscissasCase{"Infinities", {kInf, 0.0, kInf}, EqualAbscissasLines("1", "3", "inf")},
+        // fifteen significant digits: the value as it was typed
+        EqualAbscissasCase{"FifteenDigits",
+                           {0.1, 123456.789012345, 0.3, 123456.789012345},
+                           EqualAbscissasLines("2", "4", "123456.789012345")},
+        EqualAbscissasCase{"Tiny", {1e-300, 0.0, 1e-300}, EqualAbscissasLines("1", "3", "1e-300")},
+        // the work length is tested first, then the point limit
+        EqualAbscissasCase{"WorkTooShort", {0, 1, 1}, WorkspaceLines("14", "15"), 14},
+        EqualAbscissasCase{"TwentyOnePoints", CountingAbscissas(21, 0.0), kPointLimitLines}),
+    jqtest::OwnName());
+
+// The pairs of sorted neighbours are compared two at a time: an equal pair is found at every
+// position of every number of points, and with the pair one ulp apart the fit is made.
+TEST(SplineProcedure, EqualNeighboursAreFoundAtEveryPosition) {
+  for (int n = 2; n <= 20; ++n) {
+    for (int k = 0; k + 1 < n; ++k) {
+      SCOPED_TRACE(::testing::Message() << "n " << n << ", pair " << k);
+      std::vector<double> x;
+      for (int i = 0; i < n; ++i) x.push_back(i);
+      x[k + 1] = x[k];
+      jqtest::RecordingPrintHandler handler;
+      SplineCall refused(x, std::vector<double>(x.size(), 1.0), std::vector<double>(5 * n, 0.0));
+      refused.messages.printHandler = &handler;
+      refused.Run(1);
+      EXPECT_EQ(refused.status, 4);
+      const std::string first = std::to_string(k + 1), second = std::to_string(k + 2);
+      EXPECT_EQ(handler.lines,
+                EqualAbscissasLines(first.c_str(), second.c_str(), std::to_string(k).c_str()));
+      x[k + 1] = std::nextafter(x[k], 1e9);
+      SplineCall fitted(x, std::vector<double>(x.size(), 1.0), std::vector<double>(5 * n, 0.0));
+      fitted.Run(1);
+      EXPECT_EQ(fitted.status, 1);
+    }
+  }
+}
+
+// Abscissas one ulp apart are distinct: fitted, not refused.
+TEST(SplineProcedure, AbscissasOneUlpApartAreFitted) {
+  const std::vector<double> x = {0.0, 1.0, std::nextafter(1.0, 2.0), 2.0};
+  const std::vector<double> y = {0.0, 1.0, 1.0, 3.0};
+  SplineCall call(x, y, {});
+  EXPECT_TRUE(SameBits(BodyFit(call), DirectFit(x, y, KMTH_NATURAL)));
+}
 
 TEST(SplineProcedure, FitOfTwentyPointsInExactlyFiveTimesTwentyIsServed) {
   std::vector<double> x(20), y(20);

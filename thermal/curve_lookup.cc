@@ -9,6 +9,18 @@ namespace {
 
 constexpr double kEps = kLookupTolerance;
 
+// Entry i of a table's array, in the table's order: the array as it is, or read from its last
+// element back, for a table whose arrays hold it the other way round.
+struct InOrder {
+  const double* first;
+  double operator[](std::size_t i) const { return first[i]; }
+};
+
+struct Reversed {
+  const double* last;
+  double operator[](std::size_t i) const { return *(last - i); }
+};
+
 // Whether the segment from `low` = s(i) to `high` = s(i+1) holds the point a. The comparisons
 // stay strict and in this form, which fixes the segment of every point they hold; a point
 // exactly ε from an entry is held by none of them and takes the position rule below.
@@ -24,8 +36,8 @@ constexpr std::size_t kNoSegment = static_cast<std::size_t>(-1);
 // Index (0-based) of the last segment holding a, or kNoSegment. Scanning from the last segment
 // down and stopping at the first hit yields the same segment as a full forward scan where the last
 // holding segment wins.
-std::size_t ScanForLastHoldingSegment(bool ascending, std::span<const double> s, std::size_t n,
-                                      double a) {
+template <class Values>
+std::size_t ScanForLastHoldingSegment(bool ascending, Values s, std::size_t n, double a) {
   for (std::size_t i = n - 1; i-- > 0;) {
     if (SegmentHolds(ascending, a, s[i], s[i + 1])) return i;
   }
@@ -35,17 +47,17 @@ std::size_t ScanForLastHoldingSegment(bool ascending, std::span<const double> s,
 // The number of leading entries of s(1..n) that pass `inRun`, where those that pass form a leading
 // run. Bisection whose steps depend only on n, the entry tested choosing the next half without a
 // branch: a mispredicted branch per step would cost more than the steps on a short table.
-template <class InRun>
-std::size_t LeadingRun(const double* s, std::size_t n, InRun inRun) {
+template <class Values, class InRun>
+std::size_t LeadingRun(Values s, std::size_t n, InRun inRun) {
   if (n == 0) return 0;
-  const double* base = s;
+  std::size_t base = 0;
   std::size_t length = n;
   while (length > 1) {
     const std::size_t half = length / 2;
-    base += inRun(base[half]) ? half : 0;
+    base += inRun(s[base + half]) ? half : 0;
     length -= half;
   }
-  return static_cast<std::size_t>(base - s) + (inRun(*base) ? 1 : 0);
+  return base + (inRun(s[base]) ? 1 : 0);
 }
 
 // The same segment in a strictly monotone table, without testing the segments far from a.
@@ -55,11 +67,11 @@ std::size_t LeadingRun(const double* s, std::size_t n, InRun inRun) {
 // passes only where s(i+1) > a, as fl(s(i+1) − ε) <= s(i+1): below the first segment that fails
 // that, no segment holds a. Descending mirrors this: s(i) >= fl(a − ε) and s(i+1) < a. The
 // segments between are tested as the scan tests them, from the last.
-std::size_t BisectForLastHoldingSegment(bool ascending, std::span<const double> s, std::size_t n,
-                                        double a) {
+template <class Values>
+std::size_t BisectForLastHoldingSegment(bool ascending, Values s, std::size_t n, double a) {
   if (n < 2 || std::isnan(a)) return kNoSegment;
   const double bound = ascending ? a + kEps : a - kEps;
-  const std::size_t starts = LeadingRun(s.data(), n, [ascending, bound](double entry) {
+  const std::size_t starts = LeadingRun(s, n, [ascending, bound](double entry) {
     return ascending ? entry <= bound : entry >= bound;
   });
   if (starts == 0) return kNoSegment;
@@ -76,15 +88,15 @@ std::size_t BisectForLastHoldingSegment(bool ascending, std::span<const double> 
 // (exactly ε from it, or between s(i) ± ε and its rounded bound), and the segment they take is
 // the one that holds their neighbours on one side, so the value stays continuous; a NaN point,
 // or a segment with a NaN end, gives nothing.
-std::size_t PositionSegment(const LookupTable& table, std::size_t n, double a) {
+template <class Values>
+std::size_t PositionSegment(const LookupTable& table, Values s, std::size_t n, double a) {
   if (std::isnan(a)) return kNoSegment;
   const bool ascending = table.direction == Direction::kAscending;
-  const std::span<const double> s = table.searched;
   std::size_t found = 0;
   if (table.bisect) {
     // The entries on the near side of a are a leading run; the last of them from s(2) to s(n−1).
     const std::size_t run = LeadingRun(
-        s.data(), n, [ascending, a](double entry) { return ascending ? entry <= a : entry >= a; });
+        s, n, [ascending, a](double entry) { return ascending ? entry <= a : entry >= a; });
     if (run >= 2) found = std::min(run - 1, n - 2);
   } else {
     for (std::size_t i = 1; i + 1 < n; ++i) {
@@ -97,17 +109,19 @@ std::size_t PositionSegment(const LookupTable& table, std::size_t n, double a) {
 }
 
 // The segment of the segment rule, or the position rule's where the tolerances leave a gap.
-std::size_t HoldingSegment(const LookupTable& table, std::size_t n, double a) {
+template <class Values>
+std::size_t HoldingSegment(const LookupTable& table, Values s, std::size_t n, double a) {
   const bool ascending = table.direction == Direction::kAscending;
-  const std::size_t i = table.bisect ? BisectForLastHoldingSegment(ascending, table.searched, n, a)
-                                     : ScanForLastHoldingSegment(ascending, table.searched, n, a);
-  return i != kNoSegment ? i : PositionSegment(table, n, a);
+  const std::size_t i = table.bisect ? BisectForLastHoldingSegment(ascending, s, n, a)
+                                     : ScanForLastHoldingSegment(ascending, s, n, a);
+  return i != kNoSegment ? i : PositionSegment(table, s, n, a);
 }
 
 // Which end segment the end rule of the interpolations extrapolates.
 enum class EndSegment { kNone, kFirst, kLast };
 
-EndSegment InterpolationEnd(bool ascending, std::span<const double> s, std::size_t n, double a) {
+template <class Values>
+EndSegment InterpolationEnd(bool ascending, Values s, std::size_t n, double a) {
   if (ascending) {
     if (a > s[n - 1] - kEps) return EndSegment::kLast;
     if (a < s[0] - kEps) return EndSegment::kFirst;
@@ -122,25 +136,27 @@ std::size_t Entries(std::span<const double> searched, std::span<const double> re
   return std::min(searched.size(), result.size());
 }
 
-}  // namespace
+// A table's two arrays, read in the table's order.
+template <class Values>
+struct Arrays {
+  Values s;
+  Values r;
+};
 
-LookupTable PrepareLookup(Direction direction, std::span<const double> searched,
-                          std::span<const double> result) {
-  const std::size_t n = Entries(searched, result);
-  const bool ascending = direction == Direction::kAscending;
-  bool bisect = n >= kBisectionMinimum;
-  for (std::size_t i = 0; i + 1 < n && bisect; ++i) {
-    bisect = ascending ? searched[i] < searched[i + 1] : searched[i] > searched[i + 1];
-  }
-  return {.direction = direction, .searched = searched, .result = result, .bisect = bisect};
+Arrays<InOrder> InTableOrder(const LookupTable& table) {
+  return {{table.searched.data()}, {table.result.data()}};
 }
 
-double InterpolateCurve(const LookupTable& table, double a, double otherwise) {
-  const std::size_t n = Entries(table.searched, table.result);
-  if (n < 2) return otherwise;
+Arrays<Reversed> InReversedOrder(const LookupTable& table, std::size_t n) {
+  return {{table.searched.data() + (n - 1)}, {table.result.data() + (n - 1)}};
+}
+
+template <class Values>
+double Interpolate(const LookupTable& table, Arrays<Values> arrays, std::size_t n, double a,
+                   double otherwise) {
   const bool ascending = table.direction == Direction::kAscending;
-  const std::span<const double> r = table.result;
-  const std::span<const double> s = table.searched;
+  const Values r = arrays.r;
+  const Values s = arrays.s;
   switch (InterpolationEnd(ascending, s, n, a)) {
     case EndSegment::kLast: {
       const std::size_t m = n - 1;
@@ -153,18 +169,18 @@ double InterpolateCurve(const LookupTable& table, double a, double otherwise) {
     case EndSegment::kNone:
       break;
   }
-  const std::size_t i = HoldingSegment(table, n, a);
+  const std::size_t i = HoldingSegment(table, s, n, a);
   if (i == kNoSegment) return otherwise;
   // value = r(i) + (a − s(i)) × ((r(i+1) − r(i)) / (s(i+1) − s(i)))
   return r[i] + (a - s[i]) * ((r[i + 1] - r[i]) / (s[i + 1] - s[i]));
 }
 
-double InvertCurve(const LookupTable& table, double a, double otherwise) {
-  const std::size_t n = Entries(table.searched, table.result);
-  if (n < 2) return otherwise;
+template <class Values>
+double Invert(const LookupTable& table, Arrays<Values> arrays, std::size_t n, double a,
+              double otherwise) {
   const bool ascending = table.direction == Direction::kAscending;
-  const std::span<const double> r = table.result;
-  const std::span<const double> s = table.searched;
+  const Values r = arrays.r;
+  const Values s = arrays.s;
   // Divided by the inverse slope, not multiplied by the slope: the two forms agree only to
   // rounding, and every transferred breakpoint temperature carries this form's last bits.
   switch (InterpolationEnd(ascending, s, n, a)) {
@@ -179,10 +195,44 @@ double InvertCurve(const LookupTable& table, double a, double otherwise) {
     case EndSegment::kNone:
       break;
   }
-  const std::size_t i = HoldingSegment(table, n, a);
+  const std::size_t i = HoldingSegment(table, s, n, a);
   if (i == kNoSegment) return otherwise;
   // value = r(i) + (a − s(i)) / ((s(i+1) − s(i)) / (r(i+1) − r(i)))
   return r[i] + (a - s[i]) / ((s[i + 1] - s[i]) / (r[i + 1] - r[i]));
+}
+
+}  // namespace
+
+LookupTable PrepareLookup(Direction direction, std::span<const double> searched,
+                          std::span<const double> result, bool reversed) {
+  const std::size_t n = Entries(searched, result);
+  const bool ascending = direction == Direction::kAscending;
+  // Read the other way round, a table runs in its direction where its arrays run against it.
+  bool bisect = n >= kBisectionMinimum;
+  if (ascending != reversed) {
+    for (std::size_t i = 0; i + 1 < n && bisect; ++i) bisect = searched[i] < searched[i + 1];
+  } else {
+    for (std::size_t i = 0; i + 1 < n && bisect; ++i) bisect = searched[i] > searched[i + 1];
+  }
+  return {.direction = direction,
+          .searched = searched,
+          .result = result,
+          .bisect = bisect,
+          .reversed = reversed && n > 0};
+}
+
+double InterpolateCurve(const LookupTable& table, double a, double otherwise) {
+  const std::size_t n = Entries(table.searched, table.result);
+  if (n < 2) return otherwise;
+  if (table.reversed) return Interpolate(table, InReversedOrder(table, n), n, a, otherwise);
+  return Interpolate(table, InTableOrder(table), n, a, otherwise);
+}
+
+double InvertCurve(const LookupTable& table, double a, double otherwise) {
+  const std::size_t n = Entries(table.searched, table.result);
+  if (n < 2) return otherwise;
+  if (table.reversed) return Invert(table, InReversedOrder(table, n), n, a, otherwise);
+  return Invert(table, InTableOrder(table), n, a, otherwise);
 }
 
 double StepLookup(const LookupTable& table, double a, double otherwise) {
@@ -196,7 +246,7 @@ double StepLookup(const LookupTable& table, double a, double otherwise) {
   if (ascending ? a > s[m] - kEps : a < s[m] + kEps) return r[m];
   if (ascending ? a < s[0] - kEps : a > s[0] + kEps) return r[0];
   // n = 1 has no segment: the position rule gives the one band.
-  const std::size_t i = HoldingSegment(table, n, a);
+  const std::size_t i = HoldingSegment(table, InOrder{s.data()}, n, a);
   if (i == kNoSegment) return otherwise;
   return r[i];
 }

@@ -46,10 +46,15 @@ struct LookupTable {
   std::span<const double> searched;
   std::span<const double> result;
   bool bisect = false;  // valid only for a strictly monotone table
+  // The arrays hold the table from its last entry to its first: entry i of the table is element
+  // n − 1 − i of each array, n the number of entries.
+  bool reversed = false;
 };
 
+// `reversed` reads the arrays from their last element back, so that a table given the other way
+// round is looked up exactly as the same table in its own order.
 LookupTable PrepareLookup(Direction direction, std::span<const double> searched,
-                          std::span<const double> result);
+                          std::span<const double> result, bool reversed = false);
 
 // Linear interpolation of r at a, written with the slope of the segment:
 //   value = r(i) + (a − s(i)) × ((r(i+1) − r(i)) / (s(i+1) − s(i))).
@@ -71,7 +76,7 @@ double InvertCurve(Direction direction, std::span<const double> searched,
 double StepLookup(Direction direction, std::span<const double> searched,
                   std::span<const double> result, double a, double otherwise);
 
-// The same three lookups in a prepared table.
+// The same three lookups in a prepared table. StepLookup reads a table in the arrays' order.
 double InterpolateCurve(const LookupTable& table, double a, double otherwise);
 double InvertCurve(const LookupTable& table, double a, double otherwise);
 double StepLookup(const LookupTable& table, double a, double otherwise);

@@ -46,16 +46,6 @@ bool IsColdBreakpoint(double v, double coldInlet, double coldOutlet) {
   return v - coldInlet > kWindow && v - coldOutlet < -kWindow;
 }
 
-std::size_t CountBreakpoints(std::span<const double> temperature, std::size_t count, double inlet,
-                             double outlet, bool hot) {
-  std::size_t found = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const double v = temperature[i];
-    if (hot ? IsHotBreakpoint(v, inlet, outlet) : IsColdBreakpoint(v, inlet, outlet)) ++found;
-  }
-  return found;
-}
-
 // Without an early exit: the whole span is read anyway, and a loop without branches is faster.
 bool AnyNaN(std::span<const double> values) {
   bool any = false;
@@ -63,8 +53,15 @@ bool AnyNaN(std::span<const double> values) {
   return any;
 }
 
-// Whether an input the sizing reads is NaN: a failed property call upstream, which the host must
-// see as NaN rather than as a small finite area.
+// The same, counting a negative value as undefined too.
+bool AnyNaNOrNegative(std::span<const double> values) {
+  bool any = false;
+  for (double v : values) any |= std::isnan(v) || v < 0;
+  return any;
+}
+
+// Whether an input the sizing reads is NaN (a failed property call upstream, which the host must
+// see as NaN rather than as a small finite area) or outside the quantities an exchanger has.
 bool HasUndefinedInput(const SizingInput& input, std::size_t nh, std::size_t nc) {
   const EndTemperatures& e = input.ends;
   const double scalars[] = {
@@ -77,15 +74,19 @@ bool HasUndefinedInput(const SizingInput& input, std::size_t nh, std::size_t nc)
   any |= AnyNaN(input.hot.enthalpies.first(nh));
   any |= AnyNaN(input.cold.temperatures.first(nc));
   any |= AnyNaN(input.cold.enthalpies.first(nc));
+  // No flow carries no duty: a flow of zero or below, a negative duty or a negative coefficient
+  // describe no exchanger, and would otherwise give a small finite area. Signed zeros count as
+  // zero.
+  any |= !(input.hotFlow > 0) || !(input.coldFlow > 0) || input.heatDuty < 0;
   if (input.coefficientSource == kGivenOverallCoefficient) {
-    any |= std::isnan(input.overallCoefficient);
+    any |= std::isnan(input.overallCoefficient) || input.overallCoefficient < 0;
   } else if (input.coefficientSource == kCoefficientsFromBands) {
     const std::size_t hb = Bands(input.hotBands);
     const std::size_t cb = Bands(input.coldBands);
     any |= AnyNaN(input.hotBands.temperatures.first(hb));
-    any |= AnyNaN(input.hotBands.coefficients.first(hb));
+    any |= AnyNaNOrNegative(input.hotBands.coefficients.first(hb));
     any |= AnyNaN(input.coldBands.temperatures.first(cb));
-    any |= AnyNaN(input.coldBands.coefficients.first(cb));
+    any |= AnyNaNOrNegative(input.coldBands.coefficients.first(cb));
   }
   return any;
 }
@@ -152,10 +153,62 @@ struct CurveLookups {
   LookupTable temperature;
 };
 
-CurveLookups PrepareCurve(Direction direction, const StreamCurve& curve) {
-  return {PrepareLookup(direction, curve.temperatures, curve.enthalpies),
-          PrepareLookup(direction, curve.enthalpies, curve.temperatures)};
-}
+// A stream curve read in its documented order, hot descending and cold ascending, whichever way
+// round its arrays hold it: judged by the first and last temperatures, a hot curve that rises or
+// a cold one that falls is read from its last point back, and sizes exactly as the same curve
+// given in order.
+class OrderedCurve {
+ public:
+  // At least two points.
+  OrderedCurve(const StreamCurve& curve, std::size_t n, Direction direction)
+      : temperatures_(curve.temperatures.first(n)),
+        enthalpies_(curve.enthalpies.first(n)),
+        n_(n),
+        direction_(direction),
+        reversed_(direction == Direction::kDescending ? temperatures_[0] < temperatures_[n - 1]
+                                                      : temperatures_[0] > temperatures_[n - 1]) {}
+
+  std::size_t Size() const { return n_; }
+  Direction Way() const { return direction_; }
+  double T(std::size_t i) const { return temperatures_[reversed_ ? n_ - 1 - i : i]; }
+  double H(std::size_t i) const { return enthalpies_[reversed_ ? n_ - 1 - i : i]; }
+
+  CurveLookups Lookups() const {
+    return {PrepareLookup(direction_, temperatures_, enthalpies_, reversed_),
+            PrepareLookup(direction_, enthalpies_, temperatures_, reversed_)};
+  }
+
+  // Whether two neighbouring points lie closer in temperature than the breakpoint window with
+  // different enthalpies: the same in either order, so read as the arrays hold it.
+  bool AnyNarrowStep() const {
+    unsigned any = 0;
+    for (std::size_t i = 0; i + 1 < n_; ++i) {
+      any |= static_cast<unsigned>(std::fabs(temperatures_[i + 1] - temperatures_[i]) < kWindow) &
+             static_cast<unsigned>(enthalpies_[i + 1] != enthalpies_[i]);
+    }
+    return any != 0;
+  }
+
+  // Calls visit(i, temperature, enthalpy) for every point i in the curve's order, indexing the
+  // arrays directly in each of the two orders.
+  template <class Visit>
+  void ForEachPoint(Visit visit) const {
+    const double* t = temperatures_.data();
+    const double* h = enthalpies_.data();
+    if (!reversed_) {
+      for (std::size_t i = 0; i < n_; ++i) visit(i, t[i], h[i]);
+    } else {
+      for (std::size_t i = 0; i < n_; ++i) visit(i, t[n_ - 1 - i], h[n_ - 1 - i]);
+    }
+  }
+
+ private:
+  std::span<const double> temperatures_;
+  std::span<const double> enthalpies_;
+  std::size_t n_;
+  Direction direction_;
+  bool reversed_;
+};
 
 // An undefined point (a NaN end temperature) gets NaN, never a stale value.
 double EnthalpyAt(const CurveLookups& curve, double temperature) {
@@ -164,6 +217,209 @@ double EnthalpyAt(const CurveLookups& curve, double temperature) {
 
 double TemperatureAt(const CurveLookups& curve, double enthalpy) {
   return InvertCurve(curve.temperature, enthalpy, kNaN);
+}
+
+// Whether point i and its successor lie closer in temperature than `width` with different
+// enthalpies: a phase change at one temperature, or a glide too narrow for that width to resolve.
+bool NarrowStep(const OrderedCurve& curve, std::size_t i, double width) {
+  return std::fabs(curve.T(i + 1) - curve.T(i)) < width && curve.H(i + 1) != curve.H(i);
+}
+
+// A plateau: consecutive points first … last, each closer than the lookup tolerance in
+// temperature to the next, over which the enthalpy changes from `low` to `high`. The lookup by
+// temperature cannot tell its points apart.
+struct Plateau {
+  bool found = false;
+  std::size_t first = 0;
+  std::size_t last = 0;
+  double low = 0;
+  double high = 0;
+
+  // NaN stays NaN.
+  double Clamp(double h) const { return h < low ? low : (h > high ? high : h); }
+};
+
+// The plateau an end temperature meets: within the lookup tolerance of one of its points, or
+// beyond the end of a table that ends on it, where the lookup would extrapolate its vertical
+// segment. The first such plateau in table order; none for a NaN temperature.
+Plateau PlateauAt(const OrderedCurve& curve, double t) {
+  const std::size_t n = curve.Size();
+  const bool ascending = curve.Way() == Direction::kAscending;
+  // The lookup's end rules: the last segment first, then the first.
+  const bool beyondLast =
+      ascending ? t > curve.T(n - 1) - kLookupTolerance : t < curve.T(n - 1) + kLookupTolerance;
+  const bool beyondFirst = !beyondLast && (ascending ? t < curve.T(0) - kLookupTolerance
+                                                     : t > curve.T(0) + kLookupTolerance);
+  for (std::size_t i = 0; i + 1 < n;) {
+    if (!(std::fabs(curve.T(i + 1) - curve.T(i)) < kLookupTolerance)) {
+      ++i;
+      continue;
+    }
+    Plateau run{.found = true, .first = i, .last = i + 1, .low = curve.H(i), .high = curve.H(i)};
+    while (run.last + 1 < n &&
+           std::fabs(curve.T(run.last + 1) - curve.T(run.last)) < kLookupTolerance) {
+      ++run.last;
+    }
+    bool meets = (run.first == 0 && beyondFirst) || (run.last == n - 1 && beyondLast);
+    for (std::size_t k = run.first; k <= run.last; ++k) {
+      run.low = std::min(run.low, curve.H(k));
+      run.high = std::max(run.high, curve.H(k));
+      meets |= std::fabs(t - curve.T(k)) < kLookupTolerance;
+    }
+    if (meets && run.high > run.low) return run;
+    i = run.last;
+  }
+  return {};
+}
+
+// A stream's end enthalpies and how its breakpoints are told near its ends.
+struct StreamEnds {
+  double inlet = kNaN;
+  double outlet = kNaN;
+  // A narrow step where it matters, beside a point within the breakpoint window of an end
+  // temperature or at either end of the table: the ends and the breakpoints near them are read
+  // by the plateau rules.
+  bool narrow = false;
+  // The points of the plateau each end meets (none when last < first).
+  std::size_t inletFirst = 1, inletLast = 0;
+  std::size_t outletFirst = 1, outletLast = 0;
+
+  bool OnAnEndPlateau(std::size_t i) const {
+    return (i >= inletFirst && i <= inletLast) || (i >= outletFirst && i <= outletLast);
+  }
+};
+
+// The enthalpies at a stream's end temperatures, over those the lookups gave. An end on a plateau
+// (or beyond a table that ends on one) cannot be read by its temperature, which does not say how
+// much of the stream has changed phase; the duty does: that end takes the enthalpy the duty
+// balance gives from the other end (the two differ by 1000 × heatDuty / flow), held within the
+// plateau's span. With both ends on plateaus the inlet takes the side of its plateau the stream
+// enters from (a hot stream the highest enthalpy, a cold one the lowest) and the outlet follows
+// from the duty. Out of line: most curves have no narrow step, and their sizing should not carry
+// this code.
+[[gnu::noinline]] void ReadPlateauEnds(const OrderedCurve& curve, double inletT, double outletT,
+                                       double duty, double flow, StreamEnds& ends) {
+  const Plateau inletPlateau = PlateauAt(curve, inletT);
+  const Plateau outletPlateau = PlateauAt(curve, outletT);
+  if (inletPlateau.found) ends.inletFirst = inletPlateau.first, ends.inletLast = inletPlateau.last;
+  if (outletPlateau.found) {
+    ends.outletFirst = outletPlateau.first, ends.outletLast = outletPlateau.last;
+  }
+  const bool hot = curve.Way() == Direction::kDescending;
+  // The forms of the transfer of breakpoints at the exchanger's ends: a cold breakpoint at duty
+  // 0 placed on the hot curve lands on the hot outlet's enthalpy, a hot one at the full duty on
+  // the cold outlet's.
+  const auto fromInlet = [&](double inlet) {
+    return hot ? inlet - (duty * kEnthalpyScale) / flow : (kEnthalpyScale * duty) / flow + inlet;
+  };
+  const auto fromOutlet = [&](double outlet) {
+    return hot ? outlet + (duty * kEnthalpyScale) / flow : outlet - (kEnthalpyScale * duty) / flow;
+  };
+  if (inletPlateau.found && outletPlateau.found) {
+    ends.inlet = hot ? inletPlateau.high : inletPlateau.low;
+    ends.outlet = outletPlateau.Clamp(fromInlet(ends.inlet));
+  } else if (inletPlateau.found) {
+    ends.inlet = inletPlateau.Clamp(fromOutlet(ends.outlet));
+  } else if (outletPlateau.found) {
+    ends.outlet = outletPlateau.Clamp(fromInlet(ends.inlet));
+  }
+}
+
+// Whether point i has a neighbour closer than the breakpoint window in temperature with another
+// enthalpy.
+bool NextToANarrowStep(const OrderedCurve& curve, std::size_t i) {
+  return (i > 0 && NarrowStep(curve, i - 1, kWindow)) ||
+         (i + 1 < curve.Size() && NarrowStep(curve, i, kWindow));
+}
+
+bool StrictlyBetween(double h, double a, double b) { return (h > a && h < b) || (h > b && h < a); }
+
+// Whether curve point i, at temperature v, on a curve with a narrow step, is a breakpoint: a
+// point of the plateau an end meets, or of a glide narrower than the window next to an end, which
+// the window cannot tell from its neighbour, when its enthalpy lies strictly between the end
+// enthalpies; any other point by the window.
+[[gnu::noinline]] bool IsBreakpointNearNarrowSteps(const OrderedCurve& curve,
+                                                   const StreamEnds& ends, std::size_t i, double v,
+                                                   double inletT, double outletT) {
+  const bool nearEnd = std::fabs(v - inletT) <= kWindow || std::fabs(v - outletT) <= kWindow;
+  if (ends.OnAnEndPlateau(i) || (nearEnd && NextToANarrowStep(curve, i))) {
+    return StrictlyBetween(curve.H(i), ends.inlet, ends.outlet);
+  }
+  return curve.Way() == Direction::kDescending ? IsHotBreakpoint(v, inletT, outletT)
+                                               : IsColdBreakpoint(v, inletT, outletT);
+}
+
+// Calls take(temperature, enthalpy) for each breakpoint of the curve, in its order: the points
+// strictly inside the window of the end temperatures, and on a curve with a narrow step the
+// points near its ends that IsBreakpointNearNarrowSteps adds or removes.
+template <Direction direction, class Take>
+void ForEachBreakpoint(const OrderedCurve& curve, const StreamEnds& ends, double inletT,
+                       double outletT, Take take) {
+  if (!ends.narrow) [[likely]] {
+    curve.ForEachPoint([&](std::size_t, double v, double h) {
+      if (direction == Direction::kDescending ? IsHotBreakpoint(v, inletT, outletT)
+                                              : IsColdBreakpoint(v, inletT, outletT)) {
+        take(v, h);
+      }
+    });
+    return;
+  }
+  curve.ForEachPoint([&](std::size_t i, double v, double h) {
+    if (IsBreakpointNearNarrowSteps(curve, ends, i, v, inletT, outletT)) take(v, h);
+  });
+}
+
+// Whether a point within the breakpoint window of temperature t has a narrow step beside it, in
+// a strictly monotone curve (which a plateau never is): such points lie next to each other, found
+// by bisection.
+[[gnu::noinline]] bool NarrowStepNear(const OrderedCurve& curve, double t) {
+  const std::size_t n = curve.Size();
+  const auto near = [&](std::size_t i) { return std::fabs(curve.T(i) - t) <= kWindow; };
+  // The points before the window form a leading run.
+  const bool ascending = curve.Way() == Direction::kAscending;
+  const auto before = [&](std::size_t i) {
+    return ascending ? curve.T(i) < t - kWindow : curve.T(i) > t + kWindow;
+  };
+  std::size_t low = 0, high = n;
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (before(middle)) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  for (std::size_t i = low; i < n && near(i); ++i) {
+    if (NextToANarrowStep(curve, i)) return true;
+  }
+  return false;
+}
+
+// A stream's end enthalpies and breakpoint count, by the lookups and the window; where a narrow
+// step matters, next to a point within the window of an end temperature or at either end of the
+// table, by the plateau rules. Any other curve keeps the lookups' and the window's every bit at
+// their cost.
+template <Direction direction>
+StreamEnds EndsAndBreakpoints(const OrderedCurve& curve, const CurveLookups& lookups, double inletT,
+                              double outletT, double duty, double flow, std::size_t& count) {
+  StreamEnds ends;
+  ends.inlet = EnthalpyAt(lookups, inletT);
+  ends.outlet = EnthalpyAt(lookups, outletT);
+  const std::size_t n = curve.Size();
+  // A long regular curve is searched near its ends by bisection; a short or irregular one is
+  // scanned whole in one pass without a branch per point, since a narrow step far from the ends
+  // changes nothing.
+  ends.narrow = lookups.enthalpy.bisect
+                    ? NarrowStep(curve, 0, kWindow) || NarrowStep(curve, n - 2, kWindow) ||
+                          NarrowStepNear(curve, inletT) || NarrowStepNear(curve, outletT)
+                    : curve.AnyNarrowStep();
+  if (ends.narrow) [[unlikely]] {
+    ReadPlateauEnds(curve, inletT, outletT, duty, flow, ends);
+  }
+  std::size_t found = 0;
+  ForEachBreakpoint<direction>(curve, ends, inletT, outletT, [&found](double, double) { ++found; });
+  count = found;
+  return ends;
 }
 
 }  // namespace
@@ -187,7 +443,8 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
   const double tho = input.ends.hotOutlet;
   const double tci = input.ends.coldInlet;
   const double tco = input.ends.coldOutlet;
-  const double duty = input.heatDuty;
+  // A duty of −0 is the duty 0 (and x + 0 is x for every other x).
+  const double duty = input.heatDuty + 0.0;
   constexpr Direction kHot = Direction::kDescending;
   constexpr Direction kCold = Direction::kAscending;
 
@@ -205,8 +462,16 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
     sizing.outcome = SizingOutcome::kNoBands;
     return sizing;
   }
-  const std::size_t J = CountBreakpoints(hot.temperatures, nh, thi, tho, true);
-  const std::size_t P = CountBreakpoints(cold.temperatures, nc, tci, tco, false);
+  const OrderedCurve hotCurve(hot, nh, kHot);
+  const OrderedCurve coldCurve(cold, nc, kCold);
+  const CurveLookups hotLookups = hotCurve.Lookups();
+  const CurveLookups coldLookups = coldCurve.Lookups();
+  std::size_t J = 0;
+  std::size_t P = 0;
+  const StreamEnds hotEnds =
+      EndsAndBreakpoints<kHot>(hotCurve, hotLookups, thi, tho, duty, input.hotFlow, J);
+  const StreamEnds coldEnds =
+      EndsAndBreakpoints<kCold>(coldCurve, coldLookups, tci, tco, duty, input.coldFlow, P);
   if (J + P > kMaxBreakpoints) {
     sizing.outcome = SizingOutcome::kTooManyBreakpoints;
     return sizing;
@@ -215,10 +480,10 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
   sizing.coldBreakpoints = P;
   const bool undefinedInput = HasUndefinedInput(input, nh, nc);
 
-  const CurveLookups hotLookups = PrepareCurve(kHot, hot);
-  const CurveLookups coldLookups = PrepareCurve(kCold, cold);
-  const double hotIn = EnthalpyAt(hotLookups, thi);
-  const double hotOut = EnthalpyAt(hotLookups, tho);
+  const double hotIn = hotEnds.inlet;
+  const double hotOut = hotEnds.outlet;
+  sizing.hotInletEnthalpy = hotIn;
+  sizing.hotOutletEnthalpy = hotOut;
 
   // Hot breakpoints, with their duty coordinate
   //   q = (1 − (Hh_in − Hh(v)) / max(Hh_in − Hh_out, 1e-07)) × heatDuty.
@@ -229,29 +494,25 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
   std::array<BreakpointPosition, kMaxBreakpoints>& hotList = workspace.hotList;
   const double hotSpan = NumberAtLeast(hotIn - hotOut, kSpanFloor);
   std::size_t j = 0;
-  for (std::size_t i = 0; i < nh; ++i) {
-    const double v = hot.temperatures[i];
-    if (!IsHotBreakpoint(v, thi, tho)) continue;
-    const double h = hot.enthalpies[i];
+  ForEachBreakpoint<kHot>(hotCurve, hotEnds, thi, tho, [&](double v, double h) {
     hotList[j] = {.duty = (1.0 - (hotIn - h) / hotSpan) * duty, .temperature = v};
     ++j;
-  }
+  });
 
-  const double coldIn = EnthalpyAt(coldLookups, tci);
-  const double coldOut = EnthalpyAt(coldLookups, tco);
+  const double coldIn = coldEnds.inlet;
+  const double coldOut = coldEnds.outlet;
+  sizing.coldInletEnthalpy = coldIn;
+  sizing.coldOutletEnthalpy = coldOut;
 
   // Cold breakpoints: q = ((Hc(v) − Hc_in) × heatDuty) / max(Hc_out − Hc_in, 1e-07), multiplied
   // before dividing, unlike the hot side; Hc(v) is again the point's own enthalpy.
   std::array<BreakpointPosition, kMaxBreakpoints>& coldList = workspace.coldList;
   const double coldSpan = NumberAtLeast(coldOut - coldIn, kSpanFloor);
   std::size_t k = 0;
-  for (std::size_t i = 0; i < nc; ++i) {
-    const double v = cold.temperatures[i];
-    if (!IsColdBreakpoint(v, tci, tco)) continue;
-    const double h = cold.enthalpies[i];
+  ForEachBreakpoint<kCold>(coldCurve, coldEnds, tci, tco, [&](double v, double h) {
     coldList[k] = {.duty = ((h - coldIn) * duty) / coldSpan, .temperature = v};
     ++k;
-  }
+  });
 
   const std::size_t Z = J + P + 1;
   const std::size_t pairs = Z - 1;
@@ -309,21 +570,33 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
         PrepareLookup(kHot, input.hotBands.temperatures, input.hotBands.coefficients);
     const LookupTable coldBands =
         PrepareLookup(kCold, input.coldBands.temperatures, input.coldBands.coefficients);
+    // A coefficient of −0 is the coefficient 0.
     for (Zone& zone : zones) {
-      zone.coldCoefficient = StepLookup(coldBands, (zone.coldStart + zone.coldEnd) * 0.5, kNaN);
-      zone.hotCoefficient = StepLookup(hotBands, (zone.hotEnd + zone.hotStart) * 0.5, kNaN);
+      zone.coldCoefficient =
+          StepLookup(coldBands, (zone.coldStart + zone.coldEnd) * 0.5, kNaN) + 0.0;
+      zone.hotCoefficient = StepLookup(hotBands, (zone.hotEnd + zone.hotStart) * 0.5, kNaN) + 0.0;
     }
   }
 
   // area = Σ (zoneDuty × 1000000) / ((U × 3600) × zoneMeanDifference), U = 1 / (1/hot + 1/cold),
   // summed zone by zone from the cold end.
+  // A zone without duty adds no area, whatever its coefficient: a zero coefficient makes every
+  // other zone's area infinite, not this one's 0 / 0. Coefficients reused from an earlier sizing
+  // that are negative describe no exchanger.
+  const double overallCoefficient = input.overallCoefficient + 0.0;
+  const bool reused = input.coefficientSource != kGivenOverallCoefficient &&
+                      input.coefficientSource != kCoefficientsFromBands;
+  bool negativeCoefficient = false;
   double area = 0.0;
   for (Zone& zone : zones) {
     zone.overallCoefficient = input.coefficientSource == kGivenOverallCoefficient
-                                  ? input.overallCoefficient
+                                  ? overallCoefficient
                                   : 1.0 / (1.0 / zone.hotCoefficient + 1.0 / zone.coldCoefficient);
-    zone.area = (zone.duty * kAreaScale) /
-                ((zone.overallCoefficient * kSecondsPerHour) * zone.meanDifference);
+    negativeCoefficient |= reused && (zone.hotCoefficient < 0 || zone.coldCoefficient < 0);
+    zone.area = zone.duty == 0 && zone.overallCoefficient == 0
+                    ? zone.duty
+                    : (zone.duty * kAreaScale) /
+                          ((zone.overallCoefficient * kSecondsPerHour) * zone.meanDifference);
     area += zone.area;
   }
   area = NumberAtLeast(area, kDifferenceFloor);
@@ -334,7 +607,7 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
                                     input.integerShells);
   // An undefined exchanger has no area: the shell stage's own floors would otherwise turn it
   // into a finite, meaningless value.
-  const bool undefined = undefinedInput || std::isnan(area);
+  const bool undefined = undefinedInput || negativeCoefficient || std::isnan(area);
   sizing.exchangerArea = undefined ? kNaN : sizing.shells.exchangerArea;
   sizing.totalShells = undefined ? kNaN : sizing.shells.totalShells;
   return sizing;

@@ -6,6 +6,15 @@
 // stream's temperature range (a breakpoint); each breakpoint is placed on the other stream's
 // curve through its duty coordinate (0 at the cold end, heatDuty at the hot end), each zone gets
 // its own mean temperature difference and overall coefficient, and the zone areas are summed.
+//
+// A stream's end enthalpies are read from its curve at the end temperatures, except for an end on
+// a plateau (points closer than the lookup tolerance in temperature, with different enthalpies:
+// a phase change at one temperature) or beyond a table that ends on one. Its temperature cannot
+// say how much of the stream has changed phase; the duty can: such an end takes the enthalpy the
+// duty balance gives from the other end, held within the plateau's span (with both ends on
+// plateaus the inlet takes the side the stream enters from). Points of such a plateau, and of any
+// glide narrower than the breakpoint window next to an end, are breakpoints when their enthalpy
+// lies strictly between the end enthalpies, which the window by temperature cannot tell.
 #ifndef JQPROC_THERMAL_EXCHANGER_SIZING_H_
 #define JQPROC_THERMAL_EXCHANGER_SIZING_H_
 
@@ -19,7 +28,9 @@
 namespace jq {
 
 // A stream's temperature–enthalpy curve: the enthalpy per unit of flow at each tabulated
-// temperature. The hot curve descends, the cold curve ascends. Both spans have the same size.
+// temperature. The hot curve descends, the cold curve ascends; one given the other way round
+// (judged by its first and last temperatures) is read from its last point back, and sizes
+// exactly as the same curve in order. Both spans have the same size.
 struct StreamCurve {
   std::span<const double> temperatures;
   std::span<const double> enthalpies;
@@ -117,19 +128,27 @@ struct Sizing {
   double totalShells = 0;
   std::size_t hotBreakpoints = 0;   // the hot curve's own
   std::size_t coldBreakpoints = 0;  // the cold curve's own
-  std::span<const Zone> zones;      // in the workspace: valid until its next sizing
-  double summedArea = 0;            // counter-current, before the shell correction, floored
-  ShellCount shells{};              // the shell stage, from summedArea
+  // The streams' enthalpies at their end temperatures, as the zones were formed from them.
+  double hotInletEnthalpy = 0;
+  double hotOutletEnthalpy = 0;
+  double coldInletEnthalpy = 0;
+  double coldOutletEnthalpy = 0;
+  std::span<const Zone> zones;  // in the workspace: valid until its next sizing
+  double summedArea = 0;        // counter-current, before the shell correction, floored
+  ShellCount shells{};          // the shell stage, from summedArea
 };
 
 // Sizes the exchanger in `workspace`. When it cannot be sized the outcome says why, both results
 // are NaN and the workspace is left exactly as it was. The exchanger is undefined, and both
 // results NaN, when an input it reads is NaN (the duty, the four end temperatures, the flows, the
 // shell limits, any point of the two curves, the band tables under kCoefficientsFromBands, the
-// overall coefficient under kGivenOverallCoefficient) or a NaN arises on the way (a lookup of an
-// undefined point, a transferred temperature, a zone); the zones are still formed, for the
-// record. Every other input gives the values of the zone analysis, finite or not, without a trap:
-// the floors keep crossed and touching zones finite.
+// overall coefficient under kGivenOverallCoefficient), when a flow is zero or below, the duty
+// negative or a coefficient negative (overall, any band's, or one reused from an earlier
+// sizing), or when a NaN arises on the way (a lookup of an undefined point, a transferred
+// temperature, a zone); the zones are still formed, for the record. A signed zero is zero, and a
+// zone without duty adds no area whatever its coefficient. Every other input gives the values of
+// the zone analysis, finite or not, without a trap: the floors keep crossed and touching zones
+// finite.
 Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace);
 
 }  // namespace jq

@@ -59,8 +59,9 @@ class Spline:
     Raises:
         ValueError: before any call, for x and y of different lengths, fewer than 2 points, a
             method not listed or a method text longer than 8 characters.
-        JqProcError: when the library refuses the fit, with its message lines (for example
-            more than 20 points).
+        JqProcError: when the library refuses the fit, with its message lines: more than 20
+            points, or two points with the same abscissa (-0.0 and 0.0 count as the same), which
+            the lines name by their positions in x, counted from 1.
     """
 
     def __init__(self, x: Sequence[float], y: Sequence[float], method: str = "Harwell") -> None:

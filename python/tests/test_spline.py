@@ -144,6 +144,25 @@ def test_a_fit_of_more_than_twenty_points_is_refused_with_the_library_message():
         " Please contact your local customer support office for assistance.")
 
 
+@pytest.mark.parametrize("method", ["Harwell", "Hermite", "natural"])
+def test_a_fit_through_two_equal_abscissas_is_refused_naming_the_points(method):
+    with pytest.raises(jqproc.JqProcError) as refused:
+        jqproc.Spline([0, 1, 1, 2, 3], [0, 1, 2, 3, 5], method=method)
+    assert refused.value.status == 4
+    assert refused.value.procedure == "SU55IF_SPSPLINE"
+    assert refused.value.lines == (
+        " Points 2 and 3 have the same abscissa (1) in PROCEDURE pSpline.",
+        " No spline can be fitted: please give each point an abscissa of its own.")
+
+
+def test_positions_are_counted_in_the_order_the_points_were_given():
+    # Sorted, the two zeros would be the first two points; -0.0 equals 0.0.
+    with pytest.raises(jqproc.JqProcError) as refused:
+        jqproc.Spline(np.array([3.0, 0.0, 2.5, -0.0]), [1, 2, 3, 4])
+    assert refused.value.lines[0] == (
+        " Points 2 and 4 have the same abscissa (0) in PROCEDURE pSpline.")
+
+
 def test_messages_belong_to_the_call_that_printed_them(cubic, capfd):
     with pytest.raises(jqproc.JqProcError):
         jqproc.Spline(range(40), range(40))  # more than the knot arrays hold: refused too

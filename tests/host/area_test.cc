@@ -299,6 +299,72 @@ TEST(AreaOnProcessData, APlateauIsAZoneAtConstantTemperature) {
   EXPECT_NEAR(Size(BoilingWater(0)).area, 10.34, 0.005);
 }
 
+// A condenser and a boiler tabulated the natural way, the stream's end on its saturation point,
+// against the same streams with the plateau opened to a 2 mK glide and the end on its far side.
+AreaInputs Condenser(double glide) {
+  AreaInputs e;
+  e.hotTemperature = {120.2 + glide, 120.2, 115};
+  e.hotEnthalpy = {2706.2, 504.7, 482.5};
+  e.hotInlet = 120.2 + glide, e.hotOutlet = 115, e.hotFlow = 5000;
+  e.coldTemperature = {25, 40};
+  e.coldEnthalpy = {104.83, 167.53};
+  e.coldInlet = 25, e.coldOutlet = 40, e.coldFlow = 177328.5;
+  e.heatDuty = 11118.5;
+  e.overallCoefficient = 1500;
+  e.maxShellArea = 500;
+  return e;
+}
+
+AreaInputs Boiler(double glide) {
+  AreaInputs e = BoilingWater(glide);
+  e.coldTemperature = {20, 100, 100 + glide};
+  e.coldEnthalpy = {0, 336, 2593};
+  e.coldOutlet = 100 + glide;
+  e.hotFlow = 12965;
+  e.heatDuty = 2593;
+  return e;
+}
+
+TEST(AreaOnProcessData, AnEndOnItsPlateauTakesTheEnthalpyItsDutyGives) {
+  struct Case {
+    const char* what;
+    AreaInputs (*exchanger)(double);
+    double area;  // m²; read by temperature alone the end gave 24.27 and 6.946
+  };
+  for (const Case& c : {Case{"condenser", &Condenser, 23.5837}, Case{"boiler", &Boiler, 9.7875}}) {
+    const Result plateau = Size(c.exchanger(0));
+    const Result glide = Size(c.exchanger(0.002));
+    EXPECT_EQ(plateau.status, 1) << c.what;
+    EXPECT_NEAR(plateau.area, c.area, 5e-4) << c.what;
+    EXPECT_LT(Relative(plateau.area, glide.area), 1e-4) << c.what;
+    EXPECT_LT(Relative(plateau.shells, glide.shells), 1e-4) << c.what;
+  }
+}
+
+TEST(AreaOnProcessData, InputNoExchangerHasGivesNaNWithStatusOne) {
+  struct Case {
+    const char* what;
+    void (*spoil)(AreaInputs&);
+  };
+  const Case cases[] = {
+      {"hot flow -0", [](AreaInputs& e) { e.hotFlow = -0.0; }},      // gave 1.79 m²
+      {"cold flow 0", [](AreaInputs& e) { e.coldFlow = 0.0; }},      // gave 2.1e7 m²
+      {"hot flow -1000", [](AreaInputs& e) { e.hotFlow = -1000; }},  // gave 3.82 m²
+      {"duty -300", [](AreaInputs& e) { e.heatDuty = -300; }},       // gave 1.26e-05 m²
+      {"coefficient -500", [](AreaInputs& e) { e.overallCoefficient = -500; }},
+      {"a band coefficient -1",
+       [](AreaInputs& e) { e.coefficientSource = 1, e.hotCoefficient[2] = -1; }},
+  };
+  for (const Case& c : cases) {
+    AreaInputs e;
+    c.spoil(e);
+    const Result r = Size(e);
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_TRUE(std::isnan(r.area)) << c.what << ": " << r.area;
+    EXPECT_TRUE(std::isnan(r.shells)) << c.what << ": " << r.shells;
+  }
+}
+
 // --- NaN stays NaN -----------------------------------------------------------------------------
 
 TEST(AreaOnProcessData, EveryNaNTheSizingReadsGivesNaNOutputs) {
@@ -333,7 +399,7 @@ TEST(AreaOnProcessData, NaNFromAFailedPropertyCallIsNotFlooredIntoAnArea) {
        [](AreaInputs& e) { e.coefficientSource = 1, e.coldCoefficient[1] = kNaN; }},
       // Gave 1.5e7 m²: a transferred temperature of NaN, its zone floored to 1e-05 K.
       {"hot flow", [](AreaInputs& e) { e.hotFlow = kNaN; }},
-      // A cold breakpoint at the full duty placed on the hot curve with no hot flow: 0 / 0.
+      // No hot flow, and a cold breakpoint at the full duty that it would place at 0 / 0.
       {"zero hot flow, a breakpoint at the full duty",
        [](AreaInputs& e) {
          e.hotFlow = 0, e.coldEnthalpy = {0, 200, 200};

@@ -315,7 +315,8 @@ TEST_F(FpEnvironment, X86ControlRegistersAreRestoredAndNotApplied) {
 
 // No call runs x87 code, as the processor records it, on Linux or on Windows: the procedures
 // compute with the library's own elementary functions, on SSE alone, and the spline's messages
-// format integers only (under mingw-w64 the formatting of a double goes through the x87 unit).
+// format integers and texts only (under mingw-w64 the formatting of a double goes through the
+// x87 unit; the abscissa of the equal-abscissa message comes as text).
 // So the numeric frames declare no x87 use and their guard leaves the x87 unit alone.
 TEST_F(FpEnvironment, NoCallRunsX87Code) {
   ASSERT_TRUE(JqProcLibrary().Loaded()) << JqProcLibrary().Error();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "tests/capture_stdout.h"
@@ -140,11 +141,12 @@ void UsePrintHandler(PrintHandler* handler) {
   ASSERT_EQ(initialize(&record), 1);
 }
 
-// A fitting call of n points (descending abscissas) with the given work length.
-HostCall RefusedFit(int n, JqInteger workLength) {
-  std::vector<double> x, y;
+// A fitting call of n points with the given work length: the abscissas given, or else n
+// descending ones.
+HostCall RefusedFit(int n, JqInteger workLength, std::vector<double> x = {}) {
+  std::vector<double> y;
   for (int k = 0; k < n; ++k) {
-    x.push_back(n - k);
+    if (x.size() < static_cast<std::size_t>(n)) x.push_back(n - k);
     y.push_back(k);
   }
   HostCall call = SplineCall(x, y, 0.5, "Harwell");
@@ -164,11 +166,13 @@ void ExpectOnlyStatusFour(const HostCall& call) {
   EXPECT_TRUE(call.ControlsUnchanged());
 }
 
-// The fits refused with a message: a work vector one short, and one point too many.
+// The fits refused with a message: a work vector one short, one point too many, and two points
+// with one abscissa, -0 and +0 here.
 const struct RefusedFitCase {
   int n;
   JqInteger workLength;
   std::vector<std::string> lines;
+  std::vector<double> x = {};
 } kRefusedFits[] = {
     {20,
      99,
@@ -178,6 +182,11 @@ const struct RefusedFitCase {
      105,
      {" Number of points is greater than the maximum allowed (20).",
       " Please contact your local customer support office for assistance."}},
+    {5,
+     25,
+     {" Points 2 and 4 have the same abscissa (0) in PROCEDURE pSpline.",
+      " No spline can be fitted: please give each point an abscissa of its own."},
+     {3.5, 0.0, 1.0, -0.0, 2.0}},
 };
 
 TEST(SU55IF_SPSPLINE, RefusalsReachThePrintHandlerAsTwoLines) {
@@ -185,7 +194,7 @@ TEST(SU55IF_SPSPLINE, RefusalsReachThePrintHandlerAsTwoLines) {
   UsePrintHandler(&handler);
   for (const RefusedFitCase& c : kRefusedFits) {
     handler.Clear();
-    HostCall call = RefusedFit(c.n, c.workLength);
+    HostCall call = RefusedFit(c.n, c.workLength, c.x);
     call.Call(Spline(), 1);
     ExpectOnlyStatusFour(call);
     EXPECT_EQ(handler.lines, c.lines) << "n " << c.n;
@@ -198,7 +207,7 @@ TEST(SU55IF_SPSPLINE, RefusalsReachThePrintHandlerAsTwoLines) {
 TEST(SU55IF_SPSPLINE, RefusalsGoToStandardOutputWithoutAPrintHandler) {
   UsePrintHandler(nullptr);
   for (const RefusedFitCase& c : kRefusedFits) {
-    HostCall call = RefusedFit(c.n, c.workLength);
+    HostCall call = RefusedFit(c.n, c.workLength, c.x);
     CapturedStdout captured;
     ASSERT_TRUE(captured.Started());
     call.Call(Spline(), 1);
@@ -206,6 +215,26 @@ TEST(SU55IF_SPSPLINE, RefusalsGoToStandardOutputWithoutAPrintHandler) {
     ExpectOnlyStatusFour(call);
     EXPECT_EQ(text, c.lines[0] + "\n" + c.lines[1] + "\n") << "n " << c.n;
   }
+}
+
+// Only a fit tests the abscissas: an evaluation with a table the host wrote for knots (0, 1, 1)
+// is served, and beyond the last knot extends the last piece, of zero width, dividing by zero
+// there: t = 1 / 0 = +inf gives yEval +inf (c3 = 1), the slope's 0 / 0 NaN.
+TEST(SU55IF_SPSPLINE, EvaluationWithATableTheHostWroteKeepsItsPieceOfZeroWidth) {
+  RecordingPrintHandler handler;
+  UsePrintHandler(&handler);
+  HostCall call = SplineCall({0, 1, 1}, {5, 6, 7}, 2.0, "Harwell");
+  call.SetWork(8, 8);
+  const std::vector<double> table = {1, 2, 3, 4, 10, 0, 0, 1};
+  std::copy(table.begin(), table.end(), call.Work().begin());
+  call.SetDerivatives(9, 1);
+  call.Call(Spline(), 3);
+  EXPECT_EQ(call.Status(), 2);
+  EXPECT_EQ(call.Output(1), std::numeric_limits<double>::infinity());
+  EXPECT_TRUE(std::isnan(call.Derivatives()[7]));
+  EXPECT_EQ(call.Work(), table);
+  EXPECT_EQ(handler.calls, "");
+  UsePrintHandler(nullptr);
 }
 
 TEST(SU55IF_SPSPLINE, FitOfOnePointIsRefusedWithoutAMessage) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host/jqproc_library.h"
 #include "tests/jqhost/jqhost_runner.h"
@@ -108,6 +109,24 @@ TEST(Examples, RefusedFitPrintsTheLibraryMessageThroughTheHandler) {
   EXPECT_NE(run.err.find("JqProc| " + message["lines"][0].get<std::string>() + "\n"),
             std::string::npos);
   EXPECT_NE(run.err.find("JqProc| -- end of message, kind 0 (information)\n"), std::string::npos);
+}
+
+TEST(Examples, FitThroughEqualAbscissasPrintsTheTwoPoints) {
+  const HostRun run = RunHost({"--json", ExamplePath("spline_equal_abscissas.json")});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const Json call = Json::parse(run.out)["calls"][0];
+  EXPECT_EQ(call["status"], 4);
+  EXPECT_TRUE(call["outputs"]["yEval"].is_null());
+  ASSERT_EQ(call["messages"].size(), 1u);
+  EXPECT_EQ(call["messages"][0]["kind"], 0);
+  const std::vector<std::string> lines = {
+      " Points 2 and 3 have the same abscissa (1) in PROCEDURE pSpline.",
+      " No spline can be fitted: please give each point an abscissa of its own."};
+  EXPECT_EQ(call["messages"][0]["lines"].get<std::vector<std::string>>(), lines);
+  EXPECT_NE(run.err.find("JqProc| " + lines[0] + "\nJqProc| " + lines[1] +
+                         "\nJqProc| -- end of message, kind 0 (information)\n"),
+            std::string::npos)
+      << run.err;
 }
 
 TEST(Examples, SensitivitiesOfTheWorkedExchanger) {

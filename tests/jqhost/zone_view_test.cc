@@ -62,6 +62,14 @@ std::vector<WarningRow> WarningRows() {
        Changed(kGiven,
                {{"coldTemperature", {20, 60, 60, 120}}, {"coldEnthalpy", {0, 100, 150, 200}}}),
        {"plateau"}},
+      // An end on a plateau takes the duty's share of it: no mismatch while the plateau holds
+      // what the duty asks, one where it asks for more.
+      {"HotInletOnItsPlateau",
+       Changed(kGiven, {{"hotTemperature", {150, 150, 60, 50}}}),
+       {"plateau"}},
+      {"DutyBeyondThePlateauOfTheHotInlet",
+       Changed(kGiven, {{"hotTemperature", {150, 150, 60, 50}}, {"hotFlow", 900}}),
+       {"duty", "plateau"}},
       {"ColdOutletBeyondItsCurve",
        Changed(kGiven, {{"coldTemperature", {20, 60, 110}}, {"coldFlow", 1428.5714285714287}}),
        {"extrapolated"}},
