@@ -206,6 +206,24 @@ TEST(ShellCount, ShellsInSeriesAreCappedAtOneHundred) {
   EXPECT_EQ(s.totalShells, 100.0);
 }
 
+// The effectiveness one shell may reach must be above the positivity threshold, the single-
+// precision 1e-8 widened, for a shell count to be formed: at the threshold itself there is none.
+// R and the design factor are chosen so that Plim comes out on the threshold's bits.
+TEST(ShellCount, AShellLimitOnThePositivityThresholdFormsNoCount) {
+  const double R = 0.9916669481081966;
+  const EndTemperatures ends{.hotInlet = 2, .hotOutlet = 1, .coldInlet = 0, .coldOutlet = R};
+  const ShellCount s = ComputeShellCount(kArea, ends, 1.10336239290534, kHuge, false);
+  ASSERT_EQ(s.R, R);
+  ASSERT_EQ(s.Plim, double{1e-8f});
+  EXPECT_EQ(s.rawShells, 0.0);
+  EXPECT_EQ(s.shellsForF, 1.0);
+  EXPECT_EQ(s.F, 1.0);
+  // A design factor 1e-14 lower puts Plim just above the threshold: some 1e8 shells.
+  const ShellCount above = ComputeShellCount(kArea, ends, 1.1033623929053, kHuge, false);
+  EXPECT_GT(above.Plim, double{1e-8f});
+  EXPECT_GT(above.rawShells, 1e6);
+}
+
 TEST(ShellCount, RatioAndItsInverseNeedTheSameShells) {
   // Exchanging the roles of the streams turns R into 1 / R with the same correction.
   const ShellCount two = ComputeShellCount(

@@ -149,6 +149,27 @@ TEST(SU55IF_SPHXAREA, BandTablesGiveTheZoneCoefficients) {
   EXPECT_NEAR(call.Output(1), 7.69656 / 0.794498, 5e-5);
 }
 
+// A table of one band: its coefficient holds at every temperature, as in a table whose bands all
+// carry the same one.
+TEST(SU55IF_SPHXAREA, AOneBandTableCoversTheWholeCurve) {
+  AreaInputs inputs;
+  inputs.coefficientSource = 1;
+  HostCall oneBand = inputs.Lay();
+  oneBand.SetSize(3, 1);
+  oneBand.SetSize(7, 1);
+  oneBand.Call(Area(), 0);
+  AreaInputs uniform = inputs;
+  uniform.hotCoefficient.assign(3, inputs.hotCoefficient[0]);
+  uniform.coldCoefficient.assign(3, inputs.coldCoefficient[0]);
+  HostCall threeBands = uniform.Lay();
+  threeBands.Call(Area(), 0);
+  ASSERT_EQ(threeBands.Status(), 1);
+  EXPECT_EQ(oneBand.Status(), 1);
+  EXPECT_TRUE(SameBits(oneBand.Output(1), threeBands.Output(1))) << oneBand.Output(1);
+  EXPECT_TRUE(SameBits(oneBand.Output(2), threeBands.Output(2))) << oneBand.Output(2);
+  ExpectNothingElseWritten(oneBand);
+}
+
 // What cannot be sized is refused: status 4 and both outputs NaN, never the host's old values.
 TEST(SU55IF_SPHXAREA, RefusesWhatCannotBeSized) {
   struct Refusal {
@@ -162,6 +183,9 @@ TEST(SU55IF_SPHXAREA, RefusesWhatCannotBeSized) {
       {"cold curve without points", 5, 0, 2},
       {"no hot bands under tables", 3, 0, 1},
       {"no cold bands under tables", 7, 0, 1},
+      // A negative size entry holds no element, however it would read as an unsigned count.
+      {"hot curve of size -1", 1, -1, 2},
+      {"cold bands of size -1 under tables", 7, -1, 1},
   };
   for (const Refusal& r : refusals) {
     for (JqInteger callMode : {0, 3, 4}) {
