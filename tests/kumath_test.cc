@@ -301,13 +301,17 @@ TEST(KmthSpline, SixPointFitsMatchTheirModelToTheBit) {
 }
 
 // A flat secant gives an interior slope of +0, as written, even when the secant is -0 (an
-// ordinate of -0 after one of +0): the table's words carry the sign of that zero.
+// ordinate of -0 after one of +0), on either side of the knot: the table's words carry the sign
+// of that zero.
 TEST(KmthSpline, ShapePreservingFlatSecantOfNegativeZeroGivesPositiveZero) {
-  const Fitted fitted = Fit(KMTH_SHAPE_PRESERVING, {0.0, 1.0, 2.0}, {0.0, -0.0, 1.0});
-  ASSERT_EQ(fitted.returned, KMTH_TABLE_WRITTEN);
-  const double c1 = fitted.Piece(1)[1];  // h d at the interior knot
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(c1), std::bit_cast<std::uint64_t>(0.0))
-      << std::hexfloat << c1;
+  const std::vector<double> ordinates[] = {{0.0, -0.0, 1.0}, {-1.0, 0.0, -0.0}};
+  for (const std::vector<double>& y : ordinates) {
+    const Fitted fitted = Fit(KMTH_SHAPE_PRESERVING, {0.0, 1.0, 2.0}, y);
+    ASSERT_EQ(fitted.returned, KMTH_TABLE_WRITTEN);
+    const double c1 = fitted.Piece(1)[1];  // h d at the interior knot
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(c1), std::bit_cast<std::uint64_t>(0.0))
+        << "first ordinate " << y[0] << ": " << std::hexfloat << c1;
+  }
 }
 
 TEST(KmthSpline, ShapePreservingKeepsMonotoneDataMonotone) {

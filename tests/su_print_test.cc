@@ -381,8 +381,8 @@ TEST_F(SuPrintTest, LongStringArgumentsAreCutTo1023Characters) {
   EXPECT_EQ(joined, std::string(1023, 's'));
 }
 
-// Raised to the width value + 20 and to a text's length + 1, never lowered; the storage stays
-// in place while it is large enough.
+// Raised to the width value + 20, to a text's length + 1 and to twice a wide text's units + 1,
+// never lowered; the storage stays in place while it is large enough.
 TEST_F(SuPrintTest, ConversionBufferOnlyGrows) {
   EXPECT_EQ(messages_.conversion.Capacity(), 0);
   EXPECT_EQ(messages_.conversion.Storage(), nullptr);
@@ -394,6 +394,9 @@ TEST_F(SuPrintTest, ConversionBufferOnlyGrows) {
   SuPrint(messages_, 0, "%d %s", &kOne, "x", nullptr, nullptr, nullptr);
   EXPECT_EQ(messages_.conversion.Capacity(), grown);
   EXPECT_EQ(messages_.conversion.Storage(), storage);
+  const std::u16string wide(300, u'w');
+  SuPrint(messages_, 0, "%ls", wide.c_str(), nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(messages_.conversion.Capacity(), 601);
   const std::string text(900, 't');
   SuPrint(messages_, 0, "%s", text.c_str(), nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(messages_.conversion.Capacity(), 901);

@@ -12,7 +12,7 @@ Every worker builds in a copy of the tree under build/mutation/worker-N, so the 
 never mutated. Results go to build/mutation/results-<seed>.jsonl, one line per mutant; a run with
 the same seed and sample size picks up where an interrupted one stopped.
 
-    tests/mutation/mutants.py run [--seed S] [--count N] [--workers W]
+    tests/mutation/mutants.py run [--seed S] [--count N] [--workers W] [--rerun-survivors]
     tests/mutation/mutants.py list [--seed S] [--count N]     the sample, without running it
     tests/mutation/mutants.py report [--seed S] [--count N]   the summary of a finished run
 """
@@ -394,7 +394,12 @@ def load_results(seed, count):
 def command_run(args):
     mutants, population = sample(args.seed, args.count)
     done = load_results(args.seed, args.count)
-    pending = [m for m in mutants if m.key not in done]
+    # A rerun of the survivors after tests were added: the mutants the suite killed stay killed,
+    # since no test was taken away.
+    pending = [m for m in mutants
+               if m.key not in done or (args.rerun_survivors and done[m.key]["outcome"] == "survived")]
+    tree = subprocess.run(["git", "describe", "--always", "--dirty"], cwd=ROOT,
+                          capture_output=True, text=True).stdout.strip()
     print(f"{population} mutants in the library's sources; sample of {len(mutants)} "
           f"(seed {args.seed}); {len(pending)} to run with {args.workers} workers", flush=True)
     if not pending:
@@ -413,6 +418,7 @@ def command_run(args):
                     return
                 mutant = queue.pop()
             result = worker.run(mutant)
+            result["tree"] = tree
             with lock:
                 out.write(json.dumps(result) + "\n")
                 out.flush()
@@ -464,6 +470,8 @@ def main():
     parser.add_argument("--workers", type=int, default=4, help="parallel builds (at most 4)")
     parser.add_argument("--jobs", type=int, default=3, help="build and test jobs per worker")
     parser.add_argument("--timeout", type=int, default=120, help="seconds per test")
+    parser.add_argument("--rerun-survivors", action="store_true",
+                        help="run the sample's survivors again, on the tree as it is now")
     args = parser.parse_args()
     if not 1 <= args.workers <= 4:
         parser.error("--workers: from 1 to 4")
