@@ -153,7 +153,15 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"one band, ascending", kUp, {5}, {7}, 5, 7},
         LookupCase{"one band, ascending, s(1) − ε", kUp, {5}, {7}, 5.0 - kLookupTolerance, 7},
         LookupCase{"one band, descending", kDown, {5}, {7}, 100, 7},
-        LookupCase{"one band, descending, s(1) + ε", kDown, {5}, {7}, 5.0 + kLookupTolerance, 7}),
+        LookupCase{"one band, descending, s(1) + ε", kDown, {5}, {7}, 5.0 + kLookupTolerance, 7},
+        // Exactly ε inside the last band start, the end test does not hold: the point takes the
+        // band it lies in, like the points beyond it.
+        LookupCase{"ascending, s(n) − ε", kUp, kBandUpS, kBandUpR, 200.0 - kLookupTolerance, 2},
+        LookupCase{"descending, s(n) + ε", kDown, kBandDownS, kBandDownR, 100.0 + kLookupTolerance,
+                   20},
+        // A band that starts or ends at a NaN entry has no value to give.
+        LookupCase{"NaN last band start", kUp, {0, 100, kNaN}, kBandUpR, 150, kNoValue},
+        LookupCase{"NaN first band start", kDown, {kNaN, 200, 100}, kBandDownR, 250, kNoValue}),
     LookupCaseName);
 
 // Too few entries for any rule: no value, and no element is read (a one-element table's

@@ -343,6 +343,29 @@ TEST(AreaOnProcessData, EveryNaNTheSizingReadsGivesNaNOutputs) {
   }
 }
 
+// A curve point beyond the exchanger's ends takes part in no zone, but a NaN there is still a
+// failed property call: the outputs are NaN.
+TEST(AreaOnProcessData, ANaNCurvePointBeyondTheEndsGivesNaNOutputs) {
+  AreaInputs beyond;
+  beyond.hotTemperature.insert(beyond.hotTemperature.begin(), 170);
+  beyond.hotEnthalpy.insert(beyond.hotEnthalpy.begin(), 450);
+  beyond.coldTemperature.insert(beyond.coldTemperature.begin(), 10);
+  beyond.coldEnthalpy.insert(beyond.coldEnthalpy.begin(), -40);
+  const Result sized = Size(beyond);
+  ASSERT_EQ(sized.status, 1);
+  ASSERT_TRUE(std::isfinite(sized.area) && std::isfinite(sized.shells));
+  for (std::vector<double> AreaInputs::*curve :
+       {&AreaInputs::hotTemperature, &AreaInputs::hotEnthalpy, &AreaInputs::coldTemperature,
+        &AreaInputs::coldEnthalpy}) {
+    AreaInputs e = beyond;
+    (e.*curve)[0] = kNaN;
+    const Result r = Size(e);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(std::isnan(r.area)) << r.area;
+    EXPECT_TRUE(std::isnan(r.shells)) << r.shells;
+  }
+}
+
 TEST(AreaOnProcessData, NaNFromAFailedPropertyCallIsNotFlooredIntoAnArea) {
   struct Case {
     const char* what;
