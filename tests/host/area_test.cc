@@ -476,6 +476,26 @@ TEST(AreaOnProcessData, TwoSimulatorCurvesOfTwentyPointsAreSized) {
   EXPECT_TRUE(std::isnan(refused.shells));
 }
 
+// A curve is as long as its size entry says: a point the host's array holds beyond it, here one
+// inside the exchanger's temperatures, is never read, whatever the call before left behind.
+TEST(AreaOnProcessData, PointsBeyondTheSizeEntryAreNotRead) {
+  const AreaInputs inputs;
+  const Result base = Size(inputs);
+  ASSERT_EQ(base.status, 1);
+  AreaInputs longer = inputs;
+  longer.hotTemperature.push_back(100), longer.hotEnthalpy.push_back(300);
+  longer.coldTemperature.push_back(70), longer.coldEnthalpy.push_back(160);
+  HostCall call = longer.Lay();
+  call.SetSize(1, static_cast<JqInteger>(inputs.hotEnthalpy.size()));
+  call.SetSize(5, static_cast<JqInteger>(inputs.coldEnthalpy.size()));
+  Size(StraightCurves(20));  // breakpoints of another exchanger in the working storage
+  call.Call(Area(), 0);
+  EXPECT_EQ(call.Status(), 1);
+  EXPECT_TRUE(SameBits(call.Output(1), base.area)) << call.Output(1);
+  EXPECT_TRUE(SameBits(call.Output(2), base.shells)) << call.Output(2);
+  ExpectNothingElseWritten(call);
+}
+
 // --- No gaps in the lookups --------------------------------------------------------------------
 
 // The worked exchanger moved down the temperature scale.
