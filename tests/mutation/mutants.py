@@ -26,6 +26,7 @@ import pathlib
 import random
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import threading
@@ -254,6 +255,7 @@ def deletable_statements(path, text):
                 and not (re.match(r"return\b\s*[^;\s]", code) and following.startswith("}"))
                 and not code.startswith(("else", "for", "while"))
                 and "//" not in code and '"' not in code
+                and not code.endswith(("= default;", "= delete;"))
                 and (previous.endswith((";", "{", "}", ":")) or previous == "")
                 and not re.match(r"(const|constexpr|static|auto|double|int|bool|unsigned|"
                                  r"std::|[A-Z]\w*(<.*>)?\s+\w+\s*[=;({])", code)):
@@ -265,14 +267,38 @@ def deletable_statements(path, text):
     return mutants
 
 
+def static_assertions(tokens):
+    """Indices of the tokens inside a static_assert(...): a compile-time check, not behaviour; a
+    change there only stops the build."""
+    inside, i = set(), 0
+    while i < len(tokens):
+        if tokens[i].text == "static_assert" and i + 1 < len(tokens) and tokens[i + 1].text == "(":
+            depth, j = 0, i + 1
+            while j < len(tokens):
+                depth += {"(": 1, ")": -1}.get(tokens[j].text, 0)
+                inside.add(j)
+                if depth == 0:
+                    break
+                j += 1
+            i = j
+        i += 1
+    return inside
+
+
 def mutants_of(path, text):
     tokens = tokenize(text)
     templates = template_brackets(tokens)
+    assertions = static_assertions(tokens)
     mutants = []
     for i, t in enumerate(tokens):
         before = tokens[i - 1] if i else None
         after = tokens[i + 1] if i + 1 < len(tokens) else None
         replacements = []
+        if i in assertions:
+            continue
+        if (t.text == "0" and before and before.text == "=" and after and after.text == ";"
+                and i >= 2 and tokens[i - 2].text in (")", "const", "noexcept", "override")):
+            continue  # a pure specifier
         if t.kind == "num":
             bigger = number_plus_one(t.text)
             if bigger is not None:
@@ -463,6 +489,7 @@ def command_report(args):
 
 
 def main():
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)  # a listing piped into head ends quietly
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("command", choices=("run", "list", "report"))
     parser.add_argument("--seed", type=int, default=1)
