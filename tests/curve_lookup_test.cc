@@ -113,6 +113,22 @@ INSTANTIATE_TEST_SUITE_P(
                    100.0 + (10.0 - kLookupTolerance) * 10.0}),
     LookupCaseName);
 
+// Beyond the last entry the end segment is extrapolated from that entry: each value here is the
+// double nearest the line's exact value, which the same line anchored at the entry before misses
+// by some units in the last place.
+TEST(CurveLookup, BeyondTheLastEntryTheLineIsAnchoredThere) {
+  const LookupCase cases[] = {
+      {"ascending, slope 29.4", kUp, {0, 10, 20}, {100, 106, 400}, 21.5, 444.1},
+      {"descending, slope 1.8", kDown, {150, 100, 50}, {300, 210, 120}, 11, 49.8},
+  };
+  for (const LookupCase& c : cases) {
+    EXPECT_EQ(Lookup(Routine::kInterpolate, c.direction, c.searched, c.result, c.a), c.expected)
+        << c.what;
+    EXPECT_EQ(Lookup(Routine::kInvert, c.direction, c.searched, c.result, c.a), c.expected)
+        << c.what;
+  }
+}
+
 class StepLookupTest : public ::testing::TestWithParam<LookupCase> {};
 
 TEST_P(StepLookupTest, GivesTheBandValue) {

@@ -240,6 +240,35 @@ TEST(ShellCount, AShellLimitOnThePositivityThresholdFormsNoCount) {
   EXPECT_GT(above.rawShells, 1e6);
 }
 
+// The effectiveness ratio a = (1 − R P) / (1 − P) must be above the threshold too: with P = 0.5
+// and R = 2 − 1e-8 (the single-precision value widened, so R is exact) a is the threshold itself.
+TEST(ShellCount, AnEffectivenessRatioOnThePositivityThresholdFormsNoCount) {
+  const double threshold = double{1e-8f};
+  const ShellCount s = ComputeShellCount(
+      kArea, {.hotInlet = 2, .hotOutlet = 1, .coldInlet = 0, .coldOutlet = 2.0 - threshold}, 0.8,
+      kHuge, false);
+  ASSERT_EQ(s.P, 0.5);
+  ASSERT_EQ((1.0 - s.R * s.P) / (1.0 - s.P), threshold);
+  ASSERT_GT(s.Plim, threshold);
+  EXPECT_EQ(s.rawShells, 0.0);
+  EXPECT_EQ(s.shellsForF, 1.0);
+}
+
+// A shell limit the area per shell only reaches adds no parallel unit: it must be exceeded.
+TEST(ShellCount, AnAreaPerShellEqualToTheLimitNeedsNoParallelUnit) {
+  for (bool integerShells : {false, true}) {
+    const ShellCount unlimited = ComputeShellCount(kArea, kWorkedEnds, 0.8, kHuge, integerShells);
+    const double limit = unlimited.exchangerArea / unlimited.shellsInSeries;
+    const ShellCount s = ComputeShellCount(kArea, kWorkedEnds, 0.8, limit, integerShells);
+    EXPECT_EQ(s.parallelUnits, 0.0) << integerShells;
+    EXPECT_EQ(s.totalShells, unlimited.totalShells) << integerShells;
+    // Just below the area per shell, the parallel units start at one.
+    const ShellCount below =
+        ComputeShellCount(kArea, kWorkedEnds, 0.8, std::nextafter(limit, 0.0), integerShells);
+    EXPECT_GT(below.parallelUnits, 1.0) << integerShells;
+  }
+}
+
 TEST(ShellCount, RatioAndItsInverseNeedTheSameShells) {
   // Exchanging the roles of the streams turns R into 1 / R with the same correction.
   const ShellCount two = ComputeShellCount(
