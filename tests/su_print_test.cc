@@ -42,6 +42,7 @@ const std::int32_t kOne = 1, kTwo = 2, kThree = 3, kFour = 4, kFive = 5, kZero =
 const std::int32_t kSeven = 7, kEight = 8, kNine = 9, kTen = 10, kFortyTwo = 42;
 const std::int64_t kHighAndLow = 0x0000000100000005;  // low half 5
 const std::int64_t kMinusOne64 = -1;
+const std::int64_t kZero64 = 0;
 const std::int32_t kShortPair = 0x0001FFFE;  // its first 16 bits are -2
 const std::int32_t k255 = 255;
 const double kPi = 3.14159;
@@ -153,6 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
         EngineCase{"ContinuationFollowedByOutput", "%&abc", {}, {"abc"}, ""},
         EngineCase{"ContinuationUsesNoArgument", "%&%d", {&kNine}, {"9"}, ""},
         EngineCase{"PrecisionZeroOfZero", "%.0d", {&kZero}, {kCheck + "%.0d"}, ""},
+        EngineCase{"PrecisionZeroOfZeroShort", "%.0hd", {&kZero}, {kCheck + "%.0hd"}, ""},
+        EngineCase{"PrecisionZeroOfZeroI64", "%.0I64d", {&kZero64}, {kCheck + "%.0I64d"}, ""},
         EngineCase{"EmptyText", "[%s]", {""}, {"[]"}, ""},
         EngineCase{"PrecisionZeroOfText", "%.0s", {"abc"}, {kCheck + "%.0s"}, ""},
         EngineCase{"NullText", "a%sb", {nullptr}, {"a" + kCheck + "%sb"}, ""},
