@@ -343,26 +343,43 @@ TEST(AreaOnProcessData, EveryNaNTheSizingReadsGivesNaNOutputs) {
   }
 }
 
-// A curve point beyond the exchanger's ends takes part in no zone, but a NaN there is still a
-// failed property call: the outputs are NaN.
-TEST(AreaOnProcessData, ANaNCurvePointBeyondTheEndsGivesNaNOutputs) {
+// A curve point or a band beyond the exchanger's temperatures takes part in no zone, but a NaN
+// there is still a failed property call: the outputs are NaN, under either coefficient source.
+TEST(AreaOnProcessData, ANaNBeyondTheExchangersTemperaturesGivesNaNOutputs) {
   AreaInputs beyond;
   beyond.hotTemperature.insert(beyond.hotTemperature.begin(), 170);
   beyond.hotEnthalpy.insert(beyond.hotEnthalpy.begin(), 450);
   beyond.coldTemperature.insert(beyond.coldTemperature.begin(), 10);
   beyond.coldEnthalpy.insert(beyond.coldEnthalpy.begin(), -40);
-  const Result sized = Size(beyond);
-  ASSERT_EQ(sized.status, 1);
-  ASSERT_TRUE(std::isfinite(sized.area) && std::isfinite(sized.shells));
-  for (std::vector<double> AreaInputs::*curve :
-       {&AreaInputs::hotTemperature, &AreaInputs::hotEnthalpy, &AreaInputs::coldTemperature,
-        &AreaInputs::coldEnthalpy}) {
+  beyond.hotBandTemperature.push_back(-50), beyond.hotCoefficient.push_back(500);
+  beyond.coldBandTemperature.push_back(150), beyond.coldCoefficient.push_back(700);
+  struct Entry {
+    std::vector<double> AreaInputs::*array;
+    bool last;  // the appended band, else the curve's first point
+  };
+  const Entry entries[] = {
+      {&AreaInputs::hotTemperature, false},     {&AreaInputs::hotEnthalpy, false},
+      {&AreaInputs::coldTemperature, false},    {&AreaInputs::coldEnthalpy, false},
+      {&AreaInputs::hotBandTemperature, true},  {&AreaInputs::hotCoefficient, true},
+      {&AreaInputs::coldBandTemperature, true}, {&AreaInputs::coldCoefficient, true},
+  };
+  for (JqInteger source : {1, 2}) {
     AreaInputs e = beyond;
-    (e.*curve)[0] = kNaN;
-    const Result r = Size(e);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(std::isnan(r.area)) << r.area;
-    EXPECT_TRUE(std::isnan(r.shells)) << r.shells;
+    e.coefficientSource = source;
+    const Result sized = Size(e);
+    ASSERT_EQ(sized.status, 1) << "source " << source;
+    ASSERT_TRUE(std::isfinite(sized.area) && std::isfinite(sized.shells)) << "source " << source;
+    for (std::size_t k = 0; k < std::size(entries); ++k) {
+      std::vector<double>& array = e.*entries[k].array;
+      if (entries[k].last && source != 1) continue;  // band tables are read under source 1 only
+      const double kept = entries[k].last ? array.back() : array.front();
+      (entries[k].last ? array.back() : array.front()) = kNaN;
+      const Result r = Size(e);
+      EXPECT_EQ(r.status, 1) << "source " << source << ", entry " << k;
+      EXPECT_TRUE(std::isnan(r.area)) << "source " << source << ", entry " << k << ": " << r.area;
+      EXPECT_TRUE(std::isnan(r.shells)) << "source " << source << ", entry " << k;
+      (entries[k].last ? array.back() : array.front()) = kept;
+    }
   }
 }
 
