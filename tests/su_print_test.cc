@@ -236,6 +236,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {"0.1000000000000000055511151231257827021181583404541015625"},
                    ""},
         EngineCase{"HugePrecisionOfInfinity", "%.999999999f", {&kInfinity}, {"inf"}, ""},
+        // A precision of two digits, one short of the text's length, still cuts it.
+        EngineCase{"TwoDigitTextPrecision",
+                   "%.25s|",
+                   {"abcdefghijklmnopqrstuvwxyz"},
+                   {"abcdefghijklmnopqrstuvwxy|"},
+                   ""},
         EngineCase{"HugeTextPrecisionCutsNothing",
                    "%.999999999s|%.2s|%.999999999ls",
                    {"abc", "xyz", kWideHi},

@@ -200,8 +200,8 @@ SWAPS = {
 
 
 def number_plus_one(text):
-    """The literal one greater, in the same base and with the same suffix; None if not a plain
-    integer or decimal literal."""
+    """The literal one greater (a floating one too large for that, twice as large), in the same
+    base and with the same suffix; None if not a plain integer or decimal literal."""
     m = re.fullmatch(r"(0[xX][0-9A-Fa-f]+|\d+)([uUlL]*)", text.replace("'", ""))
     if m:
         digits, suffix = m.groups()
@@ -213,7 +213,9 @@ def number_plus_one(text):
     m = re.fullmatch(r"(\d*\.\d*(?:[eE][+-]?\d+)?|\d+[eE][+-]?\d+)([fFlL]?)", text)
     if m:
         value = float(m.group(1))
-        return repr(value + 1.0) + m.group(2)
+        # Where adding 1 is lost to rounding (2^63, say), the double: never the same value.
+        bigger = value + 1.0 if value + 1.0 != value else value * 2.0
+        return repr(bigger) + m.group(2)
     return None
 
 
