@@ -436,7 +436,7 @@ def command_run(args):
     workers = [Worker(i, args.jobs, args.timeout) for i in range(min(args.workers, len(pending)))]
     with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
         list(pool.map(Worker.prepare, workers))
-    lock, queue = threading.Lock(), list(reversed(pending))
+    lock, queue, finished = threading.Lock(), list(reversed(pending)), [0]
     out = results_file(args.seed, args.count).open("a")
 
     def drain(worker):
@@ -451,7 +451,8 @@ def command_run(args):
                 out.write(json.dumps(result) + "\n")
                 out.flush()
                 done[result["key"]] = result
-                print(f"[{len(done)}/{len(mutants)}] {result['outcome']:11} {result['mutant']}"
+                finished[0] += 1
+                print(f"[{finished[0]}/{len(pending)}] {result['outcome']:11} {result['mutant']}"
                       f"  ({result['seconds']} s)", flush=True)
 
     with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
