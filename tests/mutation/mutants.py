@@ -9,8 +9,8 @@ built library). A mutant is killed when the suite fails or times out, survives w
 and is unbuildable when the build fails; the raw score is killed / sampled.
 
 Every worker builds in a copy of the tree under build/mutation/worker-N, so the checkout itself is
-never mutated. Results go to build/mutation/results-<seed>.jsonl, one line per mutant; a run with
-the same seed and sample size picks up where an interrupted one stopped.
+never mutated. Results go to build/mutation/results-<seed>-<count>.jsonl, one line per mutant;
+a run with the same seed and sample size picks up where an interrupted one stopped.
 
     tests/mutation/mutants.py run [--seed S] [--count N] [--workers W] [--rerun-survivors]
     tests/mutation/mutants.py list [--seed S] [--count N]     the sample, without running it
