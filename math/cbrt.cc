@@ -186,7 +186,8 @@ inline double SignedCbrt(std::uint64_t magnitude, int extraExponent, std::uint64
   const double u = R / y0Cubed;
   const double u2 = u * u;
   const double p = (kP0 + u * kP1) + u2 * (kP2 + u * kP3);
-  const double c = (y0 * u) * p;
+  // c rounded (Rounded): the sum below must not fuse its product, or s + e would not be exact.
+  const double c = Rounded((y0 * u) * p);
   const double s = y0 + c;
   const double e = c - (s - y0);  // s + e = y0 + c exactly (|c| < y0)
 
