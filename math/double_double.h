@@ -19,6 +19,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "math/dispatch.h"
+
 namespace jq::math {
 
 // x as it was rounded. An empty assembler statement that claims to change x, in the register it
@@ -114,26 +116,42 @@ inline DoubleDouble Add(DoubleDouble x, DoubleDouble y) {
   return FastTwoSum(v.hi, t.lo + v.lo);
 }
 
+// p + e = a * b exactly, p = a * b rounded: by Dekker's product, or on the fused path by one FMA
+// (a b - p is a double, which the FMA's single rounding gives exactly). Same bounds as
+// TwoProduct.
+template <bool kFused>
+[[gnu::always_inline]] inline DoubleDouble ExactProduct(double a, double b) {
+  if constexpr (kFused) {
+    const double p = Rounded(a * b);
+    return {p, detail::Fma(a, b, -p)};
+  } else {
+    return TwoProduct(a, b);
+  }
+}
+
 // x * b, relative error at most 2u^2 (JMP algorithm 7: bound 3u^2/2 + 4u^3).
-inline DoubleDouble Multiply(DoubleDouble x, double b) {
-  const DoubleDouble c = TwoProduct(x.hi, b);
+template <bool kFused = false>
+[[gnu::always_inline]] inline DoubleDouble Multiply(DoubleDouble x, double b) {
+  const DoubleDouble c = ExactProduct<kFused>(x.hi, b);
   const DoubleDouble t = FastTwoSum(c.hi, x.lo * b);
   return FastTwoSum(t.hi, t.lo + c.lo);
 }
 
 // x * y, relative error at most 7u^2 (JMP algorithm 10): the exact product of the high parts, the
 // two cross terms rounded, the product of the low parts (below u^2 |xy|) dropped.
-inline DoubleDouble Multiply(DoubleDouble x, DoubleDouble y) {
-  const DoubleDouble c = TwoProduct(x.hi, y.hi);
+template <bool kFused = false>
+[[gnu::always_inline]] inline DoubleDouble Multiply(DoubleDouble x, DoubleDouble y) {
+  const DoubleDouble c = ExactProduct<kFused>(x.hi, y.hi);
   const double cross = x.hi * y.lo + x.lo * y.hi;
   return FastTwoSum(c.hi, c.lo + cross);
 }
 
 // x / y, relative error at most 15u^2 + 56u^3 (JMP algorithm 17): the quotient of the high parts
 // and one correction from the exactly formed remainder x - q y.
-inline DoubleDouble Divide(DoubleDouble x, DoubleDouble y) {
+template <bool kFused = false>
+[[gnu::always_inline]] inline DoubleDouble Divide(DoubleDouble x, DoubleDouble y) {
   const double q = x.hi / y.hi;
-  const DoubleDouble r = Multiply(y, q);
+  const DoubleDouble r = Multiply<kFused>(y, q);
   const DoubleDouble pi = TwoSum(x.hi, -r.hi);
   const double delta = pi.hi + ((pi.lo - r.lo) + x.lo);
   return FastTwoSum(q, delta / y.hi);
