@@ -236,23 +236,24 @@ template <bool kFused>
   return SignedCbrt<false>(std::bit_cast<std::uint64_t>(scaled), -18, bits & kSignBit);
 }
 
-JQ_MATH_FUSED double CbrtFused(std::uint64_t magnitude, std::uint64_t sign) {
-  return SignedCbrt<true>(magnitude, 0, sign);
-}
-
-}  // namespace
-
-double Cbrt(double x) {
+template <bool kFused>
+[[gnu::always_inline]] inline double CbrtOn(double x) {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
   const std::uint64_t magnitude = bits & ~kSignBit;
   // Biased exponent 0 (zero, subnormal) or 2047 (inf, NaN): one unsigned comparison.
   if (magnitude - 0x0010000000000000ULL >= 0x7FE0000000000000ULL) [[unlikely]] {
     return CbrtOfSpecial(x);
   }
-#if JQ_MATH_FMA_PATH
-  if (detail::UseFused()) return CbrtFused(magnitude, bits & kSignBit);
-#endif
-  return SignedCbrt<false>(magnitude, 0, bits & kSignBit);
+  return SignedCbrt<kFused>(magnitude, 0, bits & kSignBit);
 }
+
+}  // namespace
+
+namespace detail {
+
+double CbrtPlain(double x) { return CbrtOn<false>(x); }
+JQ_MATH_FUSED double CbrtFused(double x) { return CbrtOn<true>(x); }
+
+}  // namespace detail
 
 }  // namespace jq::math

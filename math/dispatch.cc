@@ -6,7 +6,42 @@
 
 namespace jq::math::detail {
 
+namespace {
+
+// Sets the path and every function's entry to its evaluation on that path.
+void SetPath(Path path) {
+  const bool fused = path == Path::kFused;
+  g_entries.log.store(fused ? LogFused : LogPlain, std::memory_order_relaxed);
+  g_entries.pow.store(fused ? PowFused : PowPlain, std::memory_order_relaxed);
+  g_entries.tanh.store(fused ? TanhFused : TanhPlain, std::memory_order_relaxed);
+  g_entries.cbrt.store(fused ? CbrtFused : CbrtPlain, std::memory_order_relaxed);
+  g_path.store(static_cast<int>(path), std::memory_order_relaxed);
+}
+
+void ChoosePath() { SetPath(ProcessorHasFma() ? Path::kFused : Path::kPlain); }
+
+// The first call of each function: the path chosen, then the call made on it.
+double LogFirst(double x) {
+  ChoosePath();
+  return g_entries.log.load(std::memory_order_relaxed)(x);
+}
+double PowFirst(double x, double y) {
+  ChoosePath();
+  return g_entries.pow.load(std::memory_order_relaxed)(x, y);
+}
+double TanhFirst(double x) {
+  ChoosePath();
+  return g_entries.tanh.load(std::memory_order_relaxed)(x);
+}
+double CbrtFirst(double x) {
+  ChoosePath();
+  return g_entries.cbrt.load(std::memory_order_relaxed)(x);
+}
+
+}  // namespace
+
 std::atomic<int> g_path{-1};
+Entries g_entries{{LogFirst}, {PowFirst}, {TanhFirst}, {CbrtFirst}};
 
 bool ProcessorHasFma() {
 #if JQ_MATH_FMA_PATH
@@ -24,15 +59,17 @@ bool ProcessorHasFma() {
 #endif
 }
 
-int ChoosePath() {
-  const int path = static_cast<int>(ProcessorHasFma() ? Path::kFused : Path::kPlain);
-  g_path.store(path, std::memory_order_relaxed);
-  return path;
+void ForgetPath() {
+  g_entries.log.store(LogFirst, std::memory_order_relaxed);
+  g_entries.pow.store(PowFirst, std::memory_order_relaxed);
+  g_entries.tanh.store(TanhFirst, std::memory_order_relaxed);
+  g_entries.cbrt.store(CbrtFirst, std::memory_order_relaxed);
+  g_path.store(-1, std::memory_order_relaxed);
 }
 
 bool ForcePath(Path path) {
   if (path == Path::kFused && !ProcessorHasFma()) return false;
-  g_path.store(static_cast<int>(path), std::memory_order_relaxed);
+  SetPath(path);
   return true;
 }
 

@@ -34,31 +34,20 @@ template <bool kFused>
   const double bound =
       detail::kLogCubicError * log.cube + detail::kLogRelativeError * Magnitude(log.value.hi);
   double result;
-  if (detail::RoundedIfSafe(log.value, bound, &result)) return result;
+  if (detail::RoundedIfSafe<kFused>(log.value, bound, &result)) return result;
   return LogHardCase(x);
 }
 [[gnu::noinline]] double LogAccuratePlain(double x) { return LogAccurate<false>(x); }
 JQ_MATH_FUSED double LogAccurateFused(double x) { return LogAccurate<true>(x); }
 
-// Zero, negative, infinite or NaN x: the top bit pattern check catches them all at once.
-[[gnu::always_inline]] inline bool LogSpecial(std::uint64_t bits) {
-  return bits - 1 >= 0x7FEFFFFFFFFFFFFFULL;
-}
-
-[[gnu::noinline]] double LogOfSpecial(double x) {
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
-  if ((bits << 1) == 0) return -1.0 / (x * x);            // log(+-0) = -inf
-  if (bits == 0x7FF0000000000000ULL) return x;            // log(+inf) = +inf
-  if ((bits << 1) > 0xFFE0000000000000ULL) return x + x;  // NaN
-  return (x - x) / (x - x);                               // negative: NaN, invalid
-}
-
-// Log for x > 0 finite: the first stage, then the accurate one where it cannot round safely.
+// Log for x > 0 finite, from x's reduction: the first stage, then the accurate one where it
+// cannot round safely.
 template <bool kFused>
-[[gnu::always_inline]] inline double LogFinite(double x) {
+[[gnu::always_inline]] inline double LogFinite(double x, const detail::LogArgument& argument) {
   double result;
-  if (detail::RoundedIfSafeRelative(detail::LogFast<kFused>(detail::ReduceLog<kFused>(x)),
-                                    detail::kLogFastError, &result)) {
+  if (detail::RoundedIfSafeRelative<kFused>(
+          detail::LogFast<kFused>(detail::ReduceLog<kFused>(argument)), detail::kLogFastError,
+          &result)) {
     return result;
   }
   if constexpr (kFused) {
@@ -68,18 +57,33 @@ template <bool kFused>
   }
 }
 
-JQ_MATH_FUSED double LogFused(double x) { return LogFinite<true>(x); }
+// Zero, subnormal, negative, infinite or NaN x.
+[[gnu::noinline]] double LogOfSpecial(double x) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  if ((bits << 1) == 0) return -1.0 / (x * x);            // log(+-0) = -inf
+  if (bits == 0x7FF0000000000000ULL) return x;            // log(+inf) = +inf
+  if ((bits << 1) > 0xFFE0000000000000ULL) return x + x;  // NaN
+  if ((bits >> 52) == 0) return LogFinite<false>(x, detail::ReduceLogArgument(x));  // subnormal
+  return (x - x) / (x - x);  // negative: NaN, invalid
+}
+
+template <bool kFused>
+[[gnu::always_inline]] inline double LogOn(double x) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  // Zero, subnormal, negative, infinite or NaN: one unsigned comparison catches them all.
+  if (bits - 0x0010000000000000ULL >= 0x7FE0000000000000ULL) [[unlikely]] {
+    return LogOfSpecial(x);
+  }
+  return LogFinite<kFused>(x, detail::ReduceLogBits(bits, 1022));
+}
 
 }  // namespace
 
-double Log(double x) {
-  if (LogSpecial(std::bit_cast<std::uint64_t>(x))) [[unlikely]] {
-    return LogOfSpecial(x);
-  }
-#if JQ_MATH_FMA_PATH
-  if (detail::UseFused()) return LogFused(x);
-#endif
-  return LogFinite<false>(x);
-}
+namespace detail {
+
+double LogPlain(double x) { return LogOn<false>(x); }
+JQ_MATH_FUSED double LogFused(double x) { return LogOn<true>(x); }
+
+}  // namespace detail
 
 }  // namespace jq::math

@@ -17,13 +17,9 @@ struct LogArgument {
   int index;
   double m;
 };
-[[gnu::always_inline]] inline LogArgument ReduceLogArgument(double x) {
-  std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
-  int bias = 1022;
-  if ((bits >> 52) == 0) {  // subnormal: scale by 2^52 first
-    bits = std::bit_cast<std::uint64_t>(x * 0x1p52);
-    bias += 52;
-  }
+// The same for x normal, from its bits (bias 1022), or from a subnormal's scaled by 2^52 (bias
+// 1074).
+[[gnu::always_inline]] inline LogArgument ReduceLogBits(std::uint64_t bits, int bias) {
   // Without a branch on the interval, which random arguments mispredict: taking the first
   // halved interval's significand bits off borrows from the exponent field exactly when the
   // argument is not halved, so the exponent field of the difference is e + bias.
@@ -32,6 +28,13 @@ struct LogArgument {
   const int index = static_cast<int>((bits >> 42) & 1023);
   const std::uint64_t significand = bits - ((field - 1022) << 52);
   return {static_cast<int>(field) - bias, index, std::bit_cast<double>(significand)};
+}
+[[gnu::always_inline]] inline LogArgument ReduceLogArgument(double x) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  if ((bits >> 52) == 0) {  // subnormal: scale by 2^52 first
+    return ReduceLogBits(std::bit_cast<std::uint64_t>(x * 0x1p52), 1074);
+  }
+  return ReduceLogBits(bits, 1022);
 }
 
 // The reduction both logarithms below start from: with the table's inverse c of few bits,
@@ -50,8 +53,7 @@ struct ReducedLog {
   double tablesLow;
 };
 template <bool kFused>
-[[gnu::always_inline]] inline ReducedLog ReduceLog(double x) {
-  const LogArgument argument = ReduceLogArgument(x);
+[[gnu::always_inline]] inline ReducedLog ReduceLog(const LogArgument& argument) {
   const tables::LogEntry& entry = tables::kLog[argument.index];
   const double m = argument.m;
   const double ed = static_cast<double>(argument.e);
@@ -125,6 +127,11 @@ template <bool kFused>
   const double lo = ((s1.lo + s2.lo) + reduced.tablesLow) + series;
   const double square = square_high + square_low;
   return {FastTwoSum(s2.hi, lo), square * Magnitude(r)};
+}
+
+template <bool kFused>
+[[gnu::always_inline]] inline ReducedLog ReduceLog(double x) {
+  return ReduceLog<kFused>(ReduceLogArgument(x));
 }
 
 template <bool kFused>

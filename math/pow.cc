@@ -253,7 +253,7 @@ template <bool kFused>
   const DoubleDouble value = {sign * e.value.hi * scale, sign * e.value.lo * scale};
   const double bound = (detail::kExpCoreError + log_error) * value.hi;
   double result;
-  if (detail::RoundedIfSafe(value, bound, &result)) return result;
+  if (detail::RoundedIfSafe<kFused>(value, bound, &result)) return result;
   return PowHardCase(ax, y, negative);
 }
 [[gnu::noinline]] double PowAccuratePlain(double ax, double y, bool negative) {
@@ -292,7 +292,8 @@ template <bool kFused>
     double result;
     // value.hi is ExpFast's head, up to 0.3 % below the result: the slack of log_error's
     // constants covers that.
-    if (detail::RoundedIfSafe(value, (detail::kExpFastSumError + log_error) * value.hi, &result)) {
+    if (detail::RoundedIfSafe<kFused>(value, (detail::kExpFastSumError + log_error) * value.hi,
+                                      &result)) {
       return result;
     }
   }
@@ -303,13 +304,8 @@ template <bool kFused>
   }
 }
 
-JQ_MATH_FUSED double PowFused(double ax, double y, bool negative) {
-  return PowFinite<true>(ax, y, negative);
-}
-
-}  // namespace
-
-double Pow(double x, double y) {
+template <bool kFused>
+[[gnu::always_inline]] inline double PowOn(double x, double y) {
   const std::uint64_t bx = std::bit_cast<std::uint64_t>(x);
   const std::uint64_t ay_bits = std::bit_cast<std::uint64_t>(y) & ~kSignBit;
   bool negative = false;
@@ -323,10 +319,16 @@ double Pow(double x, double y) {
     negative = x < 0 && ParityOf(y) == Parity::kOdd;
     ax = x < 0 ? -x : x;
   }
-#if JQ_MATH_FMA_PATH
-  if (detail::UseFused()) return PowFused(ax, y, negative);
-#endif
-  return PowFinite<false>(ax, y, negative);
+  return PowFinite<kFused>(ax, y, negative);
 }
+
+}  // namespace
+
+namespace detail {
+
+double PowPlain(double x, double y) { return PowOn<false>(x, y); }
+JQ_MATH_FUSED double PowFused(double x, double y) { return PowOn<true>(x, y); }
+
+}  // namespace detail
 
 }  // namespace jq::math

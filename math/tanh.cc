@@ -91,7 +91,7 @@ template <bool kFused>
       Quotient({minus_one.hi, minus_one.lo + el}, {plus_one.hi, plus_one.lo + el});
   const double damping = std::min(0.851, 2.43 * detail::PowerOfTwo(-exp.exponent));
   const double relative = detail::kExpFastError * damping + 0x1p-74;
-  return detail::RoundedIfSafe(tanh, relative * tanh.hi, result);
+  return detail::RoundedIfSafe<kFused>(tanh, relative * tanh.hi, result);
 }
 
 // The double-double path and the fixed-point fallback for 2^-27 <= a < 19.1, out of line so
@@ -120,7 +120,7 @@ template <bool kFused>
   const DoubleDouble tanh = Divide<kFused>(e, Add(e, 2.0));
   const double bound = (eps + 0x1p-99) * tanh.hi;
   double result;
-  if (detail::RoundedIfSafe(tanh, bound, &result)) return result;
+  if (detail::RoundedIfSafe<kFused>(tanh, bound, &result)) return result;
   return TanhHardCase(a);
 }
 [[gnu::noinline]] double TanhAccuratePlain(double a) { return TanhAccurate<false>(a); }
@@ -139,15 +139,12 @@ template <bool kFused>
   }
 }
 
-JQ_MATH_FUSED double TanhFused(double a) { return TanhBetween<true>(a); }
-
-}  // namespace
-
 // tanh x, the sign of x restored at the end.
 //   |x| < 2^-27: tanh x = x (1 - d) with 0 < d < x^2/3 < 2^-55.5, less than half the gap to the
 //     double below x (at least 2^-54 x): the result is x itself.
 //   |x| >= 19.1: 1 - tanh x = 2 / (e^2x + 1) < 2^-54, half the gap below 1: the result is +-1.
-double Tanh(double x) {
+template <bool kFused>
+[[gnu::always_inline]] inline double TanhOn(double x) {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
   const std::uint64_t magnitude_bits = bits & 0x7FFFFFFFFFFFFFFFULL;
   const std::uint64_t sign_bit = bits - magnitude_bits;
@@ -155,14 +152,17 @@ double Tanh(double x) {
   if (magnitude_bits > 0x7FF0000000000000ULL) return x + x;  // NaN
   const double a = std::bit_cast<double>(magnitude_bits);
   // tanh a is positive: x's sign bit set on it, without a branch on the sign.
-  const auto with_sign = [sign_bit](double t) {
-    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(t) | sign_bit);
-  };
-  if (a >= 19.1) return with_sign(1.0);
-#if JQ_MATH_FMA_PATH
-  if (detail::UseFused()) return with_sign(TanhFused(a));
-#endif
-  return with_sign(TanhBetween<false>(a));
+  const double magnitude = a >= 19.1 ? 1.0 : TanhBetween<kFused>(a);
+  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) | sign_bit);
 }
+
+}  // namespace
+
+namespace detail {
+
+double TanhPlain(double x) { return TanhOn<false>(x); }
+JQ_MATH_FUSED double TanhFused(double x) { return TanhOn<true>(x); }
+
+}  // namespace detail
 
 }  // namespace jq::math

@@ -2,6 +2,7 @@
 // processor has FMA, and a path once forced stays until forced again.
 #include <gtest/gtest.h>
 
+#include "math/cbrt.h"
 #include "math/dispatch.h"
 #include "math/elementary.h"
 
@@ -16,20 +17,45 @@ class PathTest : public testing::Test {
 
 TEST_F(PathTest, FusedOnlyWhereTheProcessorHasFma) {
   ASSERT_TRUE(ForcePath(Path::kPlain));
-  EXPECT_FALSE(UseFused());
+  EXPECT_EQ(g_entries.log.load(), &LogPlain);
+  EXPECT_EQ(g_entries.pow.load(), &PowPlain);
   EXPECT_EQ(ForcePath(Path::kFused), ProcessorHasFma());
-  EXPECT_EQ(UseFused(), ProcessorHasFma());
+  const bool fused = ProcessorHasFma();
+  EXPECT_EQ(g_entries.log.load(), fused ? &LogFused : &LogPlain);
+  EXPECT_EQ(g_entries.pow.load(), fused ? &PowFused : &PowPlain);
+  EXPECT_EQ(g_entries.tanh.load(), fused ? &TanhFused : &TanhPlain);
+  EXPECT_EQ(g_entries.cbrt.load(), fused ? &CbrtFused : &CbrtPlain);
   // A refused request leaves the path as it was.
   ASSERT_TRUE(ForcePath(Path::kPlain));
-  if (!ProcessorHasFma()) EXPECT_FALSE(ForcePath(Path::kFused));
-  EXPECT_FALSE(UseFused());
+  if (!fused) {
+    EXPECT_FALSE(ForcePath(Path::kFused));
+  }
+  EXPECT_EQ(g_path.load(), static_cast<int>(Path::kPlain));
+  EXPECT_EQ(g_entries.tanh.load(), &TanhPlain);
 }
 
-// The first call decides from the processor when nothing forced a path.
+// The first call of any of the functions, with no path forced, chooses the processor's and is
+// answered on it.
 TEST_F(PathTest, FirstCallChoosesByTheProcessor) {
-  g_path.store(-1);
-  EXPECT_EQ(Log(2.0), 0x1.62e42fefa39efp-1);
-  EXPECT_EQ(g_path.load(), static_cast<int>(ProcessorHasFma() ? Path::kFused : Path::kPlain));
+  const Path chosen = ProcessorHasFma() ? Path::kFused : Path::kPlain;
+  struct Case {
+    const char* name;
+    double (*call)();
+    double expected;
+  };
+  const Case cases[] = {
+      {"Log", [] { return Log(2.0); }, 0x1.62e42fefa39efp-1},
+      {"Pow", [] { return Pow(2.0, 0.5); }, 0x1.6a09e667f3bcdp+0},
+      {"Tanh", [] { return Tanh(0.5); }, 0x1.d9353d7568af3p-2},
+      {"Cbrt", [] { return Cbrt(-8.0); }, -2.0},
+  };
+  for (const Case& c : cases) {
+    ForgetPath();
+    EXPECT_EQ(g_path.load(), -1);
+    EXPECT_EQ(c.call(), c.expected) << c.name;
+    EXPECT_EQ(g_path.load(), static_cast<int>(chosen)) << c.name;
+    EXPECT_EQ(g_entries.log.load(), chosen == Path::kFused ? &LogFused : &LogPlain) << c.name;
+  }
 }
 
 }  // namespace
