@@ -94,6 +94,29 @@ template <bool kFused>
   return detail::RoundedIfSafe<kFused>(tanh, relative * tanh.hi, result);
 }
 
+// tanh a for 9.5 <= a < 19.1 from the plain-double exponential of -2a: tanh a = 1 - d with
+// d = 2E / (1 + E) = D - D^2/2 + D^3/4 - ..., E = e^-2a <= 2^-27.4 and D = 2E <= 2^-26.4.
+//   E = (eh + el) 2^k from ExpFast, its head and low part added by Fast2Sum (|low| <= 2^-8.5
+//   head), within kExpFastError relative; dh + dl = D exactly (scaled by 2^(k + 1), normal).
+//   The result 1 - dh = hi + lo1 exactly (Fast2Sum), then lo = lo1 - (dl - dh^2/2).
+// Errors: E's 1.5 2^-60 D <= 2^-85.8; the dropped D^3/4 and beyond, 2^-81.2 (1 + 2^-25); dh^2
+// for D^2 (2 dh dl <= 2^-52 D^2) and its rounding, the two roundings of the low sums (below
+// 2^-53.8 and 2^-52.3 in magnitude): under 2^-104. Total below 2^-81. The rounding test takes
+// hi + lo as it comes (|lo| up to 1.6 ulp(hi)): the rounding of lo -+ bound, u 2^-52.3, adds
+// 2^-105.3; the bound, 2^-80, covers both.
+template <bool kFused>
+[[gnu::always_inline]] inline bool TanhNearOne(double a, double* result) {
+  const detail::ScaledDoubleDouble exp =
+      detail::ExpFast<kFused>(detail::ReduceExp<kFused>(DoubleDouble{-2.0 * a, 0.0}));
+  const DoubleDouble e = FastTwoSum(exp.value.hi, exp.value.lo);
+  const double scale = detail::PowerOfTwo(exp.exponent + 1);
+  const double dh = e.hi * scale;
+  const double dl = e.lo * scale;
+  const DoubleDouble one_minus = FastTwoSum(1.0, -dh);
+  const double lo = one_minus.lo - (dl - 0.5 * (dh * dh));
+  return detail::RoundedIfSafe<kFused>({one_minus.hi, lo}, 0x1p-80, result);
+}
+
 // The double-double path and the fixed-point fallback for 2^-27 <= a < 19.1, out of line so
 // that the first stage keeps its registers: tanh a = E / (E + 2) with E = e^2a - 1.
 //   E within 2^-52 s^2 relative below s = 2a = ln2/256 (ExpM1Small), and within ExpCore's
@@ -126,12 +149,16 @@ template <bool kFused>
 [[gnu::noinline]] double TanhAccuratePlain(double a) { return TanhAccurate<false>(a); }
 JQ_MATH_FUSED double TanhAccurateFused(double a) { return TanhAccurate<true>(a); }
 
-// tanh a for 2^-27 <= a < 19.1: the plain-double first stage from 0.5 on, else or where it
-// cannot round safely the accurate one.
+// tanh a for 2^-27 <= a < 19.1: a plain-double first stage from 0.5 on (from 9.5 on, the one
+// near 1), else or where it cannot round safely the accurate one.
 template <bool kFused>
 [[gnu::always_inline]] inline double TanhBetween(double a) {
   double result;
-  if (a >= 0.5 && TanhFast<kFused>(2.0 * a, &result)) return result;
+  if (a >= 9.5) {
+    if (TanhNearOne<kFused>(a, &result)) return result;
+  } else if (a >= 0.5 && TanhFast<kFused>(2.0 * a, &result)) {
+    return result;
+  }
   if constexpr (kFused) {
     return TanhAccurateFused(a);
   } else {
