@@ -125,28 +125,26 @@ template <bool kFused>
   return ExpCore<kFused>(ReduceExp<kFused>(t));
 }
 
-// Relative error bound of ExpFast, once its head and low part are added.
-constexpr double kExpFastError = 0x1.8p-60;
-// The bound a rounding test takes for the head and low part as they come, relative to |head|:
-// kExpFastError with the test's rounding of low -+ bound, u (|low| + |bound|) <= 2^-61.5 |head|,
-// which the 2^-20 the test adds to the bound does not cover since low is not renormalised:
-// below (1.5 + 0.36) 2^-60.
-constexpr double kExpFastSumError = 0x1.ep-60;
-
 // e^t in plain double arithmetic from the same reduction, the first stage of Pow and Tanh: an
-// error of about 2^-59.4 lets Pow's rounding test succeed in all but about 1 in 2^6 cases.
-//   m = e^s - 1 = s.hi + (q + (s.lo + s.lo s.hi)), q = sh^2 (1/2 + sh/6) + sh^4 (1/24 + sh/120
-//   + sh^2/720) with sh = s.hi (a short chain: the s.lo terms and the two halves of q in
-//   parallel); e^t 2^-k = head + low, head = Th, low = Th m + (Tl + Tl m) for
-//   2^(j/128) = Th + Tl (|low| <= 2^-8.5 Th), returned as they are, not yet added.
+// error of about 2^-59.4 (fused, 2^-61.4) lets Pow's rounding test succeed in all but about 1
+// in 2^6 (2^7.5) cases.
+//   m = e^s - 1 = s.hi + mrest, mrest = q + (s.lo + s.lo s.hi), q = sh^2 (1/2 + sh/6) + sh^4
+//   (1/24 + sh/120 + sh^2/720) with sh = s.hi (a short chain: the s.lo terms and the two halves
+//   of q in parallel); e^t 2^-k = head + low, head = Th, low = Th m + (Tl + Tl m) for
+//   2^(j/128) = Th + Tl (|low| <= 2^-8.5 Th), returned as they are, not yet added. Plain, m is
+//   rounded before Th m; fused, low = Th sh + (Th mrest + (Tl + Tl m)) by three FMAs, the
+//   outer one rounding the whole low part once.
 // Errors, relative to Th (the result is at least 0.99 Th), |s.hi| <= 2^-8.52, |s.lo| <= 2^-61.5:
-//   the rounding of m's last sum, of Th m and of the low sum: each u |m| or u |Th m| at most,
-//     3 u 2^-8.52 (1.003) = 2^-59.92;
+//   plain, the rounding of m's last sum, of Th m and of the low sum: each u |m| or u |Th m| at
+//     most, 3 u 2^-8.52 (1.003) = 2^-59.92; fused, the outer FMA's alone, u |low| <= 2^-61.52,
+//     and the inner one's u |Th mrest| <= 2^-71;
 //   q within 4u relative (|q| <= 2^-18.05): 2^-69; the two inner sums 2^-70; the series'
 //     remainder beyond sh^6/720, |sh|^7/5040 (1.01) < 2^-72; s itself (ReduceExp, 2^-78.9) and
-//     the dropped s.lo sh^2/2 (2^-79.5); Tl m and the table (2^-106) below that.
-//   Total below 2^-59.88, stated as 1.5 2^-60 (2^-59.42). The fused evaluation, the same
-//   expression with products and the sums consuming them in single FMAs, drops roundings only.
+//     the dropped s.lo sh^2/2 (2^-79.5); Tl m and the table (2^-106) below that. The fused
+//     evaluation of q and mrest, the same expressions with products and the sums consuming them
+//     in single FMAs, drops roundings only.
+//   Total below 2^-59.88 plain, stated as 1.5 2^-60 (2^-59.42); below 2^-61.51 fused (with the
+//   0.99: 2^-61.49), stated as 1.5 2^-62 (2^-61.42).
 template <bool kFused>
 [[gnu::always_inline]] inline ScaledDoubleDouble ExpFast(const ReducedExp& reduced) {
   const double sh = reduced.s.hi;
@@ -158,8 +156,10 @@ template <bool kFused>
     const double q = Fma(
         s2, Fma(0x1.5555555555555p-3, sh, 0.5),
         s4 * Fma(s2, 0x1.6c16c16c16c17p-10, Fma(0x1.1111111111111p-7, sh, 0x1.5555555555555p-5)));
-    const double m = sh + (q + Fma(sl, sh, sl));
-    return {{entry.high, Fma(entry.high, m, Fma(entry.low, m, entry.low))}, reduced.k >> 7};
+    const double rest = q + Fma(sl, sh, sl);
+    const double m = sh + rest;
+    const double low = Fma(entry.high, sh, Fma(entry.high, rest, Fma(entry.low, m, entry.low)));
+    return {{entry.high, low}, reduced.k >> 7};
   } else {
     const double q =
         s2 * (0.5 + 0x1.5555555555555p-3 * sh) +
@@ -168,5 +168,15 @@ template <bool kFused>
     return {{entry.high, entry.high * m + (entry.low + entry.low * m)}, reduced.k >> 7};
   }
 }
+
+// Relative error bound of ExpFast, once its head and low part are added.
+template <bool kFused>
+constexpr double kExpFastError = kFused ? 0x1.8p-62 : 0x1.8p-60;
+// The bound a rounding test takes for the head and low part as they come, relative to |head|:
+// kExpFastError with the test's rounding of low -+ bound, u (|low| + |bound|) <= 2^-61.5 |head|,
+// which the 2^-20 the test adds to the bound does not cover since low is not renormalised:
+// below (1.5 + 0.36) 2^-60 plain, (1.5 + 1.44) 2^-62 fused.
+template <bool kFused>
+constexpr double kExpFastSumError = kFused ? 0x1.8p-61 : 0x1.ep-60;
 
 }  // namespace jq::math::detail

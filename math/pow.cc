@@ -292,8 +292,8 @@ template <bool kFused>
     double result;
     // value.hi is ExpFast's head, up to 0.3 % below the result: the slack of log_error's
     // constants covers that.
-    if (detail::RoundedIfSafe<kFused>(value, (detail::kExpFastSumError + log_error) * value.hi,
-                                      &result)) {
+    if (detail::RoundedIfSafe<kFused>(
+            value, (detail::kExpFastSumError<kFused> + log_error) * value.hi, &result)) {
       return result;
     }
   }

@@ -90,7 +90,7 @@ template <bool kFused>
   const DoubleDouble tanh =
       Quotient({minus_one.hi, minus_one.lo + el}, {plus_one.hi, plus_one.lo + el});
   const double damping = std::min(0.851, 2.43 * detail::PowerOfTwo(-exp.exponent));
-  const double relative = detail::kExpFastError * damping + 0x1p-74;
+  const double relative = detail::kExpFastError<kFused> * damping + 0x1p-74;
   return detail::RoundedIfSafe<kFused>(tanh, relative * tanh.hi, result);
 }
 
