@@ -132,19 +132,19 @@ template <bool kFused>
 //   (1/24 + sh/120 + sh^2/720) with sh = s.hi (a short chain: the s.lo terms and the two halves
 //   of q in parallel); e^t 2^-k = head + low, head = Th, low = Th m + (Tl + Tl m) for
 //   2^(j/128) = Th + Tl (|low| <= 2^-8.5 Th), returned as they are, not yet added. Plain, m is
-//   rounded before Th m; fused, low = Th sh + (Th mrest + (Tl + Tl m)) by three FMAs, the
-//   outer one rounding the whole low part once.
+//   rounded before Th m; fused, low = Th sh + (Th mrest + Tl (1 + sh)) by three FMAs, the outer
+//   one rounding the whole low part once, Tl mrest (below 2^-71) dropped.
 // Errors, relative to Th (the result is at least 0.99 Th), |s.hi| <= 2^-8.52, |s.lo| <= 2^-61.5:
 //   plain, the rounding of m's last sum, of Th m and of the low sum: each u |m| or u |Th m| at
 //     most, 3 u 2^-8.52 (1.003) = 2^-59.92; fused, the outer FMA's alone, u |low| <= 2^-61.52,
-//     and the inner one's u |Th mrest| <= 2^-71;
+//     the middle one's u |Th mrest + Tl (1 + sh)| <= 2^-71 and the dropped Tl mrest, 2^-71;
 //   q within 4u relative (|q| <= 2^-18.05): 2^-69; the two inner sums 2^-70; the series'
 //     remainder beyond sh^6/720, |sh|^7/5040 (1.01) < 2^-72; s itself (ReduceExp, 2^-78.9) and
 //     the dropped s.lo sh^2/2 (2^-79.5); Tl m and the table (2^-106) below that. The fused
 //     evaluation of q and mrest, the same expressions with products and the sums consuming them
 //     in single FMAs, drops roundings only.
-//   Total below 2^-59.88 plain, stated as 1.5 2^-60 (2^-59.42); below 2^-61.51 fused (with the
-//   0.99: 2^-61.49), stated as 1.5 2^-62 (2^-61.42).
+//   Total below 2^-59.88 plain, stated as 1.5 2^-60 (2^-59.42); below 2^-61.50 fused (with the
+//   0.99: 2^-61.48), stated as 1.5 2^-62 (2^-61.42).
 template <bool kFused>
 [[gnu::always_inline]] inline ScaledDoubleDouble ExpFast(const ReducedExp& reduced) {
   const double sh = reduced.s.hi;
@@ -157,8 +157,9 @@ template <bool kFused>
         s2, Fma(0x1.5555555555555p-3, sh, 0.5),
         s4 * Fma(s2, 0x1.6c16c16c16c17p-10, Fma(0x1.1111111111111p-7, sh, 0x1.5555555555555p-5)));
     const double rest = q + Fma(sl, sh, sl);
-    const double m = sh + rest;
-    const double low = Fma(entry.high, sh, Fma(entry.high, rest, Fma(entry.low, m, entry.low)));
+    // Tl (1 + sh) formed early, off the chain through rest.
+    const double table_low = Fma(entry.low, sh, entry.low);
+    const double low = Fma(entry.high, sh, Fma(entry.high, rest, table_low));
     return {{entry.high, low}, reduced.k >> 7};
   } else {
     const double q =
