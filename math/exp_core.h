@@ -75,11 +75,15 @@ struct ReducedExp {
 };
 template <bool kFused>
 [[gnu::always_inline]] inline ReducedExp ReduceExp(DoubleDouble t) {
-  // Adding 1.5 2^52 rounds to an integer, left in the low bits of the sum's significand.
+  // Adding 1.5 2^52 rounds to an integer, left in the low bits of the sum's significand (fused,
+  // to the integer nearest to the exact product).
   constexpr double kRoundingShift = 0x1.8p52;
-  // (fused, from the exact product: k is then the integer nearest to it).
-  const double shifted = kFused ? Fma(t.hi, tables::k128OverLn2, kRoundingShift)
-                                : Rounded(t.hi * tables::k128OverLn2) + kRoundingShift;
+  double shifted;
+  if constexpr (kFused) {
+    shifted = Fma(t.hi, tables::k128OverLn2, kRoundingShift);
+  } else {
+    shifted = Rounded(t.hi * tables::k128OverLn2) + kRoundingShift;
+  }
   const double kd = shifted - kRoundingShift;
   const int k = static_cast<int>(static_cast<std::int32_t>(std::bit_cast<std::uint64_t>(shifted)));
   if constexpr (kFused) {
