@@ -274,14 +274,21 @@ template <bool kFused>
 [[gnu::always_inline]] inline double PowFinite(double ax, double y, bool negative) {
   const detail::ReducedLog reduced_log = detail::ReduceLog<kFused>(ax);
   const DoubleDouble log_sum = detail::LogFast<kFused>(reduced_log);
-  const DoubleDouble log = FastTwoSum(log_sum.hi, log_sum.lo);
-  const double product = y * log.hi;
+  const double product = y * (log_sum.hi + log_sum.lo);
   if (product <= 708.0 && product >= -680.0) {
-    const DoubleDouble exact = ExactProduct<kFused>(y, log.hi);
     DoubleDouble t;
     if constexpr (kFused) {
-      t = FastTwoSum(exact.hi, detail::Fma(y, log.lo, exact.lo));
+      // Without adding head and low first, off the chain of dependent operations: y head and
+      // y low exactly (two FMAs), their high parts by Fast2Sum (|low| <= 2^-9.8 |head|), the
+      // rest in the low part (|t.lo| <= 1.5 ulp(t.hi), which ReduceExp's TwoSum renormalises):
+      // the same t within the rounding of that low part, 2^-105 |t|.
+      const DoubleDouble head = ExactProduct<true>(y, log_sum.hi);
+      const DoubleDouble low = ExactProduct<true>(y, log_sum.lo);
+      const DoubleDouble high = FastTwoSum(head.hi, low.hi);
+      t = {high.hi, high.lo + (head.lo + low.lo)};
     } else {
+      const DoubleDouble log = FastTwoSum(log_sum.hi, log_sum.lo);
+      const DoubleDouble exact = ExactProduct<false>(y, log.hi);
       t = FastTwoSum(exact.hi, exact.lo + y * log.lo);
     }
     const double r = reduced_log.r;
