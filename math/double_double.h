@@ -129,6 +129,21 @@ template <bool kFused>
   }
 }
 
+// x^2 as hi + lo: plain, hi = xh^2 exactly for xh the 26 high bits of x and lo = xl (x + xh)
+// rounded, within 2.1u 2^-24 x^2 of the rest (xl = x - xh); fused, hi = x^2 rounded and lo =
+// x^2 - hi exactly, by an FMA. hi has x^2's exponent or is one binade below it.
+template <bool kFused>
+[[gnu::always_inline]] inline DoubleDouble SquareParts(double x) {
+  if constexpr (kFused) {
+    const double hi = Rounded(x * x);
+    return {hi, detail::Fma(x, x, -hi)};
+  } else {
+    const double xh = High26(x);
+    const double xl = x - xh;
+    return {xh * xh, xl * (x + xh)};
+  }
+}
+
 // x * b, relative error at most 2u^2 (JMP algorithm 7: bound 3u^2/2 + 4u^3).
 template <bool kFused = false>
 [[gnu::always_inline]] inline DoubleDouble Multiply(DoubleDouble x, double b) {

@@ -34,17 +34,9 @@ struct ExpM1Parts {
 };
 template <bool kFused>
 [[gnu::always_inline]] inline ExpM1Parts ExpM1Series(double s) {
-  double square_high;
-  double square_low;
-  if constexpr (kFused) {
-    square_high = Rounded(s * s);
-    square_low = Fma(s, s, -square_high);
-  } else {
-    const double rh = High26(s);
-    const double rl = s - rh;
-    square_high = rh * rh;
-    square_low = rl * (s + rh);
-  }
+  const DoubleDouble square = SquareParts<kFused>(s);
+  const double square_high = square.hi;
+  const double square_low = square.lo;
   // s^3 (1/6 + s/24 + s^2 (1/120 + s/720) + s^4/5040), by Estrin's scheme
   const double s2 = s * s;
   double cubic;

@@ -100,23 +100,17 @@ template <bool kFused>
 [[gnu::always_inline]] inline LogResult LogCore(const ReducedLog& reduced) {
   const double r = reduced.r;
   const double a = reduced.a;
-  double square_high;
-  double square_low;
+  const DoubleDouble square = SquareParts<kFused>(r);
+  const double square_high = square.hi;
+  const double square_low = square.lo;
+  // w = r (1/3 - r/4 + r^2 (1/5 - r/6) + r^4/7), by Estrin's scheme for a shorter chain
   double w;
   if constexpr (kFused) {
-    square_high = Rounded(r * r);
-    square_low = Fma(r, r, -square_high);
-    // w = r (1/3 - r/4 + r^2 (1/5 - r/6) + r^4/7), by Estrin's scheme
     const double r2 = square_high;
     w = r * Fma(r2,
                 Fma(r2, 0x1.2492492492492p-3, Fma(-0x1.5555555555555p-3, r, 0x1.999999999999ap-3)),
                 Fma(-0.25, r, 0x1.5555555555555p-2));
   } else {
-    const double rh = High26(r);
-    const double rl = r - rh;
-    square_high = rh * rh;
-    square_low = rl * (r + rh);
-    // w = r (1/3 - r/4 + r^2 (1/5 - r/6) + r^4/7), by Estrin's scheme for a shorter chain
     const double r2 = r * r;
     w = r * ((0x1.5555555555555p-2 - 0.25 * r) +
              r2 * ((0x1.999999999999ap-3 - 0x1.5555555555555p-3 * r) + r2 * 0x1.2492492492492p-3));
@@ -125,8 +119,7 @@ template <bool kFused>
   const DoubleDouble s2 = FastTwoSum(s1.hi, -0.5 * square_high);
   const double series = -0.5 * square_low + (square_high + square_low) * w;
   const double lo = ((s1.lo + s2.lo) + reduced.tablesLow) + series;
-  const double square = square_high + square_low;
-  return {FastTwoSum(s2.hi, lo), square * Magnitude(r)};
+  return {FastTwoSum(s2.hi, lo), (square_high + square_low) * Magnitude(r)};
 }
 
 template <bool kFused>
