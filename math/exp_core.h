@@ -60,7 +60,8 @@ template <bool kFused>
 //   s: t.hi - k kLn2Over128High is exact (k times the constant has at most 52 bits, and the
 //     difference is exact by Sterbenz's lemma, or k = 0); the rest, t.lo - k kLn2Over128Low,
 //     is within |k| 2^-97 (the constant) + u |k| 2^-43.8 (the product; fused, no more) <
-//     2^-78.9. TwoSum renormalises s = sh + sl with |sh| < 2^-8.5, |sl| <= 2^-61.5.
+//     2^-78.9. TwoSum (fused: Fast2Sum where exact) renormalises s = sh + sl with |sh| < 2^-8.5,
+//     |sl| <= 2^-61.5.
 struct ReducedExp {
   DoubleDouble s;
   int k;
@@ -79,8 +80,14 @@ template <bool kFused>
   const double kd = shifted - kRoundingShift;
   const int k = static_cast<int>(static_cast<std::int32_t>(std::bit_cast<std::uint64_t>(shifted)));
   if constexpr (kFused) {
-    return {TwoSum(Fma(-kd, tables::kLn2Over128High, t.hi), Fma(-kd, tables::kLn2Over128Low, t.lo)),
-            k};
+    // Fast2Sum where it is exact, |s_high| >= |s_low|: all but the rare arguments next to a
+    // multiple of ln2/128, which take TwoSum (a branch the processor predicts).
+    const double s_high = Fma(-kd, tables::kLn2Over128High, t.hi);
+    const double s_low = Fma(-kd, tables::kLn2Over128Low, t.lo);
+    if (Magnitude(s_high) >= Magnitude(s_low)) [[likely]] {
+      return {FastTwoSum(s_high, s_low), k};
+    }
+    return {TwoSum(s_high, s_low), k};
   } else {
     const double s_high = t.hi - kd * tables::kLn2Over128High;
     const double s_low = t.lo - kd * tables::kLn2Over128Low;
