@@ -2,13 +2,14 @@
 // functions of this folder.
 //
 // A double-double is an unevaluated sum hi + lo with |lo| <= ulp(hi) / 2 (hi = hi + lo rounded to
-// nearest). Everything here uses only IEEE double addition, subtraction and multiplication rounded
-// to nearest; no fused multiply-add. The exact steps do not rely on the build for that: each
-// rounded product or sum they depend on passes through Rounded, which the compiler cannot fuse
-// with the operation that consumes it, whatever its -ffp-contract. u = 2^-53 is the unit
-// roundoff. Bounds hold barring overflow and underflow: the
-// products need |a|, |b| below 2^995 and a product above 2^-969 (the splitting constant would
-// overflow, an underflowed error term would be lost).
+// nearest). Everything here uses IEEE double addition, subtraction and multiplication rounded to
+// nearest, and, in the forms with kFused set (the fused multiply-add path, math/dispatch.h), the
+// fused multiply-add where it makes a product exact. No step relies on the build for either: each
+// rounded product or sum an exact step depends on passes through Rounded, which the compiler
+// cannot fuse with the operation that consumes it, whatever its -ffp-contract. u = 2^-53 is the
+// unit roundoff. Bounds hold barring overflow and underflow: the products need |a|, |b| below
+// 2^995 and a product above 2^-969 (the splitting constant would overflow, an underflowed error
+// term would be lost).
 //
 // References: T. J. Dekker, "A floating-point technique for extending the available precision",
 // Numer. Math. 18 (1971); D. E. Knuth, TAOCP vol. 2, 4.2.2; M. Joldes, J.-M. Muller, V. Popescu,
