@@ -85,6 +85,59 @@ std::vector<Arguments> SpecialValues(std::initializer_list<double> more) {
   return specials;
 }
 
+namespace {
+
+// The arguments of the program's published hard cases, and whether each comes with its negation.
+std::vector<double> publishedHardCases;
+bool publishedWithNegations = false;
+
+Arguments PublishedHardCase(std::uint64_t k) {
+  if (!publishedWithNegations) return One(publishedHardCases[k]);
+  const double x = publishedHardCases[k / 2];
+  return One(k % 2 == 0 ? x : -x);
+}
+
+[[noreturn]] void BadList(const char* path, const char* what) {
+  std::fprintf(stderr, "hard-case list %s: %s\n", path, what);
+  std::exit(2);
+}
+
+}  // namespace
+
+Family PublishedHardCases(const char* path, bool withNegations) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) BadList(path, "cannot be opened (CMake unpacks it when it configures)");
+  std::vector<unsigned char> bytes;
+  unsigned char chunk[65536];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+  std::fclose(file);
+  // Unsigned LEB128 numbers: seven bits a byte, least significant first, the top bit set on
+  // every byte but the last.
+  std::size_t at = 0;
+  const auto next = [&]() {
+    std::uint64_t n = 0;
+    for (int shift = 0;; shift += 7) {
+      if (at == bytes.size() || shift > 63) BadList(path, "is cut short or malformed");
+      const unsigned char byte = bytes[at++];
+      n |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+      if ((byte & 0x80) == 0) return n;
+    }
+  };
+  const std::uint64_t count = next();
+  publishedHardCases.clear();
+  std::uint64_t bits = 0;
+  for (std::uint64_t k = 0; k < count; ++k) {
+    bits += next();
+    publishedHardCases.push_back(FromBits(bits));
+  }
+  if (at != bytes.size()) BadList(path, "has bytes after its last argument");
+  publishedWithNegations = withNegations;
+  return {withNegations ? "published hard cases, each with both signs" : "published hard cases",
+          (withNegations ? 2 : 1) * count, PublishedHardCase, true};
+}
+
 void UseDoubleRange() {
   // MPFR's exponents count from 0.5: a double's least subnormal is 0.5 · 2^-1073, its largest
   // finite value just below 2^1024.
@@ -235,15 +288,16 @@ int RunCheck(int argc, char** argv, const Function& function, const std::vector<
 
   for (const Family& family : families) {
     // Thread j checks k = j·stride, (j + threads)·stride, ...: an even share of every family.
+    const std::uint64_t step = family.whole ? 1 : stride;
     std::atomic<std::uint64_t> failed{0};
     std::vector<std::thread> workers;
     for (std::uint64_t j = 0; j < threads; ++j) {
       workers.emplace_back([&, j] {
-        failed += CheckRange(function, family, j * stride, threads * stride, mismatches);
+        failed += CheckRange(function, family, j * step, threads * step, mismatches);
       });
     }
     for (std::thread& worker : workers) worker.join();
-    const std::uint64_t checked = (family.count + stride - 1) / stride;
+    const std::uint64_t checked = (family.count + step - 1) / step;
     std::printf("  %-52s %12s arguments, %s mismatches\n", family.name, Grouped(checked).c_str(),
                 Grouped(failed).c_str());
     totalChecked += checked;
