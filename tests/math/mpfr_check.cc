@@ -292,9 +292,8 @@ int RunCheck(int argc, char** argv, const Function& function, const std::vector<
     std::atomic<std::uint64_t> failed{0};
     std::vector<std::thread> workers;
     for (std::uint64_t j = 0; j < threads; ++j) {
-      workers.emplace_back([&, j] {
-        failed += CheckRange(function, family, j * step, threads * step, mismatches);
-      });
+      workers.emplace_back(
+          [&, j] { failed += CheckRange(function, family, j * step, threads * step, mismatches); });
     }
     for (std::thread& worker : workers) worker.join();
     const std::uint64_t checked = (family.count + step - 1) / step;
