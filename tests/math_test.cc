@@ -1,17 +1,26 @@
 // The correctly rounded Log, Pow and Tanh: special values, the hard cases that only the
 // fixed-point fallback resolves, exact midpoints, monotonicity where the fast path switches
-// form. Every expected value is MPFR's correctly rounded result; the big sweeps against MPFR
-// are the mathcheck programs of tests/math/.
+// form; and the round-to-nearest environment they need, which the procedures' guard provides.
+// Every expected value is MPFR's correctly rounded result; the big sweeps against MPFR are the
+// mathcheck programs of tests/math/.
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cfenv>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <random>
+#include <vector>
 
+#include "host/procedure_call.h"
+#include "interface/floating_point_guard.h"
+#include "math/cbrt.h"
 #include "math/elementary.h"
 #include "math/fixed_functions.h"
+#include "tests/fp_state.h"
 #include "tests/same_bits.h"
+#include "thermal/mean_temperature_difference.h"
 
 namespace jq::math {
 namespace {
@@ -289,6 +298,92 @@ TEST(TanhTest, MonotoneAcrossTheSwitches) {
   for (double start : {0x1p-27 - 0x1p-70, 0x1.62p-10 - 0x1p-50, 0.5 - 0x1p-45, 19.1 - 0x1p-44}) {
     ExpectNondecreasing(Tanh, start, 2000);
   }
+}
+
+// math/'s functions hold only under round to nearest and do not set it: the guard is what gives
+// it to them. Under upward rounding the bare functions, and the bare body of the mean
+// temperature difference, change results; the same calls inside the guard, and the export that
+// wraps the body in it, give the bits of round to nearest.
+struct Evaluation {
+  const char* name;
+  double (*f)(double, double);
+  double (*argument)(std::mt19937_64&);  // x; y is the second draw, for binary functions
+};
+
+double Uniform(std::mt19937_64& random, double low, double high) {
+  return low + (high - low) * std::uniform_real_distribution<double>(0.0, 1.0)(random);
+}
+
+// Between the mode changes: the argument read from and the result written to volatile objects,
+// so that the compiler can move no part of the evaluation past a change of the mode.
+double EvaluatedHere(double (*f)(double, double), double x, double y) {
+  volatile double in_x = x;
+  volatile double in_y = y;
+  volatile double out = f(in_x, in_y);
+  return out;
+}
+
+double ThroughTheExport(double first, double second) {
+  jq::host::HostCall call(1);
+  call.AddReal(first);
+  call.AddReal(second);
+  call.Call(&VRK13_TLV_LMTD, 0);
+  return call.Output(1);
+}
+
+TEST(RoundToNearestPrecondition, TheGuardProvidesItToTheFunctionsAndTheProcedures) {
+  const Evaluation evaluations[] = {
+      {"Log", [](double x, double) { return Log(x); },
+       [](std::mt19937_64& r) { return Uniform(r, 1e-3, 1e3); }},
+      {"Pow", Pow, [](std::mt19937_64& r) { return Uniform(r, 0.1, 10.0); }},
+      {"Tanh", [](double x, double) { return Tanh(x); },
+       [](std::mt19937_64& r) { return Uniform(r, -3.0, 3.0); }},
+      {"Cbrt", [](double x, double) { return Cbrt(x); },
+       [](std::mt19937_64& r) { return Uniform(r, 1e-3, 1e3); }},
+      {"mean temperature difference body", jq::MeanTemperatureDifference,
+       [](std::mt19937_64& r) { return Uniform(r, 0.1, 200.0); }},
+  };
+  constexpr int kArguments = 2000;
+  for (const Evaluation& e : evaluations) {
+    SCOPED_TRACE(e.name);
+    std::mt19937_64 random(25);
+    std::vector<double> xs, ys, nearest;
+    for (int k = 0; k < kArguments; ++k) {
+      xs.push_back(e.argument(random));
+      ys.push_back(e.argument(random));
+      nearest.push_back(EvaluatedHere(e.f, xs.back(), ys.back()));
+    }
+    int bareChanged = 0;
+    int guardedChanged = 0;
+    ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
+    for (int k = 0; k < kArguments; ++k) {
+      if (!jqtest::SameBits(EvaluatedHere(e.f, xs[k], ys[k]), nearest[k])) ++bareChanged;
+      jq::FloatingPointGuard<jq::X87Use::kNone> guard;
+      if (!jqtest::SameBits(EvaluatedHere(e.f, xs[k], ys[k]), nearest[k])) ++guardedChanged;
+    }
+    EXPECT_EQ(std::fegetround(), FE_UPWARD);
+    jqtest::ResetFpEnvironment();
+    EXPECT_GT(bareChanged, 0) << "upward rounding changed no bare result: the test shows nothing";
+    EXPECT_EQ(guardedChanged, 0);
+    std::printf("  %s: %d of %d results changed by upward rounding, none inside the guard\n",
+                e.name, bareChanged, kArguments);
+  }
+
+  // The procedure as the host calls it: its frame's guard, not the caller, sets the mode.
+  std::mt19937_64 random(26);
+  int exportChanged = 0;
+  for (int k = 0; k < kArguments; ++k) {
+    const double first = Uniform(random, 0.1, 200.0);
+    const double second = Uniform(random, 0.1, 200.0);
+    const double nearest = ThroughTheExport(first, second);
+    ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
+    const double upward = ThroughTheExport(first, second);
+    EXPECT_EQ(std::fegetround(), FE_UPWARD);
+    jqtest::ResetFpEnvironment();
+    if (!jqtest::SameBits(upward, nearest)) ++exportChanged;
+    EXPECT_TRUE(jqtest::SameBits(nearest, jq::MeanTemperatureDifference(first, second)));
+  }
+  EXPECT_EQ(exportChanged, 0);
 }
 
 }  // namespace
