@@ -5,6 +5,7 @@
 #include "math/elementary.h"
 #include "math/exp_core.h"
 #include "math/fixed_functions.h"
+#include "math/hard_cases.h"
 #include "math/log_core.h"
 #include "math/rounding.h"
 
@@ -159,14 +160,20 @@ bool PowFixed(double ax, double y, bool negative, double* result) {
   return true;
 }
 
-double PowHardCase(double ax, double y, bool negative) {
+}  // namespace
+
+double detail::PowHardCase(double ax, double y, bool negative, int skipped_stages) {
   double result;
-  if (PowFixed<5>(ax, y, negative, &result)) return result;
+  if (skipped_stages < 1 && PowFixed<5>(ax, y, negative, &result)) return result;
   // The nearest to the 512-bit value should this not be resolved either; no such argument is
   // known.
   PowFixed<9>(ax, y, negative, &result);
   return result;
 }
+
+namespace {
+
+using detail::PowHardCase;
 
 // Special operands of pow, C99 Annex F: x or y zero, infinite or NaN, and x negative with y
 // not an integer. Returns true with the result stored.

@@ -18,6 +18,7 @@
 #include "math/cbrt.h"
 #include "math/elementary.h"
 #include "math/fixed_functions.h"
+#include "math/hard_cases.h"
 #include "tests/fp_state.h"
 #include "tests/same_bits.h"
 #include "thermal/mean_temperature_difference.h"
@@ -76,26 +77,27 @@ TEST(LogTest, SpecialValues) {
     EXPECT_TRUE(jqtest::SameResult(c.expected, Log(c.x))) << std::hexfloat << c.x;
 }
 
+constexpr Unary kLogHardCases[] = {
+    {0x1.ff43732d58e55p-1, -0x1.795f25f065564p-10},
+    {0x1.0020043d20f04p+0, 0x1.0011e61fd62efp-11},
+    {0x1.0017d5ea6a8e1p+0, 0x1.7d4ce6abf413bp-12},
+    {0x1.fd34838563a6ep-1, -0x1.66b91d34176p-8},
+    {0x1.003bc1e04abf2p+0, 0x1.ddd73f4269c8fp-11},
+    {0x1.157ff42bc88cdp+3, 0x1.147da51c3ee5cp+1},
+    {0x1.003bc57bceb55p+0, 0x1.ddf414a6e2fbp-11},
+    {0x1.ff6e955872976p-1, -0x1.22fea3ed8b398p-10},
+    {0x1.706957eb91433p+2, 0x1.c014cd9a3fafcp+0},
+    {0x1.ffffe4bd929b2p-1, -0x1.b426e1ea51a9p-21},
+    {0x1.0000000000001p+0, 0x1.fffffffffffffp-53},
+    {0x1.fffffffffffffp-1, -0x1p-53},
+    {10.0, 0x1.26bb1bbb55516p+1},
+};
+
 // Arguments whose double-double result lies too close to a rounding boundary for the fast
 // path's error bound (the first four round the wrong way without the fallback), and the
 // neighbours of 1, whose logarithms are the smallest in magnitude.
 TEST(LogTest, HardCases) {
-  const Unary cases[] = {
-      {0x1.ff43732d58e55p-1, -0x1.795f25f065564p-10},
-      {0x1.0020043d20f04p+0, 0x1.0011e61fd62efp-11},
-      {0x1.0017d5ea6a8e1p+0, 0x1.7d4ce6abf413bp-12},
-      {0x1.fd34838563a6ep-1, -0x1.66b91d34176p-8},
-      {0x1.003bc1e04abf2p+0, 0x1.ddd73f4269c8fp-11},
-      {0x1.157ff42bc88cdp+3, 0x1.147da51c3ee5cp+1},
-      {0x1.003bc57bceb55p+0, 0x1.ddf414a6e2fbp-11},
-      {0x1.ff6e955872976p-1, -0x1.22fea3ed8b398p-10},
-      {0x1.706957eb91433p+2, 0x1.c014cd9a3fafcp+0},
-      {0x1.ffffe4bd929b2p-1, -0x1.b426e1ea51a9p-21},
-      {0x1.0000000000001p+0, 0x1.fffffffffffffp-53},
-      {0x1.fffffffffffffp-1, -0x1p-53},
-      {10.0, 0x1.26bb1bbb55516p+1},
-  };
-  for (const Unary& c : cases)
+  for (const Unary& c : kLogHardCases)
     EXPECT_TRUE(jqtest::SameResult(c.expected, Log(c.x))) << std::hexfloat << c.x;
 }
 
@@ -184,43 +186,45 @@ TEST(PowTest, SpecialValuesOfC99) {
   }
 }
 
+constexpr Binary kPowMidpoints[] = {
+    {0x1.ffff00002p+35, 1.5, 0x1.fffe80006p+53},  // (2^18 - 1)^3, 54 bits
+    {0x1.ffffffcp+26, 2.0, 0x1.ffffff8p+53},      // (2^27 - 1)^2
+    {3.0, 34.0, 0x1.d9fe779881944p+53},
+    {5.0, 23.0, 0x1.52d02c7e14af6p+53},
+    {25.0, 11.5, 0x1.52d02c7e14af6p+53},  // 5^23 again, through a square root
+    {4.0, -537.5, 0.0},                   // 2^-1075: between 0 and the smallest
+    {0.5, 1075.0, 0.0},
+    {2.0, -1075.0, 0.0},
+    {0x1.8p-538, 2.0, kMinSubnormal},  // 2.25 2^-1074
+    {0x1.fffffffffffffp-1, -1.0, 0x1.0000000000001p+0},
+    {0x1.fffffffffffffp-1, 0.5, 0x1.fffffffffffffp-1},
+    {81.0, 0.25, 3.0},
+    {0x1p-1074, 0.5, 0x1p-537},
+};
+
 // Results that are exact midpoints between two doubles (ties to even), where no rounding test
 // on an approximation can decide, and exact results of 54 or fewer bits.
 TEST(PowTest, ExactMidpointsRoundToEven) {
-  const Binary cases[] = {
-      {0x1.ffff00002p+35, 1.5, 0x1.fffe80006p+53},  // (2^18 - 1)^3, 54 bits
-      {0x1.ffffffcp+26, 2.0, 0x1.ffffff8p+53},      // (2^27 - 1)^2
-      {3.0, 34.0, 0x1.d9fe779881944p+53},
-      {5.0, 23.0, 0x1.52d02c7e14af6p+53},
-      {25.0, 11.5, 0x1.52d02c7e14af6p+53},  // 5^23 again, through a square root
-      {4.0, -537.5, 0.0},                   // 2^-1075: between 0 and the smallest
-      {0.5, 1075.0, 0.0},
-      {2.0, -1075.0, 0.0},
-      {0x1.8p-538, 2.0, kMinSubnormal},  // 2.25 2^-1074
-      {0x1.fffffffffffffp-1, -1.0, 0x1.0000000000001p+0},
-      {0x1.fffffffffffffp-1, 0.5, 0x1.fffffffffffffp-1},
-      {81.0, 0.25, 3.0},
-      {0x1p-1074, 0.5, 0x1p-537},
-  };
-  for (const Binary& c : cases) {
+  for (const Binary& c : kPowMidpoints) {
     EXPECT_TRUE(jqtest::SameResult(c.expected, Pow(c.x, c.y)))
         << std::hexfloat << c.x << " " << c.y;
   }
 }
 
+constexpr Binary kPowHardCases[] = {
+    {0x1.02f224931fe76p+3, 0x1.938f32b156c9fp+0, 0x1.b01a75873929dp+4},
+    {0x1.d2c2922bd9388p-2, 0x1.142bfad69998p+3, 0x1.29b79929d1014p-10},
+    {0x1.21ed840345669p+0, 0x1.5c36382c3b22bp+2, 0x1.f7ddb59dfab83p+0},
+    {0x1.0674e99b5116bp+3, 0x1.21072b3746eb1p+2, 0x1.a2e75a2652f9p+13},
+    {0x1.1cf5aa087304ep+2, 0x1.b4000d1e2cef7p+2, 0x1.99ab1a0262b87p+14},
+    {0x1.4302dd74263c9p+1, 0x1.9eec14cbd4734p+2, 0x1.93e7b209d513fp+8},
+    {0x1.0a088533ad885p+2, 0x1.55a0a9b29ceb1p+1, 0x1.66884c6914c8cp+5},
+};
+
 // Too close to a rounding boundary for the fast path; the first rounds the wrong way without
 // the fallback.
 TEST(PowTest, HardCases) {
-  const Binary cases[] = {
-      {0x1.02f224931fe76p+3, 0x1.938f32b156c9fp+0, 0x1.b01a75873929dp+4},
-      {0x1.d2c2922bd9388p-2, 0x1.142bfad69998p+3, 0x1.29b79929d1014p-10},
-      {0x1.21ed840345669p+0, 0x1.5c36382c3b22bp+2, 0x1.f7ddb59dfab83p+0},
-      {0x1.0674e99b5116bp+3, 0x1.21072b3746eb1p+2, 0x1.a2e75a2652f9p+13},
-      {0x1.1cf5aa087304ep+2, 0x1.b4000d1e2cef7p+2, 0x1.99ab1a0262b87p+14},
-      {0x1.4302dd74263c9p+1, 0x1.9eec14cbd4734p+2, 0x1.93e7b209d513fp+8},
-      {0x1.0a088533ad885p+2, 0x1.55a0a9b29ceb1p+1, 0x1.66884c6914c8cp+5},
-  };
-  for (const Binary& c : cases) {
+  for (const Binary& c : kPowHardCases) {
     EXPECT_TRUE(jqtest::SameResult(c.expected, Pow(c.x, c.y)))
         << std::hexfloat << c.x << " " << c.y;
   }
@@ -271,22 +275,18 @@ TEST(TanhTest, SpecialValuesAndLimits) {
     EXPECT_TRUE(jqtest::SameResult(c.expected, Tanh(c.x))) << std::hexfloat << c.x;
 }
 
+constexpr Unary kTanhHardCases[] = {
+    {0x1.8e51b81745de4p-10, 0x1.8e51a40053123p-10}, {0x1.b4fde737e7264p-10, 0x1.b4fdccb0d53c5p-10},
+    {0x1.a1d88dc23b509p-10, 0x1.a1d876913c12dp-10}, {0x1.69c6fe0423c37p-10, 0x1.69c6eef6c115bp-10},
+    {0x1.aee2bb2b8233ap-8, 0x1.aee124479052cp-8},   {0x1.b313cb23add47p-8, 0x1.b31228422f9b3p-8},
+    {0x1.bfe103ae48fcdp-10, 0x1.bfe0e71ee3b9ap-10}, {0x1.ca1436047a289p-10, 0x1.ca14177617371p-10},
+    {0x1.7a10919ec7c7cp-10, 0x1.7a1080712b226p-10}, {0x1.144ced48bfdfcp-9, 0x1.144cd27672204p-9},
+};
+
 // Too close to a rounding boundary for the fast path; the first four round the wrong way
 // without the fallback.
 TEST(TanhTest, HardCases) {
-  const Unary cases[] = {
-      {0x1.8e51b81745de4p-10, 0x1.8e51a40053123p-10},
-      {0x1.b4fde737e7264p-10, 0x1.b4fdccb0d53c5p-10},
-      {0x1.a1d88dc23b509p-10, 0x1.a1d876913c12dp-10},
-      {0x1.69c6fe0423c37p-10, 0x1.69c6eef6c115bp-10},
-      {0x1.aee2bb2b8233ap-8, 0x1.aee124479052cp-8},
-      {0x1.b313cb23add47p-8, 0x1.b31228422f9b3p-8},
-      {0x1.bfe103ae48fcdp-10, 0x1.bfe0e71ee3b9ap-10},
-      {0x1.ca1436047a289p-10, 0x1.ca14177617371p-10},
-      {0x1.7a10919ec7c7cp-10, 0x1.7a1080712b226p-10},
-      {0x1.144ced48bfdfcp-9, 0x1.144cd27672204p-9},
-  };
-  for (const Unary& c : cases) {
+  for (const Unary& c : kTanhHardCases) {
     EXPECT_TRUE(jqtest::SameResult(c.expected, Tanh(c.x))) << std::hexfloat << c.x;
     EXPECT_TRUE(jqtest::SameResult(-c.expected, Tanh(-c.x))) << std::hexfloat << -c.x;
   }
@@ -297,6 +297,37 @@ TEST(TanhTest, HardCases) {
 TEST(TanhTest, MonotoneAcrossTheSwitches) {
   for (double start : {0x1p-27 - 0x1p-70, 0x1.62p-10 - 0x1p-50, 0.5 - 0x1p-45, 19.1 - 0x1p-44}) {
     ExpectNondecreasing(Tanh, start, 2000);
+  }
+}
+
+// Each stage of the fixed-point fallbacks on its own: 256 bits, 512 bits and (Log, Tanh) the
+// 512-bit value rounded as it is, each reached by treating the stages before it as unsettled.
+// No argument is known that gets past the first, so this is where a fault in the later ones
+// shows: each must round the hard cases and exact midpoints above as the functions do.
+TEST(FixedPointFallback, EveryStageRoundsTheHardCases) {
+  for (int skipped = 0; skipped <= 2; ++skipped) {
+    SCOPED_TRACE(skipped);
+    for (const Unary& c : kLogHardCases) {
+      EXPECT_TRUE(jqtest::SameResult(c.expected, detail::LogHardCase(c.x, skipped)))
+          << std::hexfloat << c.x;
+    }
+    for (const Unary& c : kTanhHardCases) {
+      EXPECT_TRUE(jqtest::SameResult(c.expected, detail::TanhHardCase(c.x, skipped)))
+          << std::hexfloat << c.x;
+    }
+  }
+  for (int skipped = 0; skipped <= 1; ++skipped) {
+    SCOPED_TRACE(skipped);
+    for (const Binary& c : kPowHardCases) {
+      EXPECT_TRUE(jqtest::SameResult(c.expected, detail::PowHardCase(c.x, c.y, false, skipped)))
+          << std::hexfloat << c.x << " " << c.y;
+      EXPECT_TRUE(jqtest::SameResult(-c.expected, detail::PowHardCase(c.x, c.y, true, skipped)))
+          << std::hexfloat << c.x << " " << c.y;
+    }
+    for (const Binary& c : kPowMidpoints) {
+      EXPECT_TRUE(jqtest::SameResult(c.expected, detail::PowHardCase(c.x, c.y, false, skipped)))
+          << std::hexfloat << c.x << " " << c.y;
+    }
   }
 }
 
