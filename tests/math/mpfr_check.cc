@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/math/hard_case_list.h"
+
 namespace jq::mathcheck {
 
 std::uint64_t Random::Next() {
@@ -92,50 +94,21 @@ std::vector<double> publishedHardCases;
 bool publishedWithNegations = false;
 
 Arguments PublishedHardCase(std::uint64_t k) {
-  if (!publishedWithNegations) return One(publishedHardCases[k]);
-  const double x = publishedHardCases[k / 2];
-  return One(k % 2 == 0 ? x : -x);
-}
-
-[[noreturn]] void BadList(const char* path, const char* what) {
-  std::fprintf(stderr, "hard-case list %s: %s\n", path, what);
-  std::exit(2);
+  return One(HardCaseArgument(publishedHardCases, publishedWithNegations, k));
 }
 
 }  // namespace
 
 Family PublishedHardCases(const char* path, bool withNegations) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) BadList(path, "cannot be opened (CMake unpacks it when it configures)");
-  std::vector<unsigned char> bytes;
-  unsigned char chunk[65536];
-  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
-    bytes.insert(bytes.end(), chunk, chunk + n);
+  std::string error;
+  publishedHardCases = ReadHardCaseList(path, &error);
+  if (publishedHardCases.empty()) {
+    std::fprintf(stderr, "hard-case list %s: %s\n", path, error.c_str());
+    std::exit(2);
   }
-  std::fclose(file);
-  // Unsigned LEB128 numbers: seven bits a byte, least significant first, the top bit set on
-  // every byte but the last.
-  std::size_t at = 0;
-  const auto next = [&]() {
-    std::uint64_t n = 0;
-    for (int shift = 0;; shift += 7) {
-      if (at == bytes.size() || shift > 63) BadList(path, "is cut short or malformed");
-      const unsigned char byte = bytes[at++];
-      n |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-      if ((byte & 0x80) == 0) return n;
-    }
-  };
-  const std::uint64_t count = next();
-  publishedHardCases.clear();
-  std::uint64_t bits = 0;
-  for (std::uint64_t k = 0; k < count; ++k) {
-    bits += next();
-    publishedHardCases.push_back(FromBits(bits));
-  }
-  if (at != bytes.size()) BadList(path, "has bytes after its last argument");
   publishedWithNegations = withNegations;
   return {withNegations ? "published hard cases, each with both signs" : "published hard cases",
-          (withNegations ? 2 : 1) * count, PublishedHardCase, true};
+          (withNegations ? 2 : 1) * publishedHardCases.size(), PublishedHardCase, true};
 }
 
 void UseDoubleRange() {
@@ -193,21 +166,38 @@ struct Mismatches {
   }
 };
 
-// Checks the arguments k = start, start + stride, ... below count of one family; returns the
-// number of mismatches.
+// Checks the arguments k = start, start + stride, ... below count of one family, keeping each
+// reference value in references[k] if references is given; returns the number of mismatches.
 std::uint64_t CheckRange(const Function& function, const Family& family, std::uint64_t start,
-                         std::uint64_t stride, Mismatches& mismatches) {
+                         std::uint64_t stride, Mismatches& mismatches, double* references) {
   std::uint64_t failed = 0;
   for (std::uint64_t k = start; k < family.count; k += stride) {
     const Arguments a = family.argument(k);
     const double ours = Ours(function, a);
     const double reference = Reference(function, a);
+    if (references != nullptr) references[k] = reference;
     if (!Same(ours, reference)) {
       ++failed;
       mismatches.Record(function, a, ours, reference);
     }
   }
   return failed;
+}
+
+// The reference values of the published hard cases, in the order of their family, for the
+// Windows suite (tests/math/published_hard_cases.cc): each as its bit pattern, eight bytes
+// least significant first.
+void RecordReferences(const char* path, const std::vector<double>& references) {
+  std::vector<unsigned char> bytes;
+  for (double r : references) {
+    for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<unsigned char>(ToBits(r) >> (8 * i)));
+  }
+  std::FILE* file = std::fopen(path, "wb");
+  if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+      std::fclose(file) != 0) {
+    std::fprintf(stderr, "cannot write %s\n", path);
+    std::exit(2);
+  }
 }
 
 // n with thousands separated by commas.
@@ -252,13 +242,17 @@ int RunCheck(int argc, char** argv, const Function& function, const std::vector<
              const std::vector<Arguments>& specialValues) {
   std::uint64_t stride = 1;
   std::uint64_t threads = std::clamp<std::uint64_t>(std::thread::hardware_concurrency(), 1, 8);
+  const char* recordPath = nullptr;  // where the published hard cases' reference values go
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--stride") == 0 && i + 1 < argc) {
       stride = ParseCount(argv[++i], "--stride");
     } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
       threads = ParseCount(argv[++i], "--threads");
+    } else if (std::strcmp(argv[i], "--record-published") == 0 && i + 1 < argc) {
+      recordPath = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--stride N] [--threads N]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--stride N] [--threads N] [--record-published FILE]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -289,13 +283,20 @@ int RunCheck(int argc, char** argv, const Function& function, const std::vector<
   for (const Family& family : families) {
     // Thread j checks k = j·stride, (j + threads)·stride, ...: an even share of every family.
     const std::uint64_t step = family.whole ? 1 : stride;
+    std::vector<double> references;
+    if (recordPath != nullptr && family.argument == PublishedHardCase) {
+      references.resize(family.count);
+    }
     std::atomic<std::uint64_t> failed{0};
     std::vector<std::thread> workers;
     for (std::uint64_t j = 0; j < threads; ++j) {
-      workers.emplace_back(
-          [&, j] { failed += CheckRange(function, family, j * step, threads * step, mismatches); });
+      workers.emplace_back([&, j] {
+        failed += CheckRange(function, family, j * step, threads * step, mismatches,
+                             references.empty() ? nullptr : references.data());
+      });
     }
     for (std::thread& worker : workers) worker.join();
+    if (!references.empty()) RecordReferences(recordPath, references);
     const std::uint64_t checked = (family.count + step - 1) / step;
     std::printf("  %-52s %12s arguments, %s mismatches\n", family.name, Grouped(checked).c_str(),
                 Grouped(failed).c_str());
