@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cfenv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -327,6 +328,29 @@ TEST(FixedPointFallback, EveryStageRoundsTheHardCases) {
     for (const Binary& c : kPowMidpoints) {
       EXPECT_TRUE(jqtest::SameResult(c.expected, detail::PowHardCase(c.x, c.y, false, skipped)))
           << std::hexfloat << c.x << " " << c.y;
+    }
+  }
+}
+
+// The fallbacks against the functions on random arguments, through each stage: the functions'
+// fast paths settle these, so both must agree. Pow's exponents span 2^-40 to 2^10, so that the
+// product y log x is shifted by up to a hundred bits either way.
+TEST(FixedPointFallback, AgreesWithTheFunctionsOnRandomArguments) {
+  std::mt19937_64 random(27);
+  const auto logUniform = [&](double low, double high) {
+    return low * std::pow(high / low, std::uniform_real_distribution<double>(0.0, 1.0)(random));
+  };
+  for (int k = 0; k < 150; ++k) {
+    const double a = logUniform(0x1p-27, 19.0);
+    const double x = logUniform(1e-3, 1e3);
+    double y = logUniform(0x1p-40, 0x1p10);
+    if ((random() & 1) != 0) y = -y;
+    if (std::fabs(y * std::log(x)) > 700.0) continue;
+    for (int skipped = 0; skipped <= 1; ++skipped) {
+      EXPECT_TRUE(jqtest::SameResult(Tanh(a), detail::TanhHardCase(a, skipped)))
+          << std::hexfloat << a << " skipping " << skipped;
+      EXPECT_TRUE(jqtest::SameResult(Pow(x, y), detail::PowHardCase(x, y, false, skipped)))
+          << std::hexfloat << x << " " << y << " skipping " << skipped;
     }
   }
 }
