@@ -220,6 +220,16 @@ constexpr Binary kPowHardCases[] = {
     {0x1.1cf5aa087304ep+2, 0x1.b4000d1e2cef7p+2, 0x1.99ab1a0262b87p+14},
     {0x1.4302dd74263c9p+1, 0x1.9eec14cbd4734p+2, 0x1.93e7b209d513fp+8},
     {0x1.0a088533ad885p+2, 0x1.55a0a9b29ceb1p+1, 0x1.66884c6914c8cp+5},
+    // Within 2^-54 of the overflow threshold (the largest double and a half ulp): the first four
+    // round up to infinity, the others down to the largest double, in the fixed-point fallback.
+    {0x1.368b77ca855f8p+2, 0x1.c1632c6f39f5p+8, kInf},
+    {0x1.e8998eb30d2d9p+4, 0x1.9f3457e63441p+7, kInf},
+    {0x1.dd1ff35e36e3p+6, 0x1.28e357cc36cbap+7, kInf},
+    {0x1.543b7d8151d45p+75, 0x1.b28770679ccf1p+3, kInf},
+    {0x1.6eaf994d277bbp+5, 0x1.731f3ab6714e9p+7, kMax},
+    {0x1.3081e2c471ee6p+1, 0x1.997da5891c25dp+9, kMax},
+    {0x1.4fea6ff2f6abcp+17, 0x1.d705b947ae4adp+5, kMax},
+    {0x1.aed52014ab63ap+3, 0x1.10febd99546f1p+8, kMax},
 };
 
 // Too close to a rounding boundary for the fast path; the first rounds the wrong way without
