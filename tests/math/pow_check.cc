@@ -108,6 +108,38 @@ Arguments NegativeBase(std::uint64_t k) {
   return {x, y};
 }
 
+// x^y within 2^-53 of the overflow threshold (the largest double and half an ulp), found among
+// x next to 2^(1024/y) for random y in [1.5, 40] by a 200-bit y log2 x (about one pair in 1,000
+// qualifies): the fallback rounds them up to infinity or down to the largest double.
+Arguments NearOverflowThreshold(std::uint64_t k) {
+  thread_local struct Wide {
+    mpfr_t t, low, high;
+    Wide() {
+      mpfr_inits2(200, t, low, high, static_cast<mpfr_ptr>(nullptr));
+      // 1024 + log2(1 - 2^-53) and 1024 + log2(1 + 2^-53) around 1024 + log2(1 - 2^-54).
+      mpfr_set_d(low, 1.0 - 0x1p-53, MPFR_RNDN);
+      mpfr_log2(low, low, MPFR_RNDN);
+      mpfr_add_ui(low, low, 1024, MPFR_RNDN);
+      mpfr_set_d(high, 1.0 + 0x1p-53, MPFR_RNDN);
+      mpfr_log2(high, high, MPFR_RNDN);
+      mpfr_add_ui(high, high, 1024, MPFR_RNDN);
+    }
+    ~Wide() { mpfr_clears(t, low, high, static_cast<mpfr_ptr>(nullptr)); }
+  } wide;
+  Random random(k);
+  for (;;) {
+    const double y = random.Between(1.5, 40.0);
+    const double x =
+        StepUlps(std::exp2(1024.0 / y), static_cast<std::int64_t>(random.Next() % 5) - 2);
+    mpfr_set_d(wide.t, x, MPFR_RNDN);
+    mpfr_log2(wide.t, wide.t, MPFR_RNDN);
+    mpfr_mul_d(wide.t, wide.t, y, MPFR_RNDN);
+    if (mpfr_cmp(wide.t, wide.low) >= 0 && mpfr_cmp(wide.t, wide.high) < 0) {
+      return {x, y};
+    }
+  }
+}
+
 // Powers whose exact value is the midpoint between two doubles, enumerated rather than drawn:
 // the arguments that only pow's exactness test can round (ties to even), and beside each its
 // near misses, x one ulp either side (within about an ulp of x's relative change of a midpoint,
@@ -233,6 +265,7 @@ int main(int argc, char** argv) {
       {"negative bases", 1'000'000, NegativeBase},
       {"bases in (0, 10), exponents in (0.01, 10)", 3'000'000, ModerateRange},
       {"exact midpoints and short exact results", 600'000, Midpoint},
+      {"within 2^-53 of the overflow threshold", 8'000, NearOverflowThreshold},
       {"exact midpoints enumerated, and x +-1 ulp", 3 * exactMidpoints.size(), ExactMidpoint,
        /*whole=*/true},
   };
