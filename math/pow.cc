@@ -35,11 +35,7 @@ Parity ParityOf(double y) {
   return ((significand >> fraction_bits) & 1) != 0 ? Parity::kOdd : Parity::kEven;
 }
 
-// A finite double as significand * 2^exponent, the significand an integer below 2^53.
-struct OddScaled {
-  std::uint64_t odd;
-  int exponent;
-};
+using detail::OddScaled;
 
 OddScaled Decompose(std::uint64_t magnitude_bits) {
   const int biased = static_cast<int>(magnitude_bits >> 52);
@@ -75,11 +71,12 @@ std::uint64_t SmallPower(std::uint64_t base, std::uint64_t n) {
   return r;
 }
 
-// Whether ax^y equals odd * 2^exponent exactly (ax > 0 finite, y finite non-zero). With
-// ax = mx 2^ex and both odd parts odd, that needs mx^y = odd and ex y = exponent. y = n 2^-k
-// with n odd: for mx > 1, mx^y is an integer only when y > 0 and mx is a perfect 2^k-th power
-// (k <= 5, as 3^64 exceeds every significand).
-bool PowerEquals(double ax, double y, OddScaled target) {
+}  // namespace
+
+// With ax = mx 2^ex and both odd parts odd, ax^y = odd 2^exponent needs mx^y = odd and
+// ex y = exponent. y = n 2^-k with n odd: for mx > 1, mx^y is an integer only when y > 0 and mx
+// is a perfect 2^k-th power (k <= 5, as 3^64 exceeds every significand).
+bool detail::PowerEquals(double ax, double y, OddScaled target) {
   const OddScaled x = OddPart(ax);
   const OddScaled yy = OddPart(y);
   const bool y_negative = y < 0;
@@ -113,6 +110,10 @@ bool PowerEquals(double ax, double y, OddScaled target) {
   if (power > 64) return false;
   return SmallPower(root, power) == target.odd;
 }
+
+namespace {
+
+using detail::PowerEquals;
 
 // The midpoint between two adjacent doubles of the same sign, as odd * 2^exponent.
 OddScaled Midpoint(double a, double b) {

@@ -365,6 +365,38 @@ TEST(FixedPointFallback, AgreesWithTheFunctionsOnRandomArguments) {
   }
 }
 
+// Pow's exactness test on its own, its every branch: only exact midpoints and near misses within
+// 2^-240 of one reach it through Pow, so most of these no argument of Pow can put to it.
+TEST(FixedPointFallback, PowerEqualsIsExactEquality) {
+  struct Case {
+    double x;
+    double y;
+    detail::OddScaled target;
+    bool equal;
+  };
+  const Case cases[] = {
+      {0.5, 0x1p20, {1, -1048576}, true},  // 2^-(2^20): large even exponents
+      {0.5, 0x1p20, {1, -1}, false},
+      {1.0, 0x1p-101, {1, 0}, true},  // a root of order 2^101 of 1
+      {2.0, 0x1p-101, {1, 0}, false},
+      {2.0, -1.0, {1, -1}, true},  // powers of two to negative exponents
+      {4.0, -537.5, {1, -1075}, true},
+      {2.0, 1.5, {1, 1}, false},                  // 2^1.5 is irrational
+      {3.0, -1.0, {1, 0}, false},                 // 1/3: an odd base to a negative exponent
+      {3.0, 34.0, {16677181699666569, 0}, true},  // 3^34, 54 bits
+      {3.0, 34.0, {16677181699666571, 0}, false},
+      {3.0, 65.0, {1, 0}, false},        // 3^65 exceeds every significand
+      {9.0, 1.5, {27, 0}, true},         // through a square root
+      {0x1.44p-2, 0.25, {3, -2}, true},  // (81 2^-8)^(1/4) = 3 2^-2
+      {5.0, 0.5, {5, 0}, false},         // no square
+      {0x1.8p1, 2.0, {9, 1}, false},     // 3^2 = 9, not 9 2^1
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(detail::PowerEquals(c.x, c.y, c.target), c.equal)
+        << std::hexfloat << c.x << " " << c.y << " " << c.target.odd << " 2^" << c.target.exponent;
+  }
+}
+
 // math/'s functions hold only under round to nearest and do not set it: the guard is what gives
 // it to them. Under upward rounding the bare functions, and the bare body of the mean
 // temperature difference, change results; the same calls inside the guard, and the export that
