@@ -6,9 +6,10 @@
 // cases, the ranges the procedures use), each a count and a deterministic generator of its k-th
 // argument, plus a list of special values. The check program runs the whole sweep, or with
 // `--stride N` every N-th argument of each family (the slice of the ordinary test suite) but of
-// those marked whole (the published hard cases), which it checks in full either way, on several
-// threads, prints the counts checked per family and the first mismatches, and fails on any
-// mismatch.
+// those marked whole (the published hard cases, Pow's enumerated midpoints), which it checks in
+// full either way, on several threads, prints the counts checked per family and the first
+// mismatches, and fails on any mismatch. `--record-published FILE` writes MPFR's values at the
+// published hard cases to FILE, for the Windows suite.
 #ifndef JQPROC_TESTS_MATH_MPFR_CHECK_H_
 #define JQPROC_TESTS_MATH_MPFR_CHECK_H_
 
