@@ -2,7 +2,6 @@
 #ifndef JQPROC_COST_CAPITAL_COST_H_
 #define JQPROC_COST_CAPITAL_COST_H_
 
-#include <cstdint>
 #include <optional>
 
 #include "math/elementary.h"
@@ -10,16 +9,22 @@
 
 namespace jq {
 
-// costLaw codes; any other code computes no cost.
-inline constexpr std::int64_t kAreaLaw = 1;  // a power law on the area per shell, times shells
-inline constexpr std::int64_t kDutyLaw = 3;  // a power law on the duty plus a fixed term
-// areaBasis code of the total basis; any other code prices only what lies above baseArea and
-// baseShells (the incremental basis).
-inline constexpr std::int64_t kTotalBasis = 1;
+// How the cost is formed.
+enum class CostLaw {
+  kArea,  // a power law on the area per shell, times the shells
+  kDuty,  // a power law on the duty plus a fixed term
+  kNone,  // no cost: only the costed area
+};
+
+// What is priced.
+enum class AreaBasis {
+  kTotal,        // the whole exchanger
+  kIncremental,  // only what lies above baseArea and baseShells
+};
 
 struct CostInput {
-  std::int64_t costLaw = kAreaLaw;
-  std::int64_t areaBasis = kTotalBasis;
+  CostLaw costLaw = CostLaw::kArea;
+  AreaBasis areaBasis = AreaBasis::kTotal;
   double fixedCost = 0;  // added by the duty law
   double costCoefficient = 0;
   double costExponent = 0;
@@ -31,7 +36,7 @@ struct CostInput {
 };
 
 struct CostResult {
-  std::optional<double> capitalCost;  // none under a code that is no cost law
+  std::optional<double> capitalCost;  // none under CostLaw::kNone
   double costedArea = 0;              // the area the cost is based on
 };
 
@@ -62,7 +67,7 @@ constexpr double kSecondsPerHour = 3600.0;
 // 20 ns to a 35 ns call on this processor.
 inline CostResult CapitalCost(const CostInput& input) {
   using namespace cost_detail;
-  const bool totalBasis = input.areaBasis == kTotalBasis;
+  const bool totalBasis = input.areaBasis == AreaBasis::kTotal;
   double costed = input.area;
   double shellCount = input.shells;
   if (!totalBasis) {
@@ -77,13 +82,13 @@ inline CostResult CapitalCost(const CostInput& input) {
   const double below = costed - kAreaFloor;
   result.costedArea = 0.5 * ((costed + kAreaFloor) + math::Sqrt(kSmoothing + below * below));
 
-  if (input.costLaw == kAreaLaw) {
+  if (input.costLaw == CostLaw::kArea) {
     double perShell = result.costedArea / shellCount;
     if (!(perShell > kAreaFloor)) perShell = kAreaFloor;
     // Multiplied from left to right.
     result.capitalCost = math::Pow(perShell, input.costExponent) * input.costCoefficient *
                          shellCount * kAreaLawScale;
-  } else if (input.costLaw == kDutyLaw) {
+  } else if (input.costLaw == CostLaw::kDuty) {
     if (totalBasis) {
       const double scaledDuty = (input.duty * kDutyScale) / kSecondsPerHour;
       result.capitalCost =

@@ -116,12 +116,15 @@ Output
   Per call, written as the case runs: the request with its meaning for the procedure, every
   output slot by name with its unit (or "not written"), the status with its meaning, the
   derivative matrix elements the procedure wrote, and the number of messages. An area call
-  the library sized adds one line "warning: ..." for each of: a zone whose ends cross or touch
-  (approach <= 0), a heatDuty more than 1 % from a stream's flow x enthalpy span / 1000, a
-  plateau in a curve, an end temperature outside its curve's tabulated range (extrapolated), a
-  zone's mean temperature before the first band temperature (coefficientSource 1), a correction
-  factor falling back to 1 (the correlation has no solution), a minCorrectionFactor outside
-  (0, 1). Warnings never change the exit status. Message lines go
+  the library sizes or refuses adds one line "warning: ..." for each of the library's findings:
+  an input that is NaN or infinite, a duty, flow, coefficient or shell limit <= 0, a curve
+  whose enthalpy does not rise with its temperature, a hot stream not hotter than the cold one
+  at an end, a coefficientSource other than 1 or 2; then a minCorrectionFactor outside (0, 1),
+  a zone whose ends cross or touch (approach <= 0), a heatDuty more than 1 % from a stream's
+  flow x enthalpy span / 1000, a plateau in a curve, an end temperature outside its curve's
+  tabulated range (extrapolated), a zone's mean temperature before the first band temperature
+  (coefficientSource 1), a correction factor falling back to 1 (the correlation has no
+  solution). Warnings never change the exit status. Message lines go
   to standard error as they arrive, prefixed "JqProc| "; a line "JqProc| -- end of message, kind K"
   closes each message (a negative kind marks an error). With --json, values that are not
   finite are written as "nan", "inf" or "-inf", and outputs not written as null.

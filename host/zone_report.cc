@@ -20,9 +20,15 @@ std::string Cell(const std::string& text) {
 std::string Cell(double value) { return Cell(ShortNumber(value)); }
 
 // Where the zones' coefficients came from.
-const char* CoefficientSourceText(std::int64_t source) {
-  if (source == kCoefficientsFromBands) return "side coefficients from the band tables";
-  if (source == kGivenOverallCoefficient) return "overallCoefficient for every zone";
+const char* CoefficientSourceText(CoefficientSource source) {
+  switch (source) {
+    case CoefficientSource::kBandTables:
+      return "side coefficients from the band tables";
+    case CoefficientSource::kGivenOverall:
+      return "overallCoefficient for every zone";
+    case CoefficientSource::kLastLookup:
+      break;
+  }
   return "side coefficients carried over from the last band lookup";
 }
 
@@ -47,7 +53,7 @@ void WriteZoneView(std::ostream& out, const ZoneView& view) {
     out << "  zone analysis: " << OutcomeText(view.outcome) << '\n';
     return;
   }
-  const bool coefficients = view.coefficientSource != kGivenOverallCoefficient;
+  const bool coefficients = view.coefficientSource != CoefficientSource::kGivenOverall;
   out << "  zone analysis, " << CoefficientSourceText(view.coefficientSource)
       << "; duty MJ/h, temperatures degC,\n"
       << "  mean difference K, coefficients W/(m2 K), area m2:\n"
@@ -63,7 +69,6 @@ void WriteZoneView(std::ostream& out, const ZoneView& view) {
         << Cell(zone.area) << '\n';
   }
   const ShellCount& s = view.shells;
-  const double roundedUnits = s.parallelUnits > 0 ? view.totalShells / s.shellsInSeries : 1;
   out << "  summed counter-current area " << ShortNumber(view.summedArea) << " m2\n"
       << "  P " << ShortNumber(s.P) << ", R " << ShortNumber(s.R) << ", Plim "
       << ShortNumber(s.Plim) << '\n'
@@ -72,7 +77,7 @@ void WriteZoneView(std::ostream& out, const ZoneView& view) {
       << "  correction factor F " << ShortNumber(s.F) << " (at P1 " << ShortNumber(s.P1) << ")\n";
   if (s.parallelUnits > 0) {
     out << "  parallel units " << ShortNumber(s.parallelUnits) << " before rounding, "
-        << ShortNumber(roundedUnits) << " after\n";
+        << ShortNumber(s.roundedParallelUnits) << " after\n";
   } else {
     out << "  parallel units: none needed\n";
   }
@@ -101,7 +106,7 @@ Json JsonWarnings(const std::vector<ZoneWarning>& warnings) {
 Json JsonZoneView(const ZoneView& view) {
   Json json{{"outcome", OutcomeText(view.outcome)}};
   if (view.outcome != SizingOutcome::kSized) return json;
-  const bool coefficients = view.coefficientSource != kGivenOverallCoefficient;
+  const bool coefficients = view.coefficientSource != CoefficientSource::kGivenOverall;
   json["units"] = {{"duty", "MJ/h"},        {"temperature", "degC"},
                    {"meanDifference", "K"}, {"coefficient", "W/(m2 K)"},
                    {"area", "m2"},          {"approach", "K"}};

@@ -1,206 +1,178 @@
 #include "host/zone_view.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <span>
 #include <variant>
 
 #include "host/number_text.h"
-#include "thermal/curve_lookup.h"
+#include "interface/area_body.h"
+#include "interface/host_codes.h"
 #include "thermal/shell_count.h"
 
 namespace jq::host {
 namespace {
 
-// The shell stage's own thresholds, used to tell a correction factor of 1 that the correlation
-// gives from one it falls back to: below 1e-5 (single precision) in R the factor is 1 by
-// definition, and at an effectiveness P1 of 1e-8 (single precision) or less it is not computed.
-constexpr double kNoRiseRatio = double{1e-5f};
-constexpr double kPositive = double{1e-8f};
-// How far a stream's flow times its enthalpy span may lie from the duty.
-constexpr double kDutyTolerance = 0.01;
-
-// The inputs of an area call, by slot name.
-class AreaInputs {
+// The area procedure's slots over the inputs of a case call, in slot order: each array with its
+// own length as its size entry (a case's partner arrays have equal lengths), the outputs into
+// the view's own variables.
+class CaseSlots {
  public:
-  explicit AreaInputs(const CaseCall& call)
-      : call_(call), table_(*FindProcedure("SU55IF_SPHXAREA")) {}
-
-  std::span<const double> Array(std::string_view name) const {
-    return std::get<std::vector<double>>(Slot(name));
-  }
-  double Real(std::string_view name) const { return std::get<double>(Slot(name)); }
-  std::int64_t Integer(std::string_view name) const { return std::get<std::int64_t>(Slot(name)); }
-
- private:
-  const SlotValue& Slot(std::string_view name) const {
-    return call_.inputs[FindInput(table_, name) - 1];
-  }
-
-  const CaseCall& call_;
-  const ProcedureTable& table_;
-};
-
-// The sizing input exactly as the area procedure builds it from the host's slots: each curve and
-// band table has the length of its first array, whose partner has the same length.
-SizingInput SizingInputOf(const AreaInputs& in) {
-  return SizingInput{
-      .hot = {.temperatures = in.Array("hotTemperature"), .enthalpies = in.Array("hotEnthalpy")},
-      .cold = {.temperatures = in.Array("coldTemperature"), .enthalpies = in.Array("coldEnthalpy")},
-      .hotBands = {.temperatures = in.Array("hotBandTemperature"),
-                   .coefficients = in.Array("hotCoefficient")},
-      .coldBands = {.temperatures = in.Array("coldBandTemperature"),
-                    .coefficients = in.Array("coldCoefficient")},
-      .heatDuty = in.Real("heatDuty"),
-      .hotFlow = in.Real("hotFlow"),
-      .coldFlow = in.Real("coldFlow"),
-      .ends = {.hotInlet = in.Real("hotInletTemperature"),
-               .hotOutlet = in.Real("hotOutletTemperature"),
-               .coldInlet = in.Real("coldInletTemperature"),
-               .coldOutlet = in.Real("coldOutletTemperature")},
-      .coefficientSource = in.Integer("coefficientSource"),
-      .overallCoefficient = in.Real("overallCoefficient"),
-      .minCorrectionFactor = in.Real("minCorrectionFactor"),
-      .maxShellArea = in.Real("maxShellArea"),
-      .integerShells = false,
-  };
-}
-
-class Warnings {
- public:
-  void Add(const char* kind, std::string text) { list_.push_back({kind, std::move(text)}); }
-  std::vector<ZoneWarning> Take() { return std::move(list_); }
-
- private:
-  std::vector<ZoneWarning> list_;
-};
-
-void WarnCrossedZones(const ZoneView& view, Warnings& warnings) {
-  for (std::size_t k = 0; k < view.zones.size(); ++k) {
-    const jq::Zone& zone = view.zones[k];
-    const double start = zone.hotStart - zone.coldStart;
-    const double end = zone.hotEnd - zone.coldEnd;
-    if (!(start <= 0) && !(end <= 0)) continue;
-    const bool atEnd = end < start || std::isnan(start);
-    const double duty = atEnd ? view.boundaries[k] : (k == 0 ? 0.0 : view.boundaries[k - 1]);
-    warnings.Add("cross",
-                 "zone " + std::to_string(k + 1) + ": its ends cross or touch; smallest approach " +
-                     ShortNumber(atEnd ? end : start) + " K at its " + (atEnd ? "high" : "low") +
-                     "-duty end (duty " + ShortNumber(duty) + " MJ/h, hot " +
-                     ShortNumber(atEnd ? zone.hotEnd : zone.hotStart) + " degC, cold " +
-                     ShortNumber(atEnd ? zone.coldEnd : zone.coldStart) + " degC)");
-  }
-}
-
-// A stream's flow × enthalpy span between its end enthalpies / 1000, against the duty. The end
-// enthalpies are the sizing's own: an end on a plateau takes the duty's share of it, and shows a
-// mismatch only where the duty asks for more than the plateau holds.
-void WarnDutyMismatch(const char* stream, const char* flowName, double flow, double inlet,
-                      double outlet, double duty, Warnings& warnings) {
-  // An undefined end enthalpy (a NaN end temperature) gives no warning.
-  const double span = std::fabs(inlet - outlet);
-  const double carried = flow * span / 1000;
-  if (!(std::fabs(carried - duty) > kDutyTolerance * std::fabs(duty))) return;
-  warnings.Add("duty", std::string("heatDuty ") + ShortNumber(duty) + " MJ/h, but " + flowName +
-                           " x the " + stream + " enthalpy span / 1000 is " + ShortNumber(carried) +
-                           " MJ/h (" + ShortNumber(flow) + " kg/h x " + ShortNumber(span) +
-                           " kJ/kg): more than 1 % apart");
-}
-
-void WarnPlateaus(const char* curveName, const char* change, const StreamCurve& curve,
-                  Warnings& warnings) {
-  const std::size_t n = std::min(curve.temperatures.size(), curve.enthalpies.size());
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    const double t = curve.temperatures[i];
-    if (!(std::fabs(curve.temperatures[i + 1] - t) < kLookupTolerance) ||
-        curve.enthalpies[i + 1] == curve.enthalpies[i]) {
-      continue;
+  explicit CaseSlots(const CaseCall& call) {
+    for (std::size_t k = 0; k < kArrays; ++k) {
+      const auto& values = std::get<std::vector<double>>(call.inputs[k]);
+      arrays_[k] = values.data();
+      counts_[k] = static_cast<std::int64_t>(values.size());
     }
-    warnings.Add("plateau", std::string(curveName) + ": a plateau at " + ShortNumber(t) +
-                                " degC between points " + std::to_string(i + 1) + " and " +
-                                std::to_string(i + 2) + " (enthalpy " +
-                                ShortNumber(curve.enthalpies[i]) + " to " +
-                                ShortNumber(curve.enthalpies[i + 1]) + " kJ/kg): " + change +
-                                " at one temperature");
-  }
-}
-
-void WarnExtrapolatedEnds(const char* curveName, const StreamCurve& curve, const char* inletName,
-                          double inlet, const char* outletName, double outlet, Warnings& warnings) {
-  if (curve.temperatures.empty()) return;
-  const auto [low, high] =
-      std::minmax_element(curve.temperatures.begin(), curve.temperatures.end());
-  for (const auto& [name, value] : {std::pair{inletName, inlet}, std::pair{outletName, outlet}}) {
-    if (!(value < *low - kLookupTolerance) && !(value > *high + kLookupTolerance)) continue;
-    warnings.Add("extrapolated", std::string(name) + " " + ShortNumber(value) +
-                                     " degC lies outside " + curveName + "'s tabulated range " +
-                                     ShortNumber(*low) + " to " + ShortNumber(*high) +
-                                     " degC: its enthalpy is extrapolated");
-  }
-}
-
-// Under the band tables, a zone whose mean temperature on a side lies before that side's first
-// band temperature takes the first coefficient, though no band starts there.
-void WarnBeforeFirstBand(const ZoneView& view, const SizingInput& input, Warnings& warnings) {
-  if (input.coefficientSource != kCoefficientsFromBands) return;
-  for (std::size_t k = 0; k < view.zones.size(); ++k) {
-    const jq::Zone& zone = view.zones[k];
-    if (!input.coldBands.temperatures.empty()) {
-      const double first = input.coldBands.temperatures.front();
-      const double mean = (zone.coldStart + zone.coldEnd) * 0.5;
-      if (mean < first - kLookupTolerance) {
-        warnings.Add("band",
-                     "zone " + std::to_string(k + 1) + ": cold mean temperature " +
-                         ShortNumber(mean) + " degC lies below the first cold band temperature " +
-                         ShortNumber(first) + " degC; it takes the first band's coefficient");
+    for (std::size_t k = kArrays; k < call.inputs.size(); ++k) {
+      if (const double* real = std::get_if<double>(&call.inputs[k])) {
+        reals_[k] = *real;
+      } else {
+        integers_[k] = std::get<std::int64_t>(call.inputs[k]);
       }
     }
-    if (!input.hotBands.temperatures.empty()) {
-      const double first = input.hotBands.temperatures.front();
-      const double mean = (zone.hotEnd + zone.hotStart) * 0.5;
-      if (mean > first + kLookupTolerance) {
-        warnings.Add("band",
-                     "zone " + std::to_string(k + 1) + ": hot mean temperature " +
-                         ShortNumber(mean) + " degC lies above the first hot band temperature " +
-                         ShortNumber(first) + " degC; it takes the first band's coefficient");
-      }
+    callMode_ = call.callMode;
+  }
+
+  AreaSlots Slots() {
+    return {arrays_[0], counts_[0], arrays_[1], counts_[1], arrays_[2],    counts_[2], arrays_[3],
+            counts_[3], arrays_[4], counts_[4], arrays_[5], counts_[5],    arrays_[6], counts_[6],
+            arrays_[7], counts_[7], reals_[8],  reals_[9],  integers_[10], reals_[11], reals_[12],
+            reals_[13], reals_[14], reals_[15], reals_[16], reals_[17],    reals_[18], area_,
+            shells_,    status_,    callMode_};
+  }
+
+ private:
+  static constexpr std::size_t kArrays = 8;
+  static constexpr std::size_t kSlots = 19;
+  std::array<const double*, kArrays> arrays_{};
+  std::array<std::int64_t, kArrays> counts_{};
+  std::array<double, kSlots> reals_{};
+  std::array<std::int64_t, kSlots> integers_{};
+  std::int64_t callMode_ = 0;
+  double area_ = 0;
+  double shells_ = 0;
+  std::int64_t status_ = 0;
+};
+
+// The unit of an input of the area procedure, with a blank before it; none for a pure number.
+std::string UnitOf(SizingQuantity quantity) {
+  const ProcedureTable& table = *FindProcedure("SU55IF_SPHXAREA");
+  const std::string_view unit = InputUnit(table, FindInput(table, SizingQuantityName(quantity)));
+  return unit.empty() || unit == "1" ? std::string() : " " + std::string(unit);
+}
+
+// An input by name, an array's element numbered from 1.
+std::string InputText(SizingQuantity quantity, std::size_t element, bool array) {
+  std::string text = SizingQuantityName(quantity);
+  if (array) text += " element " + std::to_string(element + 1);
+  return text;
+}
+
+bool IsArray(SizingQuantity quantity) {
+  switch (quantity) {
+    case SizingQuantity::kHotEnthalpy:
+    case SizingQuantity::kHotTemperature:
+    case SizingQuantity::kHotCoefficient:
+    case SizingQuantity::kHotBandTemperature:
+    case SizingQuantity::kColdEnthalpy:
+    case SizingQuantity::kColdTemperature:
+    case SizingQuantity::kColdCoefficient:
+    case SizingQuantity::kColdBandTemperature:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsHot(SizingQuantity quantity) {
+  return quantity == SizingQuantity::kHotTemperature || quantity == SizingQuantity::kHotFlow ||
+         quantity == SizingQuantity::kHotBandTemperature;
+}
+
+// One line that names the finding's quantities and values.
+std::string WarningText(const Finding& f, const ZoneView& view) {
+  const std::string name = SizingQuantityName(f.quantity);
+  switch (f.kind) {
+    case FindingKind::kUndefinedInput:
+      return InputText(f.quantity, f.element, IsArray(f.quantity)) + " is " + ShortNumber(f.value) +
+             ": the exchanger is undefined, both outputs NaN";
+    case FindingKind::kUndefinedResult:
+      return "the results are NaN though no input is undefined: zone " + std::to_string(f.zone) +
+             "'s area term is " + ShortNumber(f.value);
+    case FindingKind::kNotPositive:
+      return InputText(f.quantity, f.element, IsArray(f.quantity)) + " " + ShortNumber(f.value) +
+             UnitOf(f.quantity) + " is not positive: no real exchanger has it";
+    case FindingKind::kEnthalpyNotRising:
+      return name + " goes from " + ShortNumber(f.detail[0]) + " to " + ShortNumber(f.value) +
+             " kJ/kg while " + SizingQuantityName(f.other) + " goes from " +
+             ShortNumber(f.detail[1]) + " to " + ShortNumber(f.otherValue) + " degC (points " +
+             std::to_string(f.element) + " and " + std::to_string(f.element + 1) +
+             "): a stream's enthalpy rises with its temperature";
+    case FindingKind::kHotNotHotter:
+      return name + " " + ShortNumber(f.value) + " degC is not above " +
+             SizingQuantityName(f.other) + " " + ShortNumber(f.otherValue) + " degC: at the " +
+             (f.quantity == SizingQuantity::kHotInletTemperature ? "hot" : "cold") +
+             " end the hot stream must be the hotter";
+    case FindingKind::kCoefficientsCarriedOver:
+      return "coefficientSource " + std::to_string(view.coefficientSourceCode) +
+             " is neither 1 (band tables) nor 2 (overallCoefficient): the zones reuse the side "
+             "coefficients of the last band lookup (smallest U " +
+             ShortNumber(f.value) + " W/(m2 K)" +
+             (f.detail[0] != 0 ? "; all zero: nothing was looked up since the library was loaded)"
+                               : ")");
+    case FindingKind::kDesignFactorOutside:
+      return "minCorrectionFactor " + ShortNumber(f.value) +
+             " lies outside (0, 1): a shell's correction factor is a fraction, and the "
+             "shells in series follow the fit c(" +
+             ShortNumber(f.value) + ") = " + ShortNumber(f.detail[0]);
+    case FindingKind::kCrossedZone: {
+      const bool atEnd = f.place.position == f.zone;
+      return "zone " + std::to_string(f.zone) + ": its ends cross or touch; smallest approach " +
+             ShortNumber(f.value) + " K at its " + (atEnd ? "high" : "low") + "-duty end (duty " +
+             ShortNumber(f.place.duty) + " MJ/h, hot " + ShortNumber(f.place.hotTemperature) +
+             " degC, cold " + ShortNumber(f.place.coldTemperature) + " degC)";
     }
+    case FindingKind::kDutyNotCarried: {
+      const bool hot = f.quantity == SizingQuantity::kHotFlow;
+      return "heatDuty " + ShortNumber(f.otherValue) + " MJ/h, but " + name + " x the " +
+             (hot ? "hot" : "cold") + " enthalpy span / 1000 is " + ShortNumber(f.detail[0]) +
+             " MJ/h (" + ShortNumber(f.value) + " kg/h x " + ShortNumber(f.detail[1]) +
+             " kJ/kg): more than 1 % apart";
+    }
+    case FindingKind::kPlateau: {
+      const bool hot = IsHot(f.quantity);
+      return std::string(hot ? "hot curve" : "cold curve") + ": a plateau at " +
+             ShortNumber(f.value) + " degC between points " + std::to_string(f.element + 1) +
+             " and " + std::to_string(f.element + 2) + " (enthalpy " + ShortNumber(f.detail[0]) +
+             " to " + ShortNumber(f.detail[1]) + " kJ/kg): " + (hot ? "condensing" : "boiling") +
+             " at one temperature";
+    }
+    case FindingKind::kExtrapolatedEnd: {
+      const bool hot = f.quantity == SizingQuantity::kHotInletTemperature ||
+                       f.quantity == SizingQuantity::kHotOutletTemperature;
+      return name + " " + ShortNumber(f.value) + " degC lies outside " +
+             (hot ? "the hot curve" : "the cold curve") + "'s tabulated range " +
+             ShortNumber(f.detail[0]) + " to " + ShortNumber(f.detail[1]) +
+             " degC: its enthalpy is extrapolated";
+    }
+    case FindingKind::kBeforeFirstBand: {
+      const bool hot = IsHot(f.quantity);
+      return "zone " + std::to_string(f.zone) + ": " + (hot ? "hot" : "cold") +
+             " mean temperature " + ShortNumber(f.detail[0]) + " degC lies " +
+             (hot ? "above" : "below") + " the first " + (hot ? "hot" : "cold") +
+             " band temperature " + ShortNumber(f.value) +
+             " degC; it takes the first band's coefficient";
+    }
+    case FindingKind::kCorrectionFactorWithoutSolution:
+      return "correction factor F falls back to 1: the correlation has no solution at P1 = " +
+             ShortNumber(f.detail[0]) + ", R = " + ShortNumber(f.detail[1]) +
+             " (P = " + ShortNumber(f.value) +
+             (f.detail[2] == 0 ? "; no number of shells in series reaches it)" : ")");
   }
-}
-
-void WarnCorrectionFactor(const ShellCount& shells, Warnings& warnings) {
-  if (!(shells.R >= kNoRiseRatio) || !(shells.P1 > kPositive) || shells.F != 1.0) return;
-  warnings.Add("correctionFactor",
-               "correction factor F falls back to 1: the correlation has no solution at P1 = " +
-                   ShortNumber(shells.P1) + ", R = " + ShortNumber(shells.R) +
-                   " (P = " + ShortNumber(shells.P) +
-                   (shells.rawShells == 0 ? "; no number of shells in series reaches it)" : ")"));
-}
-
-void WarnMinCorrectionFactor(double factor, Warnings& warnings) {
-  if (factor > 0 && factor < 1) return;
-  warnings.Add("minCorrectionFactor",
-               "minCorrectionFactor " + ShortNumber(factor) +
-                   " lies outside (0, 1): a shell's correction factor is a fraction, and the "
-                   "shells in series follow the fit c(" +
-                   ShortNumber(factor) + ") = " + ShortNumber(CorrectionFraction(factor)));
-}
-
-std::optional<Approach> SmallestApproach(const ZoneView& view) {
-  std::optional<Approach> pinch;
-  auto consider = [&pinch](double hot, double cold, double duty, std::size_t position) {
-    const double value = hot - cold;
-    if (std::isnan(value) || (pinch && !(value < pinch->value))) return;
-    pinch = Approach{value, duty, hot, cold, position};
-  };
-  if (view.zones.empty()) return pinch;
-  consider(view.zones[0].hotStart, view.zones[0].coldStart, 0.0, 0);
-  for (std::size_t k = 0; k < view.zones.size(); ++k) {
-    consider(view.zones[k].hotEnd, view.zones[k].coldEnd, view.boundaries[k], k + 1);
-  }
-  return pinch;
+  return "";
 }
 
 // What the diagram's caption says of the sizing: the area, the overall coefficient (its range
@@ -223,48 +195,36 @@ std::string DiagramCaption(const ZoneView& view) {
 }  // namespace
 
 std::optional<ZoneView> ZoneAnalyst::Analyse(const CaseCall& call) {
-  // The requests the area procedure sizes on: 0 and 4 (the bit of value 4 cleared is 0) and 3.
-  if ((call.callMode & ~std::int64_t{4}) != 0 && call.callMode != 3) return std::nullopt;
-  const AreaInputs in(call);
-  const SizingInput input = SizingInputOf(in);
+  if (!EvaluationRequested(call.callMode)) return std::nullopt;
+  CaseSlots slots(call);
+  const SizingInput input = SizingInputOf(slots.Slots());
   const Sizing sizing = ExchangerArea(input, *workspace_);
 
   ZoneView view;
   view.outcome = sizing.outcome;
   view.coefficientSource = input.coefficientSource;
-  Warnings warnings;
-  WarnMinCorrectionFactor(input.minCorrectionFactor, warnings);
-  if (sizing.outcome != SizingOutcome::kSized) {
-    view.warnings = warnings.Take();
-    return view;
+  view.coefficientSourceCode = std::get<std::int64_t>(call.inputs[10]);
+  view.hotBreakpoints = sizing.hotBreakpoints;
+  view.coldBreakpoints = sizing.coldBreakpoints;
+  std::vector<Finding> findings(16);
+  const std::size_t count = DiagnoseSizing(input, sizing, findings);
+  if (count > findings.size()) {
+    findings.resize(count);
+    DiagnoseSizing(input, sizing, findings);
   }
-  view.zones.assign(sizing.zones.begin(), sizing.zones.end());
-  // Zone k ends at position k of the sorted breakpoint lists (their duty is the cold list's);
-  // the last zone at the hot end.
-  for (std::size_t k = 0; k + 1 < view.zones.size(); ++k) {
-    view.boundaries.push_back(workspace_->coldList[k].duty);
+  findings.resize(count);
+  if (sizing.outcome == SizingOutcome::kSized) {
+    view.zones.assign(sizing.zones.begin(), sizing.zones.end());
+    view.summedArea = sizing.summedArea;
+    view.shells = sizing.shells;
+    view.exchangerArea = sizing.exchangerArea;
+    view.totalShells = sizing.totalShells;
+    const Approach pinch = SmallestApproach(sizing.zones);
+    if (!std::isnan(pinch.value)) view.pinch = pinch;
   }
-  view.boundaries.push_back(input.heatDuty);
-  view.summedArea = sizing.summedArea;
-  view.shells = sizing.shells;
-  view.exchangerArea = sizing.exchangerArea;
-  view.totalShells = sizing.totalShells;
-  view.pinch = SmallestApproach(view);
-
-  WarnCrossedZones(view, warnings);
-  WarnDutyMismatch("hot", "hotFlow", input.hotFlow, sizing.hotInletEnthalpy,
-                   sizing.hotOutletEnthalpy, input.heatDuty, warnings);
-  WarnDutyMismatch("cold", "coldFlow", input.coldFlow, sizing.coldInletEnthalpy,
-                   sizing.coldOutletEnthalpy, input.heatDuty, warnings);
-  WarnPlateaus("hot curve", "condensing", input.hot, warnings);
-  WarnPlateaus("cold curve", "boiling", input.cold, warnings);
-  WarnExtrapolatedEnds("the hot curve", input.hot, "hotInletTemperature", input.ends.hotInlet,
-                       "hotOutletTemperature", input.ends.hotOutlet, warnings);
-  WarnExtrapolatedEnds("the cold curve", input.cold, "coldInletTemperature", input.ends.coldInlet,
-                       "coldOutletTemperature", input.ends.coldOutlet, warnings);
-  WarnBeforeFirstBand(view, input, warnings);
-  WarnCorrectionFactor(view.shells, warnings);
-  view.warnings = warnings.Take();
+  for (const Finding& f : findings) {
+    view.warnings.push_back({FindingKindName(f.kind), WarningText(f, view), f});
+  }
   return view;
 }
 
@@ -272,10 +232,14 @@ std::string OutcomeText(SizingOutcome outcome) {
   switch (outcome) {
     case SizingOutcome::kSized:
       return "sized";
-    case SizingOutcome::kCurveTooShort:
-      return "not sized: a curve has fewer than 2 points";
-    case SizingOutcome::kNoBands:
-      return "not sized: a band table is empty under coefficientSource 1";
+    case SizingOutcome::kHotCurveTooShort:
+      return "not sized: the hot curve has fewer than 2 points";
+    case SizingOutcome::kColdCurveTooShort:
+      return "not sized: the cold curve has fewer than 2 points";
+    case SizingOutcome::kNoHotBands:
+      return "not sized: the hot band table is empty under coefficientSource 1";
+    case SizingOutcome::kNoColdBands:
+      return "not sized: the cold band table is empty under coefficientSource 1";
     case SizingOutcome::kTooManyBreakpoints:
       return "not sized: the curves have more than " + std::to_string(kMaxBreakpoints) +
              " breakpoints in all";
@@ -288,13 +252,15 @@ TqDiagram DiagramOf(const ZoneView& view, const std::string& title) {
   diagram.title = title;
   if (view.zones.empty()) return diagram;
   diagram.caption = DiagramCaption(view);
-  diagram.hot.push_back({0.0, view.zones[0].hotStart});
-  diagram.cold.push_back({0.0, view.zones[0].coldStart});
-  for (std::size_t k = 0; k < view.zones.size(); ++k) {
-    diagram.hot.push_back({view.boundaries[k], view.zones[k].hotEnd});
-    diagram.cold.push_back({view.boundaries[k], view.zones[k].coldEnd});
+  diagram.hot.push_back({view.zones[0].dutyStart, view.zones[0].hotStart});
+  diagram.cold.push_back({view.zones[0].dutyStart, view.zones[0].coldStart});
+  for (const Zone& zone : view.zones) {
+    diagram.hot.push_back({zone.dutyEnd, zone.hotEnd});
+    diagram.cold.push_back({zone.dutyEnd, zone.coldEnd});
   }
-  diagram.zoneBoundaries.assign(view.boundaries.begin(), view.boundaries.end() - 1);
+  for (std::size_t k = 0; k + 1 < view.zones.size(); ++k) {
+    diagram.zoneBoundaries.push_back(view.zones[k].dutyEnd);
+  }
   if (view.pinch) {
     diagram.pinch =
         TqDiagram::Pinch{view.pinch->duty, view.pinch->hotTemperature, view.pinch->coldTemperature};

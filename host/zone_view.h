@@ -1,7 +1,7 @@
 // An engineer's view of an area case: the zone analysis the library makes, with the thermal core
-// linked into jqhost (the same routines, never a second implementation), and the warnings an
-// engineer wants before trusting an area: crossed zones, a duty the streams do not carry,
-// plateaus, extrapolated ends, zones before the first band, a correction factor without a
+// linked into jqhost (the same routines, never a second implementation), and the core's findings
+// on it as warnings: undefined and impossible inputs, crossed zones, a duty the streams do not
+// carry, plateaus, extrapolated ends, zones before the first band, a correction factor without a
 // solution, a design correction factor outside (0, 1).
 #ifndef JQPROC_HOST_ZONE_VIEW_H_
 #define JQPROC_HOST_ZONE_VIEW_H_
@@ -15,35 +15,32 @@
 #include "host/case_file.h"
 #include "host/tq_diagram.h"
 #include "thermal/exchanger_sizing.h"
+#include "thermal/sizing_diagnostics.h"
 
 namespace jq::host {
 
-// One warning: what kind it is ("cross", "duty", "plateau", "extrapolated", "band",
-// "correctionFactor", "minCorrectionFactor") and one line naming the quantity and the values.
+// One warning: the core's finding, its kind's name ("cross", "duty", "plateau", ...) and one
+// line naming the quantity and the values.
 struct ZoneWarning {
   std::string kind;
   std::string text;
+  jq::Finding finding;
 };
 
-// The smallest approach (hot minus cold temperature) along the exchanger and where it is.
-struct Approach {
-  double value;
-  double duty;  // duty coordinate from the cold end
-  double hotTemperature;
-  double coldTemperature;
-  std::size_t position;  // 0 the cold end, k the end of zone k (the last zone's: the hot end)
-};
-
+// What the core reports of one area call: the sizing, its zones (each with its duty interval),
+// the shell stage, the pinch and the findings.
 struct ZoneView {
   jq::SizingOutcome outcome = jq::SizingOutcome::kSized;
-  std::int64_t coefficientSource = 0;
+  jq::CoefficientSource coefficientSource = jq::CoefficientSource::kGivenOverall;
+  std::int64_t coefficientSourceCode = 0;  // as the case gives it
   std::vector<jq::Zone> zones;
-  std::vector<double> boundaries;  // duty coordinate of each zone's high-duty end
+  std::size_t hotBreakpoints = 0;
+  std::size_t coldBreakpoints = 0;
   double summedArea = 0;
   jq::ShellCount shells{};
   double exchangerArea = 0;
   double totalShells = 0;
-  std::optional<Approach> pinch;
+  std::optional<jq::Approach> pinch;  // none when no position has a defined approach
   std::vector<ZoneWarning> warnings;
 };
 

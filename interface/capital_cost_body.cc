@@ -1,6 +1,7 @@
 #include "interface/capital_cost_body.h"
 
 #include "cost/capital_cost.h"
+#include "interface/host_codes.h"
 
 namespace jq {
 
@@ -10,12 +11,12 @@ void CapitalCostBody(const std::int64_t& callMode, const std::int64_t& costLaw,
                      const double& baseShells, const double& shells, const double& baseArea,
                      const double& area, const double& duty, double& capitalCost,
                      double& costedArea, std::int64_t& status) noexcept {
-  if ((callMode & ~std::int64_t{4}) != 0) {
-    status = 4;
+  if (!OutputsRequested(callMode)) {
+    status = kStatusRefused;
     return;
   }
-  const CostResult result = CapitalCost({.costLaw = costLaw,
-                                         .areaBasis = areaBasis,
+  const CostResult result = CapitalCost({.costLaw = CostLawOf(costLaw),
+                                         .areaBasis = AreaBasisOf(areaBasis),
                                          .fixedCost = fixedCost,
                                          .costCoefficient = costCoefficient,
                                          .costExponent = costExponent,
@@ -26,7 +27,7 @@ void CapitalCostBody(const std::int64_t& callMode, const std::int64_t& costLaw,
                                          .duty = duty});
   costedArea = result.costedArea;
   if (result.capitalCost) capitalCost = *result.capitalCost;
-  status = 1;
+  status = kStatusDone;
 }
 
 }  // namespace jq

@@ -18,29 +18,7 @@ namespace {
 constinit LibraryState library;
 
 // The bodies that keep state between calls, given the library's.
-void LibraryAreaBody(const double* hotEnthalpy, const JqInteger& hotEnthalpyCount,
-                     const double* hotTemperature, const JqInteger& hotTemperatureCount,
-                     const double* hotCoefficient, const JqInteger& hotCoefficientCount,
-                     const double* hotBandTemperature, const JqInteger& hotBandTemperatureCount,
-                     const double* coldEnthalpy, const JqInteger& coldEnthalpyCount,
-                     const double* coldTemperature, const JqInteger& coldTemperatureCount,
-                     const double* coldCoefficient, const JqInteger& coldCoefficientCount,
-                     const double* coldBandTemperature, const JqInteger& coldBandTemperatureCount,
-                     const double& maxShellArea, const double& minCorrectionFactor,
-                     const JqInteger& coefficientSource, const double& heatDuty,
-                     const double& hotInletTemperature, const double& hotOutletTemperature,
-                     const double& coldInletTemperature, const double& coldOutletTemperature,
-                     const double& hotFlow, const double& coldFlow,
-                     const double& overallCoefficient, double& exchangerArea, double& totalShells,
-                     JqInteger& status, const JqInteger& callMode) noexcept {
-  AreaBody(library.zones, hotEnthalpy, hotEnthalpyCount, hotTemperature, hotTemperatureCount,
-           hotCoefficient, hotCoefficientCount, hotBandTemperature, hotBandTemperatureCount,
-           coldEnthalpy, coldEnthalpyCount, coldTemperature, coldTemperatureCount, coldCoefficient,
-           coldCoefficientCount, coldBandTemperature, coldBandTemperatureCount, maxShellArea,
-           minCorrectionFactor, coefficientSource, heatDuty, hotInletTemperature,
-           hotOutletTemperature, coldInletTemperature, coldOutletTemperature, hotFlow, coldFlow,
-           overallCoefficient, exchangerArea, totalShells, status, callMode);
-}
+void LibraryAreaBody(const AreaSlots& slots) noexcept { AreaBody(library.zones, slots); }
 
 void LibrarySplineBody(const JqInteger& pointCount, const double* ordinates,
                        const JqInteger& ordinateCount, const double* abscissas,
@@ -79,7 +57,7 @@ using AreaFrame =
                       slot::RealArray, slot::RealArray, slot::RealArray, slot::RealArray,
                       slot::Real, slot::Real, slot::Integer, slot::Real, slot::Real, slot::Real,
                       slot::Real, slot::Real, slot::Real, slot::Real, slot::Real>,
-                2, Workspace::kUnused, kArithmeticOnly>;
+                2, Workspace::kUnused, kArithmeticOnly, AreaSlots>;
 
 using SplineFrame =
     Su55ifFrame<&LibrarySplineBody,

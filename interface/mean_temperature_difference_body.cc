@@ -1,5 +1,6 @@
 #include "interface/mean_temperature_difference_body.h"
 
+#include "interface/host_codes.h"
 #include "thermal/mean_temperature_difference.h"
 
 namespace jq {
@@ -7,13 +8,12 @@ namespace jq {
 void MeanTemperatureDifferenceBody(const std::int64_t& callMode, const double& firstDifference,
                                    const double& secondDifference, double& meanDifference,
                                    std::int64_t& status) noexcept {
-  // Only 0 and 4 are served: callMode with the bit of value 4 cleared must be zero.
-  if ((callMode & ~std::int64_t{4}) != 0) {
-    status = 4;
+  if (!OutputsRequested(callMode)) {
+    status = kStatusRefused;
     return;
   }
   meanDifference = MeanTemperatureDifference(firstDifference, secondDifference);
-  status = 1;
+  status = kStatusDone;
 }
 
 }  // namespace jq

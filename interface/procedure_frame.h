@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "interface/JqProc.h"
@@ -119,13 +120,31 @@ struct Vrk13Frame<body, Slots<Kinds...>, outputCount, x87> {
 // Whether a 14-argument procedure receives the work vector and derivative matrix.
 enum class Workspace { kUnused, kUsed };
 
+namespace frame_detail {
+
+// Calls the body with the references one by one, or, for a body that takes its slots as one
+// aggregate (members in the order of the references), with that aggregate.
+template <auto body, class Gathered, class Tuple>
+inline void CallBody(Tuple&& references) {
+  if constexpr (std::is_void_v<Gathered>) {
+    std::apply(body, std::forward<Tuple>(references));
+  } else {
+    std::apply([](auto&&... each) { body(Gathered{each...}); }, std::forward<Tuple>(references));
+  }
+}
+
+}  // namespace frame_detail
+
 // The 14-argument convention: body(inputs with their size entries..., outputs..., status,
-// [work vector, work length, derivative matrix, leading dimension,] callMode).
-template <auto body, class Inputs, std::size_t outputCount, Workspace workspace, X87Use x87>
+// [work vector, work length, derivative matrix, leading dimension,] callMode), or
+// body(Gathered{the same references}) when Gathered is an aggregate of them.
+template <auto body, class Inputs, std::size_t outputCount, Workspace workspace, X87Use x87,
+          class Gathered = void>
 struct Su55ifFrame;
 
-template <auto body, class... Kinds, std::size_t outputCount, Workspace workspace, X87Use x87>
-struct Su55ifFrame<body, Slots<Kinds...>, outputCount, workspace, x87> {
+template <auto body, class... Kinds, std::size_t outputCount, Workspace workspace, X87Use x87,
+          class Gathered>
+struct Su55ifFrame<body, Slots<Kinds...>, outputCount, workspace, x87, Gathered> {
   static void Enter(const void* inputVector, const JqInteger* sizeVector, double* outputVector,
                     const JqInteger* inputOffsets, const JqInteger* outputOffsets,
                     JqInteger* status, double* workVector, const JqInteger* workLength,
@@ -142,15 +161,13 @@ struct Su55ifFrame<body, Slots<Kinds...>, outputCount, workspace, x87> {
     if constexpr (workspace == Workspace::kUsed) {
       const JqInteger work = *workLength;
       const JqInteger ld = *leadingDimension;
-      std::apply(
-          body,
-          std::tuple_cat(
-              slots,
-              std::tuple<double*, const JqInteger&, double*, const JqInteger&, const JqInteger&>(
-                  workVector, work, derivativeMatrix, ld, request)));
+      frame_detail::CallBody<body, Gathered>(std::tuple_cat(
+          slots, std::tuple<double*, const JqInteger&, double*, const JqInteger&, const JqInteger&>(
+                     workVector, work, derivativeMatrix, ld, request)));
     } else {
       (void)workVector, (void)workLength, (void)derivativeMatrix, (void)leadingDimension;
-      std::apply(body, std::tuple_cat(slots, std::tuple<const JqInteger&>(request)));
+      frame_detail::CallBody<body, Gathered>(
+          std::tuple_cat(slots, std::tuple<const JqInteger&>(request)));
     }
   }
 };

@@ -10,6 +10,8 @@
 
 #include "interface/JqProc.h"
 #include "interface/host_array.h"
+#include "interface/host_codes.h"
+#include "interface/spline_messages.h"
 #include "messages/su_print.h"
 #include "spline/spline_procedure.h"
 
@@ -42,10 +44,6 @@ inline void WriteDerivativeRow(double* derivatives, JqInteger leadingDimension, 
   }
 }
 
-inline bool IsEvaluation(JqInteger callMode) {
-  return callMode == 0 || callMode == 3 || callMode == 4;
-}
-
 }  // namespace spline_body_detail
 
 // The body of SU55IF_SPSPLINE, with the library's spline and message state. callMode 1 fits the
@@ -64,26 +62,32 @@ inline void SplineBody(SplineState& state, MessageState& messages, const JqInteg
   const SplinePoints points{pointCount, HostArray(ordinates, ordinateCount),
                             HostArray(abscissas, abscissaCount)};
   if (callMode == 1) {
-    status = SplineFit(messages, points, method, work, workLength);
+    const SplineFitResult fit = SplineFit(points, method, work, workLength);
+    if (fit.outcome != SplineFitOutcome::kFitted) {
+      SendSplineFitMessage(messages, fit, workLength);
+      status = kStatusRefused;
+      return;
+    }
+    status = kStatusDone;
     return;
   }
-  if (!IsEvaluation(callMode)) {
-    status = 4;
+  if (!EvaluationRequested(callMode)) {
+    status = kStatusRefused;
     return;
   }
   // Only callMode 3 and 4 report the slope.
   const bool withSlope = callMode != 0;
   const SplineValue spline =
       SplineEvaluate(state, points, xEval, HostArray(work, workLength), withSlope);
-  if (spline.status == 4) {
-    status = 4;
+  if (spline.outcome == SplineOutcome::kRefused) {
+    status = kStatusRefused;
     return;
   }
   yEval = spline.value;
   if (withSlope) {
     WriteDerivativeRow(derivatives, leadingDimension, ordinateCount, abscissaCount, spline.slope);
   }
-  status = spline.status;
+  status = StatusOf(spline.outcome);
 }
 
 }  // namespace jq

@@ -6,15 +6,15 @@ namespace jq {
 // on its left; a NaN xEval satisfies no comparison and gets the last piece with the warning.
 SplinePiece FindPiece(std::int64_t n, const double* knotX, double xEval) {
   for (std::int64_t k = 0; k < n - 1; ++k) {
-    if (knotX[k + 1] >= xEval) return {k, 1};
+    if (knotX[k + 1] >= xEval) return {k, SplineOutcome::kOnPiece};
   }
-  return {n - 2, 2};
+  return {n - 2, SplineOutcome::kBeyondLastKnot};
 }
 
 SplinePiece FindPieceFrom(std::int64_t guess, std::int64_t n, const double* knotX, double xEval) {
   if (guess >= 0 && guess < n - 1 && knotX[guess + 1] >= xEval &&
       (guess == 0 || knotX[guess] < xEval)) {
-    return {guess, 1};
+    return {guess, SplineOutcome::kOnPiece};
   }
   return FindPiece(n, knotX, xEval);
 }

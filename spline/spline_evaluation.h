@@ -6,14 +6,21 @@
 
 namespace jq {
 
+// How an evaluation of the spline went.
+enum class SplineOutcome {
+  kOnPiece,         // xEval on a piece, or below the first knot (the first piece extended)
+  kBeyondLastKnot,  // xEval above the last knot or NaN: the last piece extended
+  kRefused,         // nothing evaluated: too few points, or a table too short for them
+};
+
 struct SplinePiece {
-  std::int64_t index;       // 0-based: the piece from knotX[index] to knotX[index + 1]
-  std::int64_t resultCode;  // 1, or 2 when xEval lies above the last knot or is NaN
+  std::int64_t index;     // 0-based: the piece from knotX[index] to knotX[index + 1]
+  SplineOutcome outcome;  // kOnPiece or kBeyondLastKnot
 };
 
 // The piece of the spline with knots knotX[0 .. n-1] (n >= 2) that holds xEval: the first i with
-// knotX[i+1] >= xEval (result code 1; a point below the first knot uses piece 0); when none
-// qualifies, the last piece, extended (result code 2). Reads only knotX[1 .. n-1].
+// knotX[i+1] >= xEval (kOnPiece; a point below the first knot uses piece 0); when none
+// qualifies, the last piece, extended (kBeyondLastKnot). Reads only knotX[1 .. n-1].
 SplinePiece FindPiece(std::int64_t n, const double* knotX, double xEval);
 
 // The same piece as FindPiece, found faster for a caller that keeps the last piece it found:

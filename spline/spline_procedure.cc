@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstring>
 #include <span>
 
@@ -10,7 +9,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "messages/su_print.h"
 #include "spline/knot_sort.h"
 #include "spline/kumath_spline.h"
 #include "spline/spline_evaluation.h"
@@ -19,28 +17,8 @@ namespace jq {
 namespace {
 
 constexpr std::int64_t kKnotCapacity = 32;
-constexpr std::int64_t kPointLimit = 20;
 constexpr std::int64_t kWorkPerPoint = 5;
 constexpr std::int64_t kTablePerPiece = 4;
-constexpr std::int32_t kMessageLength = 255;
-constexpr std::int32_t kOrdinaryMessage = 0;
-constexpr std::int64_t kNoArgument = 0;
-constexpr std::int64_t kDone = 1;
-constexpr std::int64_t kRefused = 4;
-
-// The refusal messages, in the pieces that are joined into messageText. A backslash followed by
-// the letter n ends a line for the message engine.
-constexpr std::array<const char*, 2> kWorkspaceMessage = {
-    " Workspace size of %d specified in PROCEDURE pSpline is too small \\n",
-    " Please increase to %d or greater.\\n"};
-constexpr std::array<const char*, 3> kPointLimitMessage = {
-    " Number of points is greater than the maximum allowed (20).\\n",
-    " Please contact your local customer", " support office for assistance.\\n"};
-// Names the two points by their positions in the host's table (1-based) and their abscissa,
-// as text (AbscissaText).
-constexpr std::array<const char*, 2> kEqualAbscissasMessage = {
-    " Points %d and %d have the same abscissa (%s) in PROCEDURE pSpline.\\n",
-    " No spline can be fitted: please give each point an abscissa of its own.\\n"};
 
 // The points of one call, sorted by abscissa. They live only as long as the call: every call
 // copies and sorts the points it was given.
@@ -154,44 +132,6 @@ EqualAbscissas FindEqualAbscissas(std::int64_t n, const double* sortedX, const d
   return {};
 }
 
-using MessageText = std::array<char, kMessageLength>;
-
-// Puts the pieces one after another at the start of the text and blanks the rest.
-void JoinMessage(std::span<const char* const> pieces, MessageText& messageText) {
-  messageText.fill(' ');
-  std::size_t used = 0;
-  for (const char* piece : pieces) {
-    const std::size_t length = std::min(std::strlen(piece), messageText.size() - used);
-    std::memcpy(messageText.data() + used, piece, length);
-    used += length;
-  }
-}
-
-// Sends a refusal message: the pieces joined into the 255-character text, kind 0, the values at
-// the first three argument addresses for its conversions in order and an integer 0 at the
-// other two.
-void SendRefusal(MessageState& messages, std::span<const char* const> pieces, const void* argument1,
-                 const void* argument2, const void* argument3) {
-  MessageText messageText;
-  JoinMessage(pieces, messageText);
-  SuPrintPadded(messages, &kOrdinaryMessage, messageText.data(), argument1, argument2, argument3,
-                &kNoArgument, &kNoArgument, kMessageLength);
-}
-
-using AbscissaText = std::array<char, 32>;
-
-// The abscissa as "%.15g" writes it (fifteen significant digits give back a value typed with as
-// many or fewer unchanged), formed by the standard library's conversion, which works on
-// integers: the message engine would format a double through the x87 unit under mingw-w64,
-// which no spline call runs.
-AbscissaText AsText(double abscissa) {
-  AbscissaText text{};
-  const std::to_chars_result end = std::to_chars(text.data(), text.data() + text.size() - 1,
-                                                 abscissa, std::chars_format::general, 15);
-  *end.ptr = '\0';
-  return text;
-}
-
 // a * b in two's complement, wrapping instead of overflowing: a host's huge point count gives
 // the work length it would need modulo 2^64, compared as a signed number.
 std::int64_t WrappingProduct(std::int64_t a, std::int64_t b) {
@@ -217,8 +157,8 @@ bool Stored(const SplinePoints& points) {
 
 }  // namespace
 
-std::int64_t SplineFit(MessageState& messages, const SplinePoints& points, const char* method,
-                       double* work, std::int64_t workLength) {
+SplineFitResult SplineFit(const SplinePoints& points, const char* method, double* work,
+                          std::int64_t workLength) {
   const std::int64_t n = points.count;
   const bool stored = Stored(points);
   // Abscissas the host gives strictly ascending, as a table usually is, are distinct and in the
@@ -234,32 +174,42 @@ std::int64_t SplineFit(MessageState& messages, const SplinePoints& points, const
       StoreSortedKnots(n, points.abscissas.data(), points.ordinates.data(), sorted);
     }
   }
-  const std::int64_t required = WrappingProduct(kWorkPerPoint, n);
-  if (required > workLength) {
-    SendRefusal(messages, kWorkspaceMessage, &workLength, &required, &kNoArgument);
-    return kRefused;
+  SplineFitResult result;
+  result.requiredWork = WrappingProduct(kWorkPerPoint, n);
+  if (result.requiredWork > workLength) {
+    result.outcome = SplineFitOutcome::kWorkTooShort;
+    return result;
   }
-  if (n > kPointLimit) {
-    SendRefusal(messages, kPointLimitMessage, &kNoArgument, &kNoArgument, &kNoArgument);
-    return kRefused;
+  if (n > kSplinePointLimit) {
+    result.outcome = SplineFitOutcome::kTooManyPoints;
+    return result;
   }
   // Fewer than two points have no piece to fit, and points the host's tables do not hold were
   // not copied: refused rather than reported as a fit.
-  if (n < 2 || !stored) return kRefused;
-  // Two points with one abscissa leave a piece of zero width, which no cubic spans: refused
-  // with a message naming them, rather than a table every evaluation gives NaN from.
+  if (n < 2) {
+    result.outcome = SplineFitOutcome::kTooFewPoints;
+    return result;
+  }
+  if (!stored) {
+    result.outcome = SplineFitOutcome::kPointsNotHeld;
+    return result;
+  }
+  // Two points with one abscissa leave a piece of zero width, which no cubic spans: refused,
+  // naming them, rather than a table every evaluation gives NaN from.
   if (!ascending) {
     const EqualAbscissas equal = FindEqualAbscissas(n, sorted.x.data(), points.abscissas.data());
     if (equal.first != 0) {
-      const AbscissaText abscissa =
-          AsText(points.abscissas[static_cast<std::size_t>(equal.first - 1)]);
-      SendRefusal(messages, kEqualAbscissasMessage, &equal.first, &equal.second, abscissa.data());
-      return kRefused;
+      result.outcome = SplineFitOutcome::kEqualAbscissas;
+      result.firstEqual = equal.first;
+      result.secondEqual = equal.second;
+      result.equalAbscissa = points.abscissas[static_cast<std::size_t>(equal.first - 1)];
+      return result;
     }
   }
   const std::int64_t methodCode = MethodCode(method);
   KMTH_SPLINE(&n, sorted.y.data(), sorted.x.data(), work, &methodCode);
-  return kDone;
+  result.outcome = SplineFitOutcome::kFitted;
+  return result;
 }
 
 SplineValue SplineEvaluate(SplineState& state, const SplinePoints& points, double xEval,
@@ -268,7 +218,7 @@ SplineValue SplineEvaluate(SplineState& state, const SplinePoints& points, doubl
   // An evaluation needs stored points and the whole table of their n-1 pieces.
   if (!Stored(points) || n < 2 ||
       static_cast<std::int64_t>(table.size()) < kTablePerPiece * (n - 1)) {
-    return {0.0, 0.0, kRefused};
+    return {0.0, 0.0, SplineOutcome::kRefused};
   }
   // Abscissas that already ascend (no pair descends) are read where the host keeps them: sorting
   // would leave them as they are. Otherwise the call sorts its own copy.
@@ -292,7 +242,7 @@ SplineValue SplineEvaluate(SplineState& state, const SplinePoints& points, doubl
   }
   const double value = PieceValue(knots, table.data(), piece.index, xEval);
   const double slope = withSlope ? PieceSlope(knots, table.data(), piece.index, xEval) : 0.0;
-  return {value, slope, piece.resultCode};
+  return {value, slope, piece.outcome};
 }
 
 }  // namespace jq

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "messages/su_print.h"
+#include "spline/spline_evaluation.h"
 
 namespace jq {
 
@@ -26,31 +26,49 @@ struct SplinePoints {
   std::span<const double> abscissas;
 };
 
-// The value and slope of the spline at one abscissa, with the call's status: 1, 2 when the
-// abscissa lies above the last knot or is NaN (the last piece extended), 4 when nothing was
-// evaluated.
+// The value and slope of the spline at one abscissa, and how the evaluation went.
 struct SplineValue {
   double value;
   double slope;
-  std::int64_t status;
+  SplineOutcome outcome;
+};
+
+// How a fit went: made, or why it was refused.
+enum class SplineFitOutcome {
+  kFitted,
+  kWorkTooShort,    // 5n doubles needed, more than the work vector holds
+  kTooManyPoints,   // more than kSplinePointLimit points
+  kTooFewPoints,    // fewer than 2 points: no piece to fit
+  kPointsNotHeld,   // the count exceeds what the tables hold, or the knot storage
+  kEqualAbscissas,  // two points have one abscissa (equal as doubles, -0 and +0 too)
+};
+
+// The most points a fit takes.
+inline constexpr std::int64_t kSplinePointLimit = 20;
+
+struct SplineFitResult {
+  SplineFitOutcome outcome = SplineFitOutcome::kFitted;
+  std::int64_t requiredWork = 0;  // 5n, the work a fit of the n points needs (modulo 2^64)
+  // Under kEqualAbscissas: the first point whose abscissa an earlier point has, that earlier
+  // point (positions from 1, in the host's order), and the abscissa.
+  std::int64_t firstEqual = 0;
+  std::int64_t secondEqual = 0;
+  double equalAbscissa = 0;
 };
 
 // Fits the spline through the points sorted by abscissa (a stable bubble sort, each ordinate
 // kept with its abscissa) and writes its coefficient table to work: piece i of n-1 at
 // work[4(i-1) .. 4(i-1)+3], the cubic in the normalised position t of the piece. The first
 // seven bytes of method select the fit ("Harwell" not-a-knot, "Hermite" shape-preserving,
-// anything else natural). Returns 1, or 4 with nothing written, tested in this order: when 5n
-// exceeds workLength, or else when n > 20, after sending the workspace or the point-limit
-// message to `messages` (kind 0); with no message when n < 2 or the tables do not hold the
-// points; when two abscissas are equal as doubles (-0 and +0 too), after sending a message
-// (kind 0) that names the first point whose abscissa an earlier point has, that earlier point
-// (positions 1-based, in the host's order) and the abscissa.
-std::int64_t SplineFit(MessageState& messages, const SplinePoints& points, const char* method,
-                       double* work, std::int64_t workLength);
+// anything else natural). Refused, with nothing written, tested in this order: when 5n exceeds
+// workLength, else when n > kSplinePointLimit, else when n < 2 or the tables do not hold the
+// points, else when two abscissas are equal.
+SplineFitResult SplineFit(const SplinePoints& points, const char* method, double* work,
+                          std::int64_t workLength);
 
 // The spline at xEval from the points and the coefficient table of their fit: the first piece
 // whose right knot is >= xEval (a point below the first knot uses the first piece), else the
-// last piece, extended. The slope is formed only `withSlope` (else 0). Status 4 when there are
+// last piece, extended. The slope is formed only `withSlope` (else 0). Refused when there are
 // fewer than 2 points, the tables do not hold them, or the table is shorter than the 4(n-1)
 // doubles of their pieces.
 SplineValue SplineEvaluate(SplineState& state, const SplinePoints& points, double xEval,

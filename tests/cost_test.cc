@@ -6,15 +6,17 @@
 
 #include "cost/capital_cost.h"
 #include "interface/capital_cost_body.h"
+#include "interface/host_codes.h"
 #include "tests/same_bits.h"
 
 namespace jq {
 namespace {
 
-// One exchanger to price, with the coefficient and exponent most cases share.
+// One exchanger to price, with the coefficient and exponent most cases share; the selectors are
+// the host's codes.
 struct CostInputs {
-  std::int64_t costLaw = kAreaLaw;
-  std::int64_t areaBasis = kTotalBasis;
+  std::int64_t costLaw = 1;
+  std::int64_t areaBasis = 1;
   double fixedCost = 0;
   double costCoefficient = 1000;
   double costExponent = 0.6;
@@ -42,8 +44,8 @@ Priced Price(const CostInputs& in, std::int64_t callMode = 0) {
                   in.costExponent, in.baseShells, in.shells, in.baseArea, in.area, in.duty,
                   r.capitalCost, r.costedArea, r.status);
   if (r.status == 1) {
-    const CostResult core = CapitalCost({.costLaw = in.costLaw,
-                                         .areaBasis = in.areaBasis,
+    const CostResult core = CapitalCost({.costLaw = CostLawOf(in.costLaw),
+                                         .areaBasis = AreaBasisOf(in.areaBasis),
                                          .fixedCost = in.fixedCost,
                                          .costCoefficient = in.costCoefficient,
                                          .costExponent = in.costExponent,

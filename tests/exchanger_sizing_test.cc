@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "interface/area_body.h"
+#include "interface/host_codes.h"
+#include "tests/exchanger_case.h"
 #include "tests/same_bits.h"
 #include "tests/sentinels.h"
 #include "thermal/curve_lookup.h"
@@ -24,74 +26,14 @@
 namespace jq {
 namespace {
 
+using jqtest::Exchanger;
+using jqtest::Irregular;
+using jqtest::kCoefficientsFromBands;
+using jqtest::kGivenOverallCoefficient;
+
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kUntouched = -999.0;
-
-// One exchanger; defaults are the example exchanger with curved stream curves. The counts take
-// the first entries of each array.
-struct Exchanger {
-  std::vector<double> hotTemperature{150, 120, 60, 50};
-  std::vector<double> hotEnthalpy{400, 360, 140, 100};
-  std::vector<double> coldTemperature{20, 60, 120};
-  std::vector<double> coldEnthalpy{0, 150, 200};
-  std::vector<double> hotBandTemperature{200, 100, 0};
-  std::vector<double> hotCoefficient{1000, 800, 600};
-  std::vector<double> coldBandTemperature{0, 50, 100};
-  std::vector<double> coldCoefficient{400, 500, 600};
-  std::size_t hotCount = 4, coldCount = 3, hotBandCount = 3, coldBandCount = 3;
-  double heatDuty = 300;
-  double hotInlet = 150, hotOutlet = 50, coldInlet = 20, coldOutlet = 120;
-  double hotFlow = 1000, coldFlow = 1500;
-  double minCorrectionFactor = 0.8, maxShellArea = 1e30;
-  bool integerShells = false;
-  std::int64_t coefficientSource = kGivenOverallCoefficient;
-  double overallCoefficient = 500;
-
-  // Straight curves through their end points only: one zone with a constant difference of 30.
-  static Exchanger Straight() {
-    Exchanger s;
-    s.hotTemperature = {150, 50};
-    s.hotEnthalpy = {300, 100};
-    s.coldTemperature = {20, 120};
-    s.coldEnthalpy = {0, 200};
-    s.hotCount = s.coldCount = 2;
-    s.heatDuty = 100;
-    s.hotFlow = s.coldFlow = 500;
-    return s;
-  }
-
-  // The curves and bands sit inside sentinel-filled storage: a read outside them gives NaN.
-  Sizing Run(ZoneWorkspace& workspace) const {
-    const jqtest::FencedTable hh(hotEnthalpy), ht(hotTemperature), ch(coldEnthalpy),
-        ct(coldTemperature), hc(hotCoefficient), hb(hotBandTemperature), cc(coldCoefficient),
-        cb(coldBandTemperature);
-    const auto first = [](const jqtest::FencedTable& table, std::size_t count) {
-      return std::span<const double>(table.data(), count);
-    };
-    const SizingInput input{
-        .hot = {.temperatures = first(ht, hotCount), .enthalpies = first(hh, hotCount)},
-        .cold = {.temperatures = first(ct, coldCount), .enthalpies = first(ch, coldCount)},
-        .hotBands = {.temperatures = first(hb, hotBandCount),
-                     .coefficients = first(hc, hotBandCount)},
-        .coldBands = {.temperatures = first(cb, coldBandCount),
-                      .coefficients = first(cc, coldBandCount)},
-        .heatDuty = heatDuty,
-        .hotFlow = hotFlow,
-        .coldFlow = coldFlow,
-        .ends = {.hotInlet = hotInlet,
-                 .hotOutlet = hotOutlet,
-                 .coldInlet = coldInlet,
-                 .coldOutlet = coldOutlet},
-        .coefficientSource = coefficientSource,
-        .overallCoefficient = overallCoefficient,
-        .minCorrectionFactor = minCorrectionFactor,
-        .maxShellArea = maxShellArea,
-        .integerShells = integerShells};
-    return ExchangerArea(input, workspace);
-  }
-};
-
 // One member of each element of a list of breakpoint positions or zones.
 template <class T, std::size_t n>
 std::vector<double> Column(const std::array<T, n>& items, double T::*member) {
@@ -208,26 +150,6 @@ TEST(ExchangerArea, ZoneAreasAddUpToTheSummedAreaBitForBit) {
     }
     EXPECT_TRUE(SameBits(sum, s.summedArea)) << source;
   }
-}
-
-// An exchanger of irregular numbers to the bit, as the library has always sized it. The
-// tolerances above accept any rounding; these bits catch a changed evaluation order (a duty
-// coordinate divided before multiplying, an inverse slope turned into a slope, the zones summed
-// from the hot end). The bits are those of the stated arithmetic with correctly rounded cube
-// roots, logarithms, powers and tanh: the unit tests linked with MPFR's functions
-// (unit_tests.WithMpfrFunctions) give them too.
-Exchanger Irregular() {
-  Exchanger e;
-  e.hotTemperature = {180.9, 159.0, 134.8, 106.1, 80.5};
-  e.hotEnthalpy = {607.4, 532.7, 462.0, 400.9, 306.6};
-  e.coldTemperature = {19.4, 52.3, 79.8, 114.0, 147.6};
-  e.coldEnthalpy = {5.5, 91.0, 176.6, 282.5, 383.3};
-  e.hotCount = e.coldCount = 5;
-  e.heatDuty = 181.7;
-  e.hotInlet = 174.9, e.hotOutlet = 65.0, e.coldInlet = 23.4, e.coldOutlet = 136.9;
-  e.hotFlow = 1771.7, e.coldFlow = 1550.4;
-  e.overallCoefficient = 357.7;
-  return e;
 }
 
 TEST(ExchangerArea, AnIrregularExchangerToTheBit) {
@@ -444,14 +366,16 @@ TEST(ExchangerArea, RefusesWhatCannotBeSizedAndWritesNothing) {
     SizingOutcome outcome;
   };
   const Refusal refusals[] = {
-      {"one hot point", [](Exchanger& e) { e.hotCount = 1; }, SizingOutcome::kCurveTooShort},
-      {"no cold point", [](Exchanger& e) { e.coldCount = 0; }, SizingOutcome::kCurveTooShort},
+      {"one hot point", [](Exchanger& e) { e.hotCount = 1; }, SizingOutcome::kHotCurveTooShort},
+      {"no cold point", [](Exchanger& e) { e.coldCount = 0; }, SizingOutcome::kColdCurveTooShort},
+      {"no point on either curve", [](Exchanger& e) { e.hotCount = e.coldCount = 0; },
+       SizingOutcome::kHotCurveTooShort},
       {"empty hot bands under tables",
        [](Exchanger& e) { e.coefficientSource = kCoefficientsFromBands, e.hotBandCount = 0; },
-       SizingOutcome::kNoBands},
+       SizingOutcome::kNoHotBands},
       {"empty cold bands under tables",
        [](Exchanger& e) { e.coefficientSource = kCoefficientsFromBands, e.coldBandCount = 0; },
-       SizingOutcome::kNoBands},
+       SizingOutcome::kNoColdBands},
       {"1001 breakpoints", [](Exchanger& e) { e = WithColdBreakpoints(kMaxBreakpoints + 1); },
        SizingOutcome::kTooManyBreakpoints},
       {"501 + 500 breakpoints", [](Exchanger& e) { e = WithBreakpoints(501, 500); },
@@ -513,13 +437,38 @@ TEST(ExchangerArea, TheProcedureRefusesWithStatusFourAndNaNOutputs) {
     double exchangerArea = kUntouched, totalShells = kUntouched;
     std::int64_t status = 0;
     ZoneWorkspace workspace;
-    AreaBody(workspace, e.hotEnthalpy.data(), hotCount, e.hotTemperature.data(), hotCount,
-             e.hotCoefficient.data(), hotBands, e.hotBandTemperature.data(), hotBands,
-             e.coldEnthalpy.data(), coldCount, e.coldTemperature.data(), coldCount,
-             e.coldCoefficient.data(), coldBands, e.coldBandTemperature.data(), coldBands,
-             e.maxShellArea, e.minCorrectionFactor, e.coefficientSource, e.heatDuty, e.hotInlet,
-             e.hotOutlet, e.coldInlet, e.coldOutlet, e.hotFlow, e.coldFlow, e.overallCoefficient,
-             exchangerArea, totalShells, status, 0);
+    const std::int64_t callMode = 0;
+    AreaBody(workspace, {e.hotEnthalpy.data(),
+                         hotCount,
+                         e.hotTemperature.data(),
+                         hotCount,
+                         e.hotCoefficient.data(),
+                         hotBands,
+                         e.hotBandTemperature.data(),
+                         hotBands,
+                         e.coldEnthalpy.data(),
+                         coldCount,
+                         e.coldTemperature.data(),
+                         coldCount,
+                         e.coldCoefficient.data(),
+                         coldBands,
+                         e.coldBandTemperature.data(),
+                         coldBands,
+                         e.maxShellArea,
+                         e.minCorrectionFactor,
+                         e.coefficientSource,
+                         e.heatDuty,
+                         e.hotInlet,
+                         e.hotOutlet,
+                         e.coldInlet,
+                         e.coldOutlet,
+                         e.hotFlow,
+                         e.coldFlow,
+                         e.overallCoefficient,
+                         exchangerArea,
+                         totalShells,
+                         status,
+                         callMode});
     EXPECT_EQ(status, 4) << r.what;
     EXPECT_TRUE(std::isnan(exchangerArea)) << r.what;
     EXPECT_TRUE(std::isnan(totalShells)) << r.what;

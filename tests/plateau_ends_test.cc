@@ -48,7 +48,7 @@ Sizing Size(const Case& c, ZoneWorkspace& workspace) {
                .hotOutlet = c.hot.outlet,
                .coldInlet = c.cold.inlet,
                .coldOutlet = c.cold.outlet},
-      .coefficientSource = kGivenOverallCoefficient,
+      .coefficientSource = CoefficientSource::kGivenOverall,
       .overallCoefficient = c.overallCoefficient,
       .minCorrectionFactor = 0.8,
       .maxShellArea = 1e30,
@@ -260,10 +260,10 @@ TEST_P(PlateauEnds, ReadEachEndAtTheEnthalpyItsDutyGives) {
   const Case c = GetParam().exchanger(0);
   const auto heap = std::make_unique<ZoneWorkspace>();
   const Sizing s = Size(c, *heap);
-  EXPECT_NEAR(s.hotInletEnthalpy, c.hot.inletEnthalpy, 1e-9);
-  EXPECT_NEAR(s.hotOutletEnthalpy, c.hot.outletEnthalpy, 1e-9);
-  EXPECT_NEAR(s.coldInletEnthalpy, c.cold.inletEnthalpy, 1e-9);
-  EXPECT_NEAR(s.coldOutletEnthalpy, c.cold.outletEnthalpy, 1e-9);
+  EXPECT_NEAR(s.endEnthalpies.hotInlet, c.hot.inletEnthalpy, 1e-9);
+  EXPECT_NEAR(s.endEnthalpies.hotOutlet, c.hot.outletEnthalpy, 1e-9);
+  EXPECT_NEAR(s.endEnthalpies.coldInlet, c.cold.inletEnthalpy, 1e-9);
+  EXPECT_NEAR(s.endEnthalpies.coldOutlet, c.cold.outletEnthalpy, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWayOntoAPlateau, PlateauEnds, testing::ValuesIn(kClasses),
@@ -302,10 +302,10 @@ TEST(PlateauEnds, ABalanceBeyondThePlateauTakesItsNearerEnd) {
   const auto heap = std::make_unique<ZoneWorkspace>();
   Case more = Condensing(0, 2676, 377, {1, 2, 3});
   more.duty *= 1.2;
-  EXPECT_EQ(Size(more, *heap).hotInletEnthalpy, 2676);
+  EXPECT_EQ(Size(more, *heap).endEnthalpies.hotInlet, 2676);
   Case less = Boiling(0, 0, 2593, {0, 1, 2});
   less.duty = 100;  // less than the liquid takes up to its bubble point
-  EXPECT_EQ(Size(less, *heap).coldOutletEnthalpy, 336);
+  EXPECT_EQ(Size(less, *heap).endEnthalpies.coldOutlet, 336);
 }
 
 // --- A condenser and a boiler as a user tabulates them -----------------------------------------

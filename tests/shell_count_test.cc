@@ -74,6 +74,15 @@ TEST_P(ShellCountTest, GivesTheShellArrangement) {
   ExpectQuoted(s.parallelUnits, c.parallelUnits, "parallel units");
   ExpectQuoted(s.totalShells, c.totalShells, "totalShells");
   EXPECT_EQ(s.exchangerArea, kArea / s.F) << "the area is divided by F";
+  EXPECT_EQ(s.totalShells, s.shellsInSeries * s.roundedParallelUnits)
+      << "the rounded parallel units are the factor of the total";
+  if (!(s.parallelUnits > 0)) {
+    EXPECT_EQ(s.roundedParallelUnits, 1.0);
+  } else if (!c.integerShells) {
+    EXPECT_EQ(s.roundedParallelUnits, SmoothRoundUp(s.parallelUnits));
+  } else {
+    EXPECT_EQ(s.roundedParallelUnits, std::ceil(s.parallelUnits));
+  }
 }
 
 // End temperatures of the worked exchanger: hot 150 → 50, cold 20 → 120 (P = 0.769, R = 1).
@@ -329,6 +338,43 @@ TEST(ShellCount, ALimitOfZeroOrBelowNeedsInfinitelyManyShells) {
     const ShellCount tiny = ComputeShellCount(kArea, ends, 0.8, 1e-300, integerShells);
     EXPECT_GT(tiny.totalShells, 1e299) << integerShells;
     EXPECT_TRUE(std::isfinite(tiny.totalShells)) << integerShells;
+  }
+}
+
+// Which branch gave F: the correlation, one of the two that need no correction, or the fallback
+// where the correlation has no solution.
+TEST(ShellCount, SaysHowTheCorrectionFactorWasFound) {
+  struct Row {
+    const char* what;
+    EndTemperatures ends;
+    double minCorrectionFactor;
+    CorrectionBasis basis;
+  };
+  const Row rows[] = {
+      {"worked exchanger", {150, 50, 20, 120}, 0.8, CorrectionBasis::kCorrelation},
+      {"cold stream without rise", {150, 50, 20, 20}, 0.8, CorrectionBasis::kNoColdRise},
+      {"rise below the threshold", {150, 50, 20, 20.0005}, 0.8, CorrectionBasis::kNoColdRise},
+      {"hot stream without drop (R marked -1)",
+       {150, 150, 20, 120},
+       0.8,
+       CorrectionBasis::kNoColdRise},
+      {"effectiveness of one shell next to nothing",
+       {1000, 1000 - 0.0002, -1e6, -1e6 + 0.001},
+       0.8,
+       CorrectionBasis::kNoEffectiveness},
+      {"one shell allowed more than any reaches",
+       {150, 50, 20, 120},
+       0.5,
+       CorrectionBasis::kNoSolution},
+      {"cold outlet above the hot inlet", {150, 50, 20, 160}, 0.8, CorrectionBasis::kNoSolution},
+      {"NaN temperature (R marked -1)", {kNaN, 50, 20, 120}, 0.8, CorrectionBasis::kNoColdRise},
+  };
+  for (const Row& row : rows) {
+    const ShellCount s = ComputeShellCount(kArea, row.ends, row.minCorrectionFactor, kHuge, false);
+    EXPECT_EQ(s.basis, row.basis) << row.what;
+    if (row.basis != CorrectionBasis::kCorrelation) {
+      EXPECT_EQ(s.F, 1.0) << row.what;
+    }
   }
 }
 

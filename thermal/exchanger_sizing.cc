@@ -78,9 +78,9 @@ bool HasUndefinedInput(const SizingInput& input, std::size_t nh, std::size_t nc)
   // describe no exchanger, and would otherwise give a small finite area. Signed zeros count as
   // zero.
   any |= !(input.hotFlow > 0) || !(input.coldFlow > 0) || input.heatDuty < 0;
-  if (input.coefficientSource == kGivenOverallCoefficient) {
+  if (input.coefficientSource == CoefficientSource::kGivenOverall) {
     any |= std::isnan(input.overallCoefficient) || input.overallCoefficient < 0;
-  } else if (input.coefficientSource == kCoefficientsFromBands) {
+  } else if (input.coefficientSource == CoefficientSource::kBandTables) {
     const std::size_t hb = Bands(input.hotBands);
     const std::size_t cb = Bands(input.coldBands);
     any |= AnyNaN(input.hotBands.temperatures.first(hb));
@@ -434,6 +434,23 @@ void SortByDuty(std::span<BreakpointPosition> list, std::span<BreakpointPosition
   }
 }
 
+Approach SmallestApproach(std::span<const Zone> zones) {
+  Approach pinch{kNaN, kNaN, kNaN, kNaN, 0};
+  // The first position of the smallest approach; a NaN approach is passed over, and the first
+  // defined one is taken whatever its value.
+  auto consider = [&pinch](double hot, double cold, double duty, std::size_t position) {
+    const double value = hot - cold;
+    if (std::isnan(value) || (!std::isnan(pinch.value) && !(value < pinch.value))) return;
+    pinch = {value, duty, hot, cold, position};
+  };
+  if (zones.empty()) return pinch;
+  consider(zones[0].hotStart, zones[0].coldStart, zones[0].dutyStart, 0);
+  for (std::size_t k = 0; k < zones.size(); ++k) {
+    consider(zones[k].hotEnd, zones[k].coldEnd, zones[k].dutyEnd, k + 1);
+  }
+  return pinch;
+}
+
 Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
   const StreamCurve& hot = input.hot;
   const StreamCurve& cold = input.cold;
@@ -451,15 +468,17 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
   Sizing sizing;
   sizing.exchangerArea = kNaN;
   sizing.totalShells = kNaN;
+  sizing.endEnthalpies = {kNaN, kNaN, kNaN, kNaN};
   // What cannot be computed is refused before anything is written: the lookups need two curve
   // points and one band, and the working storage holds kMaxBreakpoints.
   if (nh < 2 || nc < 2) {
-    sizing.outcome = SizingOutcome::kCurveTooShort;
+    sizing.outcome = nh < 2 ? SizingOutcome::kHotCurveTooShort : SizingOutcome::kColdCurveTooShort;
     return sizing;
   }
-  if (input.coefficientSource == kCoefficientsFromBands &&
+  if (input.coefficientSource == CoefficientSource::kBandTables &&
       (Bands(input.hotBands) < 1 || Bands(input.coldBands) < 1)) {
-    sizing.outcome = SizingOutcome::kNoBands;
+    sizing.outcome =
+        Bands(input.hotBands) < 1 ? SizingOutcome::kNoHotBands : SizingOutcome::kNoColdBands;
     return sizing;
   }
   const OrderedCurve hotCurve(hot, nh, kHot);
@@ -472,18 +491,19 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
       EndsAndBreakpoints<kHot>(hotCurve, hotLookups, thi, tho, duty, input.hotFlow, J);
   const StreamEnds coldEnds =
       EndsAndBreakpoints<kCold>(coldCurve, coldLookups, tci, tco, duty, input.coldFlow, P);
+  sizing.hotBreakpoints = J;
+  sizing.coldBreakpoints = P;
   if (J + P > kMaxBreakpoints) {
     sizing.outcome = SizingOutcome::kTooManyBreakpoints;
     return sizing;
   }
-  sizing.hotBreakpoints = J;
-  sizing.coldBreakpoints = P;
   const bool undefinedInput = HasUndefinedInput(input, nh, nc);
 
   const double hotIn = hotEnds.inlet;
   const double hotOut = hotEnds.outlet;
-  sizing.hotInletEnthalpy = hotIn;
-  sizing.hotOutletEnthalpy = hotOut;
+  // Recorded at once, so that no register holds them through the loops that follow.
+  sizing.endEnthalpies.hotInlet = hotIn;
+  sizing.endEnthalpies.hotOutlet = hotOut;
 
   // Hot breakpoints, with their duty coordinate
   //   q = (1 − (Hh_in − Hh(v)) / max(Hh_in − Hh_out, 1e-07)) × heatDuty.
@@ -501,8 +521,8 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
 
   const double coldIn = coldEnds.inlet;
   const double coldOut = coldEnds.outlet;
-  sizing.coldInletEnthalpy = coldIn;
-  sizing.coldOutletEnthalpy = coldOut;
+  sizing.endEnthalpies.coldInlet = coldIn;
+  sizing.endEnthalpies.coldOutlet = coldOut;
 
   // Cold breakpoints: q = ((Hc(v) − Hc_in) × heatDuty) / max(Hc_out − Hc_in, 1e-07), multiplied
   // before dividing, unlike the hot side; Hc(v) is again the point's own enthalpy.
@@ -551,6 +571,8 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
     } else {
       zone.duty = coldList[z].duty - coldList[z - 1].duty;
     }
+    zone.dutyStart = first ? 0.0 : coldList[z - 1].duty;
+    zone.dutyEnd = last ? duty : coldList[z].duty;
     zone.coldStart = first ? tci : coldList[z - 1].temperature;
     zone.hotStart = first ? tho : hotList[z - 1].temperature;
     zone.coldEnd = last ? tco : coldList[z].temperature;
@@ -565,7 +587,7 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
 
   // A zone whose mid-temperature is undefined gets a NaN coefficient, never one an earlier
   // sizing left: the same exchanger gives the same area whatever was sized before.
-  if (input.coefficientSource == kCoefficientsFromBands) {
+  if (input.coefficientSource == CoefficientSource::kBandTables) {
     const LookupTable hotBands =
         PrepareLookup(kHot, input.hotBands.temperatures, input.hotBands.coefficients);
     const LookupTable coldBands =
@@ -584,12 +606,11 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
   // other zone's area infinite, not this one's 0 / 0. Coefficients reused from an earlier sizing
   // that are negative describe no exchanger.
   const double overallCoefficient = input.overallCoefficient + 0.0;
-  const bool reused = input.coefficientSource != kGivenOverallCoefficient &&
-                      input.coefficientSource != kCoefficientsFromBands;
+  const bool reused = input.coefficientSource == CoefficientSource::kLastLookup;
   bool negativeCoefficient = false;
   double area = 0.0;
   for (Zone& zone : zones) {
-    zone.overallCoefficient = input.coefficientSource == kGivenOverallCoefficient
+    zone.overallCoefficient = input.coefficientSource == CoefficientSource::kGivenOverall
                                   ? overallCoefficient
                                   : 1.0 / (1.0 / zone.hotCoefficient + 1.0 / zone.coldCoefficient);
     negativeCoefficient |= reused && (zone.hotCoefficient < 0 || zone.coldCoefficient < 0);

@@ -43,10 +43,12 @@ struct BandTable {
   std::span<const double> coefficients;
 };
 
-// Where the zone coefficients come from. Any other code reuses the zone coefficients of the last
-// table lookup, zero in a fresh workspace.
-inline constexpr std::int64_t kCoefficientsFromBands = 1;
-inline constexpr std::int64_t kGivenOverallCoefficient = 2;
+// Where the zone coefficients come from.
+enum class CoefficientSource {
+  kBandTables,    // each side's coefficient from its band table at the zone's mean temperature
+  kGivenOverall,  // overallCoefficient for every zone
+  kLastLookup,    // the side coefficients the workspace's last band lookup left, zero when fresh
+};
 
 // One exchanger to size. A duty Q changes the enthalpy of a stream of flow F by 1000 × Q / F.
 struct SizingInput {
@@ -58,8 +60,8 @@ struct SizingInput {
   double hotFlow = 0;
   double coldFlow = 0;
   EndTemperatures ends{};
-  std::int64_t coefficientSource = kGivenOverallCoefficient;
-  double overallCoefficient = 0;  // used under kGivenOverallCoefficient
+  CoefficientSource coefficientSource = CoefficientSource::kGivenOverall;
+  double overallCoefficient = 0;  // used under kGivenOverall
   double minCorrectionFactor = 0;
   double maxShellArea = 0;
   bool integerShells = false;  // ceiling instead of the smooth rounding of shell counts
@@ -79,7 +81,9 @@ struct BreakpointPosition {
 
 // One zone, between two consecutive duty coordinates: what an engineer's zone report shows.
 struct Zone {
-  double duty;  // transferred in the zone
+  double dutyStart;  // duty coordinate of its low-duty end (0 for the first zone)
+  double dutyEnd;    // of its high-duty end (heatDuty for the last)
+  double duty;       // transferred in the zone
   double coldStart;
   double hotStart;  // at the zone's low-duty end
   double coldEnd;
@@ -115,9 +119,20 @@ void SortByDuty(std::span<BreakpointPosition> list, std::span<BreakpointPosition
 // Why an exchanger could not be sized.
 enum class SizingOutcome {
   kSized,
-  kCurveTooShort,       // a curve with fewer than 2 points
-  kNoBands,             // a band table without entries under kCoefficientsFromBands
-  kTooManyBreakpoints,  // more than kMaxBreakpoints in total
+  kHotCurveTooShort,    // the hot curve has fewer than 2 points
+  kColdCurveTooShort,   // the cold curve has fewer than 2 points
+  kNoHotBands,          // the hot band table is empty under kBandTables
+  kNoColdBands,         // the cold band table is empty under kBandTables
+  kTooManyBreakpoints,  // more than kMaxBreakpoints in total (the two counts say how many)
+};
+
+// The streams' enthalpies at the four ends of the exchanger: read from the curves at the end
+// temperatures, or for an end on a plateau the one the duty gives.
+struct EndEnthalpies {
+  double hotInlet;
+  double hotOutlet;
+  double coldInlet;
+  double coldOutlet;
 };
 
 // The sizing and the quantities it passed through.
@@ -128,21 +143,33 @@ struct Sizing {
   double totalShells = 0;
   std::size_t hotBreakpoints = 0;   // the hot curve's own
   std::size_t coldBreakpoints = 0;  // the cold curve's own
-  // The streams' enthalpies at their end temperatures, as the zones were formed from them.
-  double hotInletEnthalpy = 0;
-  double hotOutletEnthalpy = 0;
-  double coldInletEnthalpy = 0;
-  double coldOutletEnthalpy = 0;
+  // The streams' enthalpies at their end temperatures, as the zones were formed from them; NaN
+  // where not read (a refusal).
+  EndEnthalpies endEnthalpies{};
   std::span<const Zone> zones;  // in the workspace: valid until its next sizing
   double summedArea = 0;        // counter-current, before the shell correction, floored
   ShellCount shells{};          // the shell stage, from summedArea
 };
 
+// The smallest approach (hot minus cold temperature) along the exchanger and where it lies.
+struct Approach {
+  double value;  // NaN when no position has a defined approach
+  double duty;   // duty coordinate from the cold end
+  double hotTemperature;
+  double coldTemperature;
+  std::size_t position;  // 0 the cold end, k the high-duty end of zone k (of the last: the hot end)
+};
+
+// The pinch of a sizing's zones, the first position of the smallest approach: the cold end, then
+// each zone's high-duty end in turn. Positions with an undefined approach are passed over. Made on
+// request: the sizing itself does not form it.
+Approach SmallestApproach(std::span<const Zone> zones);
+
 // Sizes the exchanger in `workspace`. When it cannot be sized the outcome says why, both results
 // are NaN and the workspace is left exactly as it was. The exchanger is undefined, and both
 // results NaN, when an input it reads is NaN (the duty, the four end temperatures, the flows, the
-// shell limits, any point of the two curves, the band tables under kCoefficientsFromBands, the
-// overall coefficient under kGivenOverallCoefficient), when a flow is zero or below, the duty
+// shell limits, any point of the two curves, the band tables under kBandTables, the
+// overall coefficient under kGivenOverall), when a flow is zero or below, the duty
 // negative or a coefficient negative (overall, any band's, or one reused from an earlier
 // sizing), or when a NaN arises on the way (a lookup of an undefined point, a transferred
 // temperature, a zone); the zones are still formed, for the record. A signed zero is zero, and a

@@ -137,10 +137,13 @@ ShellCount ComputeShellCount(double area, const EndTemperatures& ends, double mi
   const double P1 = s.P1;
 
   double F = 1.0;
+  s.basis = CorrectionBasis::kNoColdRise;
   if (!(R < kNoColdRise)) {
+    s.basis = CorrectionBasis::kNoEffectiveness;
     // D = ln((2 − (1 − S + R) P1) / (2 − (1 + S + R) P1)) / S
     const double D = math::Log((2.0 - ((1.0 - S) + R) * P1) / (2.0 - ((1.0 + S) + R) * P1)) / S;
     if (P1 > kPositive) {
+      s.basis = CorrectionBasis::kCorrelation;
       if (!unitRatio) {
         // F = ln((1 − P1) / (1 − R P1)) / ((R − 1) D)
         F = math::Log((1.0 - P1) / (1.0 - R * P1)) / ((R - 1.0) * D);
@@ -152,7 +155,10 @@ ShellCount ComputeShellCount(double area, const EndTemperatures& ends, double mi
   }
   // Outside the formula's domain (a logarithm of a negative number, 0 / 0) the shell needs no
   // correction.
-  if (std::isnan(F)) F = 1.0;
+  if (std::isnan(F)) {
+    F = 1.0;
+    s.basis = CorrectionBasis::kNoSolution;
+  }
   s.F = F;
 
   // The correction factor above was computed from N before this rounding.
@@ -168,14 +174,17 @@ ShellCount ComputeShellCount(double area, const EndTemperatures& ends, double mi
   // shells meets a limit of zero or below: the count is infinite there, never negative.
   if (s.exchangerArea / N > maxShellArea && !(maxShellArea > 0.0)) {
     s.parallelUnits = kInfinity;
+    s.roundedParallelUnits = kInfinity;
     s.totalShells = kInfinity;
   } else if (s.exchangerArea / N > maxShellArea) {
     // K = exchangerArea / (maxShellArea × N)
     const double K = s.exchangerArea / (maxShellArea * N);
     s.parallelUnits = K;
-    s.totalShells =
-        integerShells ? N * TruncateThroughInteger(math::Ceil(K)) : N * SmoothRoundUp(K);
+    s.roundedParallelUnits =
+        integerShells ? TruncateThroughInteger(math::Ceil(K)) : SmoothRoundUp(K);
+    s.totalShells = N * s.roundedParallelUnits;
   } else {
+    s.roundedParallelUnits = 1.0;
     s.totalShells = N;
   }
   return s;

@@ -34,6 +34,15 @@ double SmoothRoundUp(double x);
 // correction factor x (cubic fit, evaluated in Horner form).
 double CorrectionFraction(double x);
 
+// How the correction factor F was found.
+enum class CorrectionBasis {
+  kCorrelation,      // the correlation at P1
+  kNoColdRise,       // R below 1e-5 (single precision): F is 1 by definition
+  kNoEffectiveness,  // P1 at or below 1e-8 (single precision): F is 1, the correlation not formed
+  kNoSolution,       // the correlation has no solution there (a logarithm of a negative number,
+                     // 0 / 0): F falls back to 1
+};
+
 // Every quantity of the shell count, in the order it is computed.
 struct ShellCount {
   double P;               // hot-stream temperature effectiveness, capped at 0.99; -1 when undefined
@@ -44,10 +53,12 @@ struct ShellCount {
   double shellsForF;      // shells in series the correction factor is computed from (≥ 1)
   double P1;              // effectiveness of one of those shells
   double F;               // correction factor of one shell
+  CorrectionBasis basis;  // how F was found; kNoSolution when it fell back to 1
   double exchangerArea;   // area / F
   double shellsInSeries;  // rounded up, within [1, 100]
   double parallelUnits;   // K, unrounded; 0 when no parallel unit is needed, +inf for a limit <= 0
-  double totalShells;     // shells in series times the rounded parallel units
+  double roundedParallelUnits;  // K rounded up; 1 when none is needed, +inf for a limit <= 0
+  double totalShells;           // shells in series times the rounded parallel units
 };
 
 // Shell count and correction factor for the summed counter-current `area` and the four end

@@ -2,6 +2,7 @@
 // every allocation is counted.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "interface/mean_temperature_difference_body.h"
 #include "tests/allocation/counting_allocator.h"
 #include "tests/host/test_host.h"
+#include "thermal/sizing_diagnostics.h"
 
 namespace jq {
 namespace {
@@ -187,9 +189,10 @@ TEST(SteadyState, AreaProcedureAllocatesNothing) {
   std::int64_t status = 0;
   ZoneWorkspace workspace;
   const auto size = [&](std::int64_t source, std::int64_t callMode) {
-    AreaBody(workspace, hotH, four, hotT, four, hotU, three, hotB, three, coldH, three, coldT,
-             three, coldU, three, coldB, three, 1e30, 0.8, source, 300, 150, 50, 20, 120, 1000,
-             1500, 500, area, shells, status, callMode);
+    AreaBody(workspace,
+             {hotH,  four,  hotT,  four,  hotU,  three, hotB,   three,  coldH,   three, coldT,
+              three, coldU, three, coldB, three, 1e30,  0.8,    source, 300,     150,   50,
+              20,    120,   1000,  1500,  500,   area,  shells, status, callMode});
   };
   size(1, 0);  // warm-up
 
@@ -201,6 +204,44 @@ TEST(SteadyState, AreaProcedureAllocatesNothing) {
   }
   EXPECT_EQ(count.Allocations(), 0u);
   EXPECT_EQ(status, 1);
+}
+
+// The reports beside the sizing: the pinch and the findings, into a span the caller holds.
+TEST(SteadyState, PinchAndDiagnosticsAllocateNothing) {
+  const double hotH[] = {400, 360, 140, 100}, hotT[] = {150, 120, 120, 50};
+  const double coldH[] = {0, 150, 200}, coldT[] = {20, 60, 120};
+  SizingInput input{.hot = {.temperatures = hotT, .enthalpies = hotH},
+                    .cold = {.temperatures = coldT, .enthalpies = coldH},
+                    .hotBands = {},
+                    .coldBands = {},
+                    .heatDuty = 310,
+                    .hotFlow = 1000,
+                    .coldFlow = 1500,
+                    .ends = {150, 50, 20, 120},
+                    .coefficientSource = CoefficientSource::kGivenOverall,
+                    .overallCoefficient = 500,
+                    .minCorrectionFactor = 1.2,
+                    .maxShellArea = 1e30,
+                    .integerShells = false};
+  ZoneWorkspace workspace;
+  std::array<Finding, 8> findings{};
+  std::size_t found = 0;
+  double approach = 0;
+  const auto report = [&] {
+    const Sizing sizing = ExchangerArea(input, workspace);
+    approach += SmallestApproach(sizing.zones).value;
+    found = DiagnoseSizing(input, sizing, findings);
+  };
+  report();  // warm-up
+
+  jqtest::AllocationCount count;
+  for (int i = 0; i < 1000; ++i) {
+    input.hotFlow = i % 2 == 0 ? 1000 : -1000;
+    report();
+  }
+  EXPECT_EQ(count.Allocations(), 0u);
+  EXPECT_GT(found, 0u);
+  EXPECT_FALSE(std::isnan(approach));
 }
 
 TEST(CountingAllocator, SeesAllocationsAndFailsOnRequest) {

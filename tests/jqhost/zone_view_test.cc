@@ -44,8 +44,8 @@ struct WarningRow {
 
 void PrintTo(const WarningRow& row, std::ostream* os) { *os << row.name; }
 
-// One case per warning. A correction factor without a solution needs a cold outlet above the hot
-// inlet, so it comes with a crossed zone.
+// One case per warning. A correction factor without a solution comes from a design correction
+// factor low enough that one shell may reach more than any shell can.
 std::vector<WarningRow> WarningRows() {
   return {
       {"CrossedZones",
@@ -80,8 +80,26 @@ std::vector<WarningRow> WarningRows() {
        Changed(kBands, {{"hotBandTemperature", {130, 100, 0}}}),
        {"band"}},
       {"CorrectionFactorWithoutASolution",
+       Changed(kStraight, {{"minCorrectionFactor", 0.5}}),
+       {"correctionFactor"}},
+      // Impossible: its crossed zone and its correction factor follow from the end named.
+      {"ColdOutletAboveTheHotInlet",
        Changed(kStraight, {{"coldTemperature", {20, 160}}, {"coldOutletTemperature", 160}}),
-       {"cross", "correctionFactor"}},
+       {"hotNotHotter"}},
+      {"NegativeOverallCoefficient",
+       Changed(kGiven, {{"overallCoefficient", -400}}),
+       {"notPositive"}},
+      {"NegativeHotFlow", Changed(kGiven, {{"hotFlow", -60000}}), {"notPositive"}},
+      {"NegativeDuty", Changed(kGiven, {{"heatDuty", -300}}), {"notPositive"}},
+      {"NegativeBandCoefficient",
+       Changed(kBands, {{"hotCoefficient", {1000, -800, 600}}}),
+       {"notPositive"}},
+      {"ColdEnthalpyFallingWithTemperature",
+       Changed(kGiven, {{"coldEnthalpy", {0, 150, 100}}}),
+       {"enthalpyNotRising"}},
+      {"CoefficientsCarriedOverFromNoLookup",
+       Changed(kGiven, {{"coefficientSource", 3}}),
+       {"coefficientsCarriedOver"}},
       {"DesignCorrectionFactorAboveOne",
        Changed(kGiven, {{"minCorrectionFactor", 1.2}}),
        {"minCorrectionFactor"}},
@@ -127,6 +145,19 @@ TEST(Warnings, NameTheQuantityAndTheValues) {
       {"CrossedZones",
        "zone 1: its ends cross or touch; smallest approach -7.5 K at its high-duty end (duty 30 "
        "MJ/h, hot 57.5 degC, cold 65 degC)"},
+      {"NegativeHotFlow", "hotFlow -60000 kg/h is not positive: no real exchanger has it"},
+      {"NegativeBandCoefficient",
+       "hotCoefficient element 2 -800 W/(m2 K) is not positive: no real exchanger has it"},
+      {"ColdEnthalpyFallingWithTemperature",
+       "coldEnthalpy goes from 150 to 100 kJ/kg while coldTemperature goes from 60 to 120 degC "
+       "(points 2 and 3): a stream's enthalpy rises with its temperature"},
+      {"ColdOutletAboveTheHotInlet",
+       "hotInletTemperature 150 degC is not above coldOutletTemperature 160 degC: at the hot end "
+       "the hot stream must be the hotter"},
+      {"CoefficientsCarriedOverFromNoLookup",
+       "coefficientSource 3 is neither 1 (band tables) nor 2 (overallCoefficient): the zones "
+       "reuse the side coefficients of the last band lookup (smallest U 0 W/(m2 K); all zero: "
+       "nothing was looked up since the library was loaded)"},
   };
   for (const WarningRow& row : WarningRows()) {
     const auto it = expected.find(row.name);
@@ -234,6 +265,18 @@ TEST(ZoneView, WorkedExchangerWithTheBandTables) {
   EXPECT_EQ(view["units"]["coefficient"], "W/(m2 K)");
 }
 
+// A hot point within the breakpoint window of the outlet cuts no zone: the view's zones are the
+// library's, their boundaries the zones' own duty intervals.
+TEST(ZoneView, APointWithinTheWindowOfAnEndCutsNoZone) {
+  const Json c = Changed(kGiven, {{"hotTemperature", {150, 120, 60, 50.000005}}});
+  const Json report = RunHostJson({"--zones", "-"}, c.dump());
+  const Json& view = report["calls"][0]["zones"];
+  ASSERT_EQ(view["zones"].size(), 4u) << view.dump(1);
+  EXPECT_NEAR(view["zones"][0]["duty"].get<double>(), 40.0, 1e-3);
+  EXPECT_EQ(view["zones"][0]["coldStart"].get<double>(), 20.0);
+  EXPECT_EQ(view["zones"][0]["hotStart"].get<double>(), 50.0);
+}
+
 TEST(ZoneView, GivenCoefficientLeavesTheSideCoefficientsOut) {
   const Json report = RunHostJson({"--zones", ExamplePath(kGiven)});
   const Json& zones = report["calls"][0]["zones"]["zones"];
@@ -301,7 +344,8 @@ TEST(ZoneView, ASizingTheLibraryRefusesSaysWhy) {
   const Json c = Changed(kGiven, {{"hotTemperature", {150}}, {"hotEnthalpy", {400}}});
   const Json report = RunHostJson({"--zones", "-"}, c.dump());
   EXPECT_EQ(report["calls"][0]["status"], 4);
-  EXPECT_EQ(report["calls"][0]["zones"]["outcome"], "not sized: a curve has fewer than 2 points");
+  EXPECT_EQ(report["calls"][0]["zones"]["outcome"],
+            "not sized: the hot curve has fewer than 2 points");
 }
 
 }  // namespace
