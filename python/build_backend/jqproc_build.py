@@ -37,7 +37,7 @@ PACKAGE = "jqproc"
 
 # The shared libraries the package loads, by file name without suffix: the procedure library and
 # the sibling library it imports at load time.
-LIBRARIES = ("JqProc", "kumath")
+LIBRARIES = ("JqCore", "kumath")
 BUILD_TREES = ("release", "default", "ci")
 
 
@@ -171,7 +171,7 @@ def find_libraries(log: Optional[List[str]] = None) -> Tuple[Path, str]:
         if _complete(folder, suffix):
             return folder, platform
         log.append(f"{folder}: not all of the libraries")
-    raise BuildError("no JqProc libraries to put into the wheel: " + "; ".join(log)
+    raise BuildError("no JqCore libraries to put into the wheel: " + "; ".join(log)
                      + ". Build them (./dev test) or name their folder in JQPROC_WHEEL_LIBRARIES.")
 
 
