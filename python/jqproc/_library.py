@@ -144,6 +144,8 @@ _ENTRIES = {
     "destroy_workspace": ("JqCoreDestroyWorkspace", None, [P]),
     "area": ("JqCoreExchangerArea", I32, [P, ctypes.POINTER(Exchanger), ctypes.POINTER(Sizing),
                                           P, SIZE, P, SIZE]),
+    "shell_stage": ("JqCoreShellStage", None, [D, D, D, D, D, D, D, I32,
+                                               ctypes.POINTER(ShellStage)]),
     "areas": ("JqCoreExchangerAreas", SIZE, [P, ctypes.POINTER(Streams), SIZE,
                                              ctypes.POINTER(ExchangerColumns), P, P, P]),
     "spline_fit": ("JqCoreSplineFit", I32, [I64, P, P, I32, P, SIZE,

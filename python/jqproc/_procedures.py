@@ -412,7 +412,10 @@ class ExchangerArea:
             (one shell reads about 1.0025).
         status: the library's result code, 1 (per element for arrays).
         zones: the zone table, from the cold end (one exchanger only; () for arrays).
-        shell_stage: the shell stage (one exchanger only; None for arrays).
+        shell_stage: the shell stage (one exchanger only; None for arrays). F is taken at the
+            unrounded shells in series, while `shells` is their smoothed count.
+        whole_shells: the same stage with whole shells (the counts rounded up by the ceiling),
+            what a hand check with a whole number of shells finds (one exchanger only).
         pinch: the smallest approach (one exchanger only; None for arrays).
         findings: what the library found worth saying, each also issued as a JqProcWarning
             (one exchanger only; () for arrays).
@@ -427,6 +430,7 @@ class ExchangerArea:
     pinch: Optional[Pinch] = None
     findings: Tuple[Finding, ...] = ()
     summed_area: Optional[float] = None
+    whole_shells: Optional[ShellStage] = None
 
 
 # The zone's and the shell stage's members as the library lays them.
@@ -590,10 +594,16 @@ def _size_one(lib: core.Library, buffers: core.Workspace, streams: _Streams,
     zone_size = ctypes.sizeof(core.Zone)
     table = tuple(Zone(*_ZONE_LAYOUT.unpack_from(zones, k * zone_size))
                   for k in range(min(sizing.zone_count, buffers.ZONES)))
-    s = sizing.shells
-    *quantities, basis, fell_back = _SHELL_LAYOUT.unpack(bytes(s))
-    stage = ShellStage(*quantities, CORRECTION_BASES[basis], bool(fell_back))
+    stage = _shell_stage(sizing.shells)
+    whole = core.ShellStage()
+    lib.shell_stage(sizing.summed_area, c["hot_inlet"], c["hot_outlet"], c["cold_inlet"],
+                    c["cold_outlet"], c["min_correction_factor"], c["max_shell_area"], 1, whole)
     p = sizing.pinch
     pinch = Pinch(p.approach, p.duty, p.hot_temperature, p.cold_temperature, p.position)
     return ExchangerArea(sizing.exchanger_area, sizing.total_shells, sizing.status, table, stage,
-                         pinch, found, sizing.summed_area)
+                         pinch, found, sizing.summed_area, _shell_stage(whole))
+
+
+def _shell_stage(s: core.ShellStage) -> ShellStage:
+    *quantities, basis, fell_back = _SHELL_LAYOUT.unpack(bytes(s))
+    return ShellStage(*quantities, CORRECTION_BASES[basis], bool(fell_back))
