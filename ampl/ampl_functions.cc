@@ -105,6 +105,22 @@ bool WholeNumber(double x, std::int64_t& out) {
   return true;
 }
 
+// The position, from 1, of the first real argument that is NaN; 0 when none is. The cost and the
+// spline would give a number for some (a floor takes hold): an undefined argument is refused.
+int FirstUndefined(const AmplArguments& call) {
+  for (int k = 0; k < call.count; ++k) {
+    if (call.types[k] >= 0 && std::isnan(call.reals[call.types[k]])) return k + 1;
+  }
+  return 0;
+}
+
+bool RefuseUndefined(const AmplArguments& call, std::string_view name, Message& message) {
+  const int undefined = FirstUndefined(call);
+  if (undefined == 0) return false;
+  message << name << ": argument " << std::int64_t{undefined} << " is undefined (NaN)";
+  return true;
+}
+
 // The real arguments of a call in order, read from the front. Texts are taken from their own
 // positions; a real argument's position in the client's reals is its index for the partials.
 class Arguments {
@@ -200,9 +216,10 @@ double MeanTemperatureDifferenceFunction(AmplArguments* call) {
     message << kMeanName << ": takes two real arguments, the end temperature differences";
     return Refuse(call, message);
   }
+  if (RefuseUndefined(*call, kMeanName, message)) return Refuse(call, message);
   const double mean = MeanTemperatureDifference(first, second);
-  if (std::isnan(mean)) {
-    message << kMeanName << ": a temperature difference is undefined (NaN)";
+  if (std::isnan(mean)) {  // infinite differences of both signs
+    message << kMeanName << ": the mean is undefined (NaN)";
     return Refuse(call, message);
   }
   if (call->gradient != nullptr) return NoPartials(call, message, kMeanName);
@@ -234,6 +251,7 @@ double CapitalCostFunction(AmplArguments* call) {
     message << kCostName << ": takes ten real arguments, not " << std::int64_t{call->count};
     return Refuse(call, message);
   }
+  if (RefuseUndefined(*call, kCostName, message)) return Refuse(call, message);
   std::int64_t law = 0, basis = 0;
   if (!WholeNumber(value[0], law) || (law != 1 && law != 3)) {
     message << kCostName << ": costLaw is 1 (the area law) or 3 (the duty law)";
@@ -256,8 +274,8 @@ double CapitalCostFunction(AmplArguments* call) {
                         .area = value[8],
                         .duty = value[9]};
   const double cost = CapitalCost(input).capitalCost.value_or(kRefusedValue);
-  if (std::isnan(cost)) {
-    message << kCostName << ": the cost is undefined (NaN) for these inputs";
+  if (std::isnan(cost)) {  // an infinite area or duty with a zero coefficient, say
+    message << kCostName << ": the cost is undefined (NaN)";
     return Refuse(call, message);
   }
   if (call->gradient != nullptr) return NoPartials(call, message, kCostName);
@@ -446,6 +464,7 @@ double SplineValueFunction(AmplArguments* call) {
                "and n ordinates";
     return Refuse(call, message);
   }
+  if (RefuseUndefined(*call, kSplineName, message)) return Refuse(call, message);
   // The fit reads the first seven bytes of its keyword: given whole, so that a shorter text is
   // not read past its end and a misspelt one is not taken for the natural fit.
   constexpr std::array<std::string_view, 3> kMethods = {"Harwell", "Hermite", "Natural"};
@@ -477,7 +496,7 @@ double SplineValueFunction(AmplArguments* call) {
       SplineEvaluate(evaluation, points, x, {work.data(), static_cast<std::size_t>(4 * (n - 1))},
                      /*withSlope=*/false);
   if (spline.outcome == SplineOutcome::kRefused || std::isnan(spline.value)) {
-    message << kSplineName << ": the value is undefined (NaN) at this x";
+    message << kSplineName << ": the value is undefined (NaN)";
     return Refuse(call, message);
   }
   if (call->gradient != nullptr) return NoPartials(call, message, kSplineName);
