@@ -4,11 +4,13 @@
 #include <array>
 #include <cstring>
 #include <span>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "kumath/knot_slopes.h"
 #include "spline/knot_sort.h"
 #include "spline/kumath_spline.h"
 #include "spline/spline_evaluation.h"
@@ -243,6 +245,45 @@ SplineValue SplineEvaluate(SplineState& state, const SplinePoints& points, doubl
   const double value = PieceValue(knots, table.data(), piece.index, xEval);
   const double slope = withSlope ? PieceSlope(knots, table.data(), piece.index, xEval) : 0.0;
   return {value, slope, piece.outcome};
+}
+
+SplineDerivatives SplineValueDerivatives(const SplinePoints& points, const char* method,
+                                         double xEval) {
+  SplineDerivatives result;
+  std::array<double, kWorkPerPoint * kSplinePointLimit> work{};
+  const SplineFitResult fit = SplineFit(points, method, work.data(), std::ssize(work));
+  result.fit = fit.outcome;
+  if (fit.outcome != SplineFitOutcome::kFitted) return result;
+
+  // The knots sorted as the fit sorts them, each carrying the position of its point in the
+  // host's order, which names its ordinate's seed.
+  using Number = math::Taylor<kSplinePointLimit + 1>;
+  const std::int64_t n = points.count;
+  Knots sorted;
+  for (std::int64_t k = 0; k < n; ++k) {
+    sorted.x[k] = points.abscissas[static_cast<std::size_t>(k)];
+    sorted.y[k] = static_cast<double>(k);
+  }
+  SortKnots(std::span<double>(sorted.x.data(), static_cast<std::size_t>(n)),
+            std::span<double>(sorted.y.data(), static_cast<std::size_t>(n)));
+  const auto count = static_cast<std::size_t>(n);
+  std::vector<Number> y(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    const auto position = static_cast<std::size_t>(sorted.y[k]);
+    y[k] = Number::Seed(points.ordinates[position], static_cast<int>(position) + 1);
+  }
+  std::vector<Number> slopes(count);
+  std::vector<Number> table(kTablePerPiece * (count - 1));
+  std::array<double, kKnotCapacity> scratch{};
+  kumath::FitTable(n, y.data(), sorted.x.data(), MethodCode(method), scratch.data(), slopes.data(),
+                   table.data());
+
+  const SplinePiece piece = FindPiece(n, sorted.x.data(), xEval);
+  result.evaluation = piece.outcome;
+  const Number value =
+      PieceValueOf(sorted.x.data(), table.data(), piece.index, Number::Seed(xEval, 0));
+  result.value = math::Unpack(value, static_cast<int>(n) + 1);
+  return result;
 }
 
 }  // namespace jq

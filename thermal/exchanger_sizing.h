@@ -126,7 +126,8 @@ enum class SizingOutcome {
   kTooManyBreakpoints,  // more than kMaxBreakpoints in total (the two counts say how many)
 };
 
-// The stream enthalpies at the four end temperatures, as the sizing read them.
+// The streams' enthalpies at the four ends of the exchanger: read from the curves at the end
+// temperatures, or for an end on a plateau the one the duty gives.
 struct EndEnthalpies {
   double hotInlet;
   double hotOutlet;
