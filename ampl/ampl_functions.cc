@@ -222,7 +222,10 @@ double MeanTemperatureDifferenceFunction(AmplArguments* call) {
     message << kMeanName << ": the mean is undefined (NaN)";
     return Refuse(call, message);
   }
-  if (call->gradient != nullptr) return NoPartials(call, message, kMeanName);
+  if (call->gradient != nullptr) {
+    const std::array<int, 2> index = {firstIndex, secondIndex};
+    WritePartials(*call, MeanTemperatureDifferenceDerivatives(first, second), index);
+  }
   return mean;
 }
 
@@ -278,7 +281,12 @@ double CapitalCostFunction(AmplArguments* call) {
     message << kCostName << ": the cost is undefined (NaN)";
     return Refuse(call, message);
   }
-  if (call->gradient != nullptr) return NoPartials(call, message, kCostName);
+  if (call->gradient != nullptr) {
+    // The eight real inputs of the core in their order; the two codes have no partials.
+    const std::array<int, kCostInputs> realIndex = {index[2], index[3], index[4], index[5],
+                                                    index[6], index[7], index[8], index[9]};
+    WritePartials(*call, *CapitalCostDerivatives(input).capitalCost, realIndex);
+  }
   return cost;
 }
 
@@ -499,7 +507,22 @@ double SplineValueFunction(AmplArguments* call) {
     message << kSplineName << ": the value is undefined (NaN)";
     return Refuse(call, message);
   }
-  if (call->gradient != nullptr) return NoPartials(call, message, kSplineName);
+  if (call->gradient != nullptr) {
+    // The core differentiates with respect to x and the ordinates; a client that moves an
+    // abscissa gets no partials rather than wrong ones.
+    for (int k = 0; k < static_cast<int>(n); ++k) {
+      if (call->unused == nullptr || call->unused[abscissaIndex + k] == 0) {
+        message << "'" << kSplineName << ": no partial derivatives with respect to the "
+                << "abscissas (argument " << std::int64_t{4 + k} << "); give them as constants";
+        return Refuse(call, message);
+      }
+    }
+    const SplineDerivatives d = SplineValueDerivatives(points, method, x);
+    std::array<int, 1 + kSplinePointLimit> index{};
+    index[0] = xIndex;
+    for (int k = 0; k < static_cast<int>(n); ++k) index[1 + k] = ordinateIndex + k;
+    WritePartials(*call, d.value, std::span<const int>(index.data(), 1 + n));
+  }
   return spline.value;
 }
 

@@ -9,10 +9,15 @@
 #include <vector>
 
 #include "api/JqCore.h"
+#include "cost/capital_cost.h"
 #include "host/loaded_library.h"
+#include "interface/host_codes.h"
+#include "math/taylor.h"
+#include "spline/spline_procedure.h"
 #include "tests/ampl/client_record.h"
 #include "tests/exchanger_case.h"
 #include "tests/same_bits.h"
+#include "thermal/mean_temperature_difference.h"
 
 namespace jqtest {
 namespace {
@@ -194,6 +199,118 @@ TEST_F(AmplFunctions, SplineValueIsJqCoresToTheBitForEachMethod) {
       EXPECT_TRUE(SameBits(r.value, expected)) << m.keyword << " at " << at;
     }
   }
+}
+
+// The partials a call wrote, against the core's: `index[k]` is the client's real argument of
+// core input k; every other partial must be 0, and those marked unused untouched.
+void ExpectPartials(const CallResult& got, const jq::math::Derivatives& core,
+                    const std::vector<int>& index, const CallOptions& options) {
+  const std::size_t n = got.gradient.size();
+  const auto unused = [&](std::size_t r) { return !options.unused.empty() && options.unused[r]; };
+  std::vector<double> gradient(n, 0.0);
+  std::vector<double> hessian(n * (n + 1) / 2, 0.0);
+  for (std::size_t a = 0; a < index.size(); ++a) {
+    gradient[static_cast<std::size_t>(index[a])] = core.gradient[a];
+    for (std::size_t b = 0; b < index.size(); ++b) {
+      const auto i = static_cast<std::size_t>(std::min(index[a], index[b]));
+      const auto j = static_cast<std::size_t>(std::max(index[a], index[b]));
+      hessian[i + j * (j + 1) / 2] = core.hessian[a * index.size() + b];
+    }
+  }
+  for (std::size_t r = 0; r < n; ++r) {
+    const double expected = unused(r) ? options.fill : gradient[r];
+    EXPECT_TRUE(SameBits(got.gradient[r], expected)) << "gradient " << r << ": " << got.gradient[r];
+  }
+  for (std::size_t j = 0; j < n && !got.hessian.empty(); ++j) {
+    for (std::size_t i = 0; i <= j; ++i) {
+      const std::size_t k = i + j * (j + 1) / 2;
+      const double expected = unused(i) || unused(j) ? options.fill : hessian[k];
+      EXPECT_TRUE(SameBits(got.hessian[k], expected))
+          << "hessian " << i << "," << j << ": " << got.hessian[k];
+    }
+  }
+}
+
+TEST_F(AmplFunctions, PartialsAreTheCoresInThePackedUpperTriangle) {
+  const CallOptions both{.gradient = true, .hessian = true, .unused = {}};
+  const CallOptions gradientOnly{.gradient = true, .hessian = false, .unused = {}};
+  for (const CallOptions& options : {both, gradientOnly}) {
+    {
+      SCOPED_TRACE("mean temperature difference");
+      const CallResult r = Call(Function("jq_mean_temperature_difference"), {12.5, 31.0}, options);
+      EXPECT_EQ(r.error, "");
+      ExpectPartials(r, jq::MeanTemperatureDifferenceDerivatives(12.5, 31.0), {0, 1}, options);
+    }
+    for (const double law : {1.0, 3.0}) {
+      SCOPED_TRACE("capital cost");
+      const std::vector<double> in = {law, 1.0, 9000, 25000, 0.6, 0, 2, 0, 120.5, 275.5};
+      const CallResult r =
+          Call(Function("jq_capital_cost"), std::vector<Argument>(in.begin(), in.end()), options);
+      EXPECT_EQ(r.error, "");
+      const jq::CostInput input{.costLaw = jq::CostLawOf(static_cast<int64_t>(law)),
+                                .areaBasis = jq::AreaBasisOf(1),
+                                .fixedCost = in[2],
+                                .costCoefficient = in[3],
+                                .costExponent = in[4],
+                                .baseShells = in[5],
+                                .shells = in[6],
+                                .baseArea = in[7],
+                                .area = in[8],
+                                .duty = in[9]};
+      const jq::math::Derivatives core = *jq::CapitalCostDerivatives(input).capitalCost;
+      EXPECT_TRUE(SameBits(r.value, core.value));
+      ExpectPartials(r, core, {2, 3, 4, 5, 6, 7, 8, 9}, options);
+    }
+  }
+}
+
+TEST_F(AmplFunctions, SplinePartialsAreWithRespectToXAndTheOrdinates) {
+  const std::vector<double> x = {0.0, 1.5, 2.0, 4.0};
+  const std::vector<double> y = {1.0, 2.5, 2.25, 3.0};
+  for (const char* method : {"Harwell", "Hermite", "Natural"}) {
+    SCOPED_TRACE(method);
+    std::vector<Argument> args = {std::string(method), 2.7, 4.0};
+    for (double v : x) args.emplace_back(v);
+    for (double v : y) args.emplace_back(v);
+    // Reals: x, the count, four abscissas (constants of the model), four ordinates.
+    CallOptions options{.gradient = true, .hessian = true, .unused = {}};
+    options.unused = {0, 1, 1, 1, 1, 1, 0, 0, 0, 0};
+    const CallResult r = Call(Function("jq_spline_value"), args, options);
+    ASSERT_EQ(r.error, "");
+    const jq::SplineDerivatives core = jq::SplineValueDerivatives({4, y, x}, method, 2.7);
+    EXPECT_TRUE(SameBits(r.value, core.value.value));
+    ExpectPartials(r, core.value, {0, 6, 7, 8, 9}, options);
+
+    // An abscissa the client moves has no partial: refused, with the interface's leading '.
+    options.unused[3] = 0;
+    const CallResult moved = Call(Function("jq_spline_value"), args, options);
+    EXPECT_EQ(moved.error.rfind("'jq_spline_value: no partial derivatives with respect to the "
+                                "abscissas (argument 5)",
+                                0),
+              0u)
+        << moved.error;
+  }
+}
+
+TEST_F(AmplFunctions, PartialsMarkedUnusedAreLeftAsTheyWere) {
+  CallOptions options{.gradient = true, .hessian = true, .unused = {}};
+  // Of the ten arguments: the codes, costExponent and duty are constants of the model.
+  options.unused = {1, 1, 0, 0, 1, 0, 0, 0, 0, 1};
+  const std::vector<Argument> in = {1.0, 2.0, 0.0, 25000.0, 0.6, 1.0, 4.0, 40.0, 120.5, 0.0};
+  const CallResult r = Call(Function("jq_capital_cost"), in, options);
+  ASSERT_EQ(r.error, "");
+  const jq::CostInput input{.costLaw = jq::CostLawOf(1),
+                            .areaBasis = jq::AreaBasisOf(2),
+                            .fixedCost = 0,
+                            .costCoefficient = 25000,
+                            .costExponent = 0.6,
+                            .baseShells = 1,
+                            .shells = 4,
+                            .baseArea = 40,
+                            .area = 120.5,
+                            .duty = 0};
+  ExpectPartials(r, *jq::CapitalCostDerivatives(input).capitalCost, {2, 3, 4, 5, 6, 7, 8, 9},
+                 options);
 }
 
 // A refusal: the value 0 and a text that names the function and says what is wrong.
