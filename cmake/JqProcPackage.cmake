@@ -34,7 +34,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${jq_doc_dir})
 if(EXISTS ${PROJECT_SOURCE_DIR}/docs/procedures.md)
   install(FILES ${PROJECT_SOURCE_DIR}/docs/procedures.md DESTINATION ${jq_doc_dir}/docs)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/docs/c_api.md DESTINATION ${jq_doc_dir}/docs)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/c_api.md ${PROJECT_SOURCE_DIR}/docs/derivatives.md
+        DESTINATION ${jq_doc_dir}/docs)
 
 set(jq_config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/JqProc)
 install(EXPORT JqProcTargets NAMESPACE JqProc:: DESTINATION ${jq_config_dir})
