@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <variant>
 
@@ -156,6 +157,23 @@ std::string WarningText(const JqFinding& f, const ZoneView& view, const CoreLibr
   return "";
 }
 
+// What the diagram's caption says of the sizing: the area, the overall coefficient (its range
+// when the zones' differ) and the shells.
+std::string DiagramCaption(const ZoneView& view) {
+  double lowest = std::numeric_limits<double>::infinity(), highest = -lowest;
+  for (const JqZone& zone : view.zones) {
+    lowest = std::min(lowest, zone.overallCoefficient);
+    highest = std::max(highest, zone.overallCoefficient);
+  }
+  const std::string coefficient = lowest == highest
+                                      ? PlainNumber(lowest)
+                                      : PlainNumber(lowest) + "\u2013" + PlainNumber(highest);
+  return "area " + PlainNumber(view.exchangerArea) + " m\u00b2, U " + coefficient +
+         " W/(m\u00b2 K), " + PlainNumber(view.totalShells) + " shells (" +
+         PlainNumber(view.shells.shellsForF, 3) + " in series before rounding, F " +
+         PlainNumber(view.shells.F, 3) + ")";
+}
+
 }  // namespace
 
 ZoneAnalyst::ZoneAnalyst(std::string jqprocPath) : jqprocPath_(std::move(jqprocPath)) {}
@@ -230,6 +248,7 @@ TqDiagram DiagramOf(const ZoneView& view, const std::string& title) {
   TqDiagram diagram;
   diagram.title = title;
   if (view.zones.empty()) return diagram;
+  diagram.caption = DiagramCaption(view);
   diagram.hot.push_back({view.zones[0].dutyStart, view.zones[0].hotStart});
   diagram.cold.push_back({view.zones[0].dutyStart, view.zones[0].coldStart});
   for (const JqZone& zone : view.zones) {

@@ -1,6 +1,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "math/dispatch.h"
 #include "math/double_double.h"
 #include "math/elementary.h"
 #include "math/fixed_functions.h"
@@ -27,32 +28,62 @@ double LogHardCase(double x) {
 
 // The double-double logarithm and the fixed-point fallback, out of line so that the first
 // stage keeps its registers.
-[[gnu::noinline]] double LogAccurate(double x) {
-  const detail::LogResult log = detail::LogCore(x);
+template <bool kFused>
+[[gnu::always_inline]] inline double LogAccurate(double x) {
+  const detail::LogResult log = detail::LogCore<kFused>(x);
   const double bound =
       detail::kLogCubicError * log.cube + detail::kLogRelativeError * Magnitude(log.value.hi);
   double result;
-  if (detail::RoundedIfSafe(log.value, bound, &result)) return result;
+  if (detail::RoundedIfSafe<kFused>(log.value, bound, &result)) return result;
   return LogHardCase(x);
+}
+[[gnu::noinline]] double LogAccuratePlain(double x) { return LogAccurate<false>(x); }
+JQ_MATH_FUSED double LogAccurateFused(double x) { return LogAccurate<true>(x); }
+
+// Log for x > 0 finite, from x's reduction: the first stage, then the accurate one where it
+// cannot round safely.
+template <bool kFused>
+[[gnu::always_inline]] inline double LogFinite(double x, const detail::LogArgument& argument) {
+  double result;
+  if (detail::RoundedIfSafeRelative<kFused>(
+          detail::LogFast<kFused>(detail::ReduceLog<kFused>(argument)), detail::kLogFastError,
+          &result)) {
+    return result;
+  }
+  if constexpr (kFused) {
+    return LogAccurateFused(x);
+  } else {
+    return LogAccuratePlain(x);
+  }
+}
+
+// Zero, subnormal, negative, infinite or NaN x.
+[[gnu::noinline]] double LogOfSpecial(double x) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  if ((bits << 1) == 0) return -1.0 / (x * x);            // log(+-0) = -inf
+  if (bits == 0x7FF0000000000000ULL) return x;            // log(+inf) = +inf
+  if ((bits << 1) > 0xFFE0000000000000ULL) return x + x;  // NaN
+  if ((bits >> 52) == 0) return LogFinite<false>(x, detail::ReduceLogArgument(x));  // subnormal
+  return (x - x) / (x - x);  // negative: NaN, invalid
+}
+
+template <bool kFused>
+[[gnu::always_inline]] inline double LogOn(double x) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  // Zero, subnormal, negative, infinite or NaN: one unsigned comparison catches them all.
+  if (bits - 0x0010000000000000ULL >= 0x7FE0000000000000ULL) [[unlikely]] {
+    return LogOfSpecial(x);
+  }
+  return LogFinite<kFused>(x, detail::ReduceLogBits(bits, 1022));
 }
 
 }  // namespace
 
-double Log(double x) {
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
-  // Zero, negative, infinite or NaN: the top bit pattern check catches them all at once.
-  if (bits - 1 >= 0x7FEFFFFFFFFFFFFFULL) {
-    if ((bits << 1) == 0) return -1.0 / (x * x);            // log(+-0) = -inf
-    if (bits == 0x7FF0000000000000ULL) return x;            // log(+inf) = +inf
-    if ((bits << 1) > 0xFFE0000000000000ULL) return x + x;  // NaN
-    return (x - x) / (x - x);                               // negative: NaN, invalid
-  }
-  double result;
-  if (detail::RoundedIfSafeRelative(detail::LogFast(detail::ReduceLog(x)), detail::kLogFastError,
-                                    &result)) {
-    return result;
-  }
-  return LogAccurate(x);
-}
+namespace detail {
+
+double LogPlain(double x) { return LogOn<false>(x); }
+JQ_MATH_FUSED double LogFused(double x) { return LogOn<true>(x); }
+
+}  // namespace detail
 
 }  // namespace jq::math

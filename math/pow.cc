@@ -1,6 +1,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "math/dispatch.h"
 #include "math/double_double.h"
 #include "math/elementary.h"
 #include "math/exp_core.h"
@@ -221,10 +222,12 @@ bool SpecialPow(double x, double y, double* result) {
 
 // |x|^y for ax = |x| > 0 finite, y finite and non-zero, with its sign, from the double-double
 // logarithm: out of line, so that the first stage keeps its registers.
-[[gnu::noinline]] double PowAccurate(double ax, double y, bool negative) {
-  const detail::LogResult log = detail::LogCore(ax);
-  // t = y log|x|: y log.hi exactly by Dekker's product (|y log.hi| < 746 keeps y below 2^63,
-  // inside the splitting range), y log.lo rounded (u 2^-52 |t|). With LogCore's bound,
+template <bool kFused>
+[[gnu::always_inline]] inline double PowAccurate(double ax, double y, bool negative) {
+  const detail::LogResult log = detail::LogCore<kFused>(ax);
+  // t = y log|x|: y log.hi exactly (by Dekker's product, |y log.hi| < 746 keeping y below 2^63,
+  // inside the splitting range; or by an FMA), y log.lo rounded (u 2^-52 |t|; fused, added to
+  // the product's error in one rounding). With LogCore's bound,
   // |t - y log|x|| <= |y| kLogCubicError cube + (kLogRelativeError + 2^-104) |t|, which becomes
   // the relative error of e^t.
   const double product = y * log.value.hi;
@@ -235,23 +238,81 @@ bool SpecialPow(double x, double y, double* result) {
     if (product < -746.0) return negative ? -0x1p-1074 * 0.25 : 0x1p-1074 * 0.25;  // to zero
     return PowHardCase(ax, y, negative);
   }
-  const DoubleDouble exact = TwoProduct(y, log.value.hi);
-  const DoubleDouble t = FastTwoSum(exact.hi, exact.lo + y * log.value.lo);
+  const DoubleDouble exact = ExactProduct<kFused>(y, log.value.hi);
+  DoubleDouble t;
+  if constexpr (kFused) {
+    t = FastTwoSum(exact.hi, detail::Fma(y, log.value.lo, exact.lo));
+  } else {
+    t = FastTwoSum(exact.hi, exact.lo + y * log.value.lo);
+  }
   const double log_error = Magnitude(y) * (detail::kLogCubicError * log.cube) +
                            Magnitude(product) * (detail::kLogRelativeError + 0x1p-104);
-  const detail::ScaledDoubleDouble e = detail::ExpCore(t);
+  const detail::ScaledDoubleDouble e = detail::ExpCore<kFused>(t);
   const double scale = detail::PowerOfTwo(e.exponent);
   const double sign = negative ? -1.0 : 1.0;
   const DoubleDouble value = {sign * e.value.hi * scale, sign * e.value.lo * scale};
   const double bound = (detail::kExpCoreError + log_error) * value.hi;
   double result;
-  if (detail::RoundedIfSafe(value, bound, &result)) return result;
+  if (detail::RoundedIfSafe<kFused>(value, bound, &result)) return result;
   return PowHardCase(ax, y, negative);
 }
+[[gnu::noinline]] double PowAccuratePlain(double ax, double y, bool negative) {
+  return PowAccurate<false>(ax, y, negative);
+}
+JQ_MATH_FUSED double PowAccurateFused(double ax, double y, bool negative) {
+  return PowAccurate<true>(ax, y, negative);
+}
 
-}  // namespace
+// |x|^y with its sign for ax = |x| > 0 finite, y finite and non-zero: the first stage, log|x|
+// from LogFast. Its absolute error: q and the low sums 1.52u r^2, tablesLow's roundings and the
+// sums' share of them 4u |tablesLow| (0 where a = 0, else below 2^-85 |log x| + 2^-93 |log x|),
+// the series' remainder 2^-72 |log x|, the tables 2^-83.4 |log x|: below 2u r^2 + 2^-71.99
+// |log x|. With the product below (2^-105 |t| more; fused, its low part and y log.lo in one
+// rounding, no more), t = y log|x| within |y| 2u r^2 + 2^-71 |t|, the relative error it gives
+// e^t; then ExpFast. Where the rounding test fails, the accurate stage.
+template <bool kFused>
+[[gnu::always_inline]] inline double PowFinite(double ax, double y, bool negative) {
+  const detail::ReducedLog reduced_log = detail::ReduceLog<kFused>(ax);
+  const DoubleDouble log_sum = detail::LogFast<kFused>(reduced_log);
+  const double product = y * (log_sum.hi + log_sum.lo);
+  if (product <= 708.0 && product >= -680.0) {
+    DoubleDouble t;
+    if constexpr (kFused) {
+      // Without adding head and low first, off the chain of dependent operations: y head and
+      // y low exactly (two FMAs), their high parts by Fast2Sum (|low| <= 2^-9.8 |head|), the
+      // rest in the low part (|t.lo| <= 1.5 ulp(t.hi), which ReduceExp's TwoSum renormalises):
+      // the same t within the rounding of that low part, 2^-105 |t|.
+      const DoubleDouble head = ExactProduct<true>(y, log_sum.hi);
+      const DoubleDouble low = ExactProduct<true>(y, log_sum.lo);
+      const DoubleDouble high = FastTwoSum(head.hi, low.hi);
+      t = {high.hi, high.lo + (head.lo + low.lo)};
+    } else {
+      const DoubleDouble log = FastTwoSum(log_sum.hi, log_sum.lo);
+      const DoubleDouble exact = ExactProduct<false>(y, log.hi);
+      t = FastTwoSum(exact.hi, exact.lo + y * log.lo);
+    }
+    const double r = reduced_log.r;
+    const double log_error = Magnitude(y) * (0x1p-52 * (r * r)) + Magnitude(product) * 0x1p-71;
+    const detail::ScaledDoubleDouble e = detail::ExpFast<kFused>(detail::ReduceExp<kFused>(t));
+    const double scale = (negative ? -1.0 : 1.0) * detail::PowerOfTwo(e.exponent);
+    const DoubleDouble value = {e.value.hi * scale, e.value.lo * scale};
+    double result;
+    // value.hi is ExpFast's head, up to 0.3 % below the result: the slack of log_error's
+    // constants covers that.
+    if (detail::RoundedIfSafe<kFused>(
+            value, (detail::kExpFastSumError<kFused> + log_error) * value.hi, &result)) {
+      return result;
+    }
+  }
+  if constexpr (kFused) {
+    return PowAccurateFused(ax, y, negative);
+  } else {
+    return PowAccuratePlain(ax, y, negative);
+  }
+}
 
-double Pow(double x, double y) {
+template <bool kFused>
+[[gnu::always_inline]] inline double PowOn(double x, double y) {
   const std::uint64_t bx = std::bit_cast<std::uint64_t>(x);
   const std::uint64_t ay_bits = std::bit_cast<std::uint64_t>(y) & ~kSignBit;
   bool negative = false;
@@ -259,39 +320,22 @@ double Pow(double x, double y) {
   // The common case, x positive and normal but not 1, y finite and not zero, skips the tests of
   // special operands.
   if (bx - 0x0010000000000000ULL >= 0x7FE0000000000000ULL - 0x0010000000000000ULL ||
-      bx == 0x3FF0000000000000ULL || ay_bits - 1 >= kExponentMask - 1) {
+      bx == 0x3FF0000000000000ULL || ay_bits - 1 >= kExponentMask - 1) [[unlikely]] {
     double special;
     if (SpecialPow(x, y, &special)) return special;
     negative = x < 0 && ParityOf(y) == Parity::kOdd;
     ax = x < 0 ? -x : x;
   }
-
-  const detail::ReducedLog reduced_log = detail::ReduceLog(ax);
-  // The first stage, log|x| from LogFast. Its absolute error: q and the low sums 1.52u r^2,
-  // tablesLow's roundings and the sums' share of them 4u |tablesLow| (0 where a = 0, else below
-  // 2^-85 |log x| + 2^-93 |log x|), the series' remainder 2^-72 |log x|, the tables
-  // 2^-83.4 |log x|: below 2u r^2 + 2^-71.99 |log x|. With the product below (2^-105 |t|
-  // more), t = y log|x| within |y| 2u r^2 + 2^-71 |t|, the relative error it gives e^t; then
-  // ExpFast.
-  const DoubleDouble log_sum = detail::LogFast(reduced_log);
-  const DoubleDouble log = FastTwoSum(log_sum.hi, log_sum.lo);
-  const double product = y * log.hi;
-  if (!(product <= 708.0 && product >= -680.0)) return PowAccurate(ax, y, negative);
-  const DoubleDouble exact = TwoProduct(y, log.hi);
-  const DoubleDouble t = FastTwoSum(exact.hi, exact.lo + y * log.lo);
-  const double ay = std::bit_cast<double>(ay_bits);
-  const double r = reduced_log.r;
-  const double log_error = ay * (0x1p-52 * (r * r)) + Magnitude(product) * 0x1p-71;
-  const detail::ScaledDoubleDouble e = detail::ExpFast(detail::ReduceExp(t));
-  const double scale = (negative ? -1.0 : 1.0) * detail::PowerOfTwo(e.exponent);
-  const DoubleDouble value = {e.value.hi * scale, e.value.lo * scale};
-  double result;
-  // value.hi is ExpFast's head, up to 0.3 % below the result: the slack of log_error's
-  // constants covers that.
-  if (detail::RoundedIfSafe(value, (detail::kExpFastSumError + log_error) * value.hi, &result)) {
-    return result;
-  }
-  return PowAccurate(ax, y, negative);
+  return PowFinite<kFused>(ax, y, negative);
 }
+
+}  // namespace
+
+namespace detail {
+
+double PowPlain(double x, double y) { return PowOn<false>(x, y); }
+JQ_MATH_FUSED double PowFused(double x, double y) { return PowOn<true>(x, y); }
+
+}  // namespace detail
 
 }  // namespace jq::math

@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "math/dispatch.h"
+
 namespace jq::mathcheck {
 
 std::uint64_t Random::Next() {
@@ -195,24 +197,13 @@ double Reference(const Function& function, const Arguments& a) {
   return mpfr_get_d(s.value, MPFR_RNDN);
 }
 
-int RunCheck(int argc, char** argv, const Function& function, const std::vector<Family>& families,
-             const std::vector<Arguments>& specialValues) {
-  std::uint64_t stride = 1;
-  std::uint64_t threads = std::clamp<std::uint64_t>(std::thread::hardware_concurrency(), 1, 8);
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--stride") == 0 && i + 1 < argc) {
-      stride = ParseCount(argv[++i], "--stride");
-    } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
-      threads = ParseCount(argv[++i], "--threads");
-    } else {
-      std::fprintf(stderr, "usage: %s [--stride N] [--threads N]\n", argv[0]);
-      return 2;
-    }
-  }
+namespace {
 
-  std::printf(
-      "%s against MPFR (correctly rounded to nearest)%s\n", function.name,
-      stride == 1 ? ", full sweep" : (", every " + std::to_string(stride) + "th argument").c_str());
+// One path's sweep: the special values, then every family on the threads; returns the number
+// of mismatches.
+std::uint64_t RunSweep(const Function& function, const std::vector<Family>& families,
+                       const std::vector<Arguments>& specialValues, std::uint64_t stride,
+                       std::uint64_t threads) {
   Mismatches mismatches;
   std::uint64_t totalChecked = 0;
   std::uint64_t totalFailed = 0;
@@ -253,7 +244,49 @@ int RunCheck(int argc, char** argv, const Function& function, const std::vector<
   std::printf("  %-52s %12s arguments, %s mismatches\n", "total", Grouped(totalChecked).c_str(),
               Grouped(totalFailed).c_str());
   for (const std::string& line : mismatches.first) std::printf("  mismatch: %s\n", line.c_str());
-  return totalFailed == 0 ? 0 : 1;
+  return totalFailed;
+}
+
+}  // namespace
+
+int RunCheck(int argc, char** argv, const Function& function, const std::vector<Family>& families,
+             const std::vector<Arguments>& specialValues) {
+  std::uint64_t stride = 1;
+  std::uint64_t threads = std::clamp<std::uint64_t>(std::thread::hardware_concurrency(), 1, 8);
+  bool plain = true;
+  bool fused = true;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--stride") == 0 && i + 1 < argc) {
+      stride = ParseCount(argv[++i], "--stride");
+    } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
+      threads = ParseCount(argv[++i], "--threads");
+    } else if (std::strcmp(argv[i], "--path") == 0 && i + 1 < argc &&
+               (std::strcmp(argv[i + 1], "plain") == 0 || std::strcmp(argv[i + 1], "fused") == 0)) {
+      plain = std::strcmp(argv[++i], "plain") == 0;
+      fused = !plain;
+    } else {
+      std::fprintf(stderr, "usage: %s [--stride N] [--threads N] [--path plain|fused]\n", argv[0]);
+      return 2;
+    }
+  }
+
+  // Each evaluation in turn, the plain one and the one with fused multiply-adds; a processor
+  // without FMA has only the first, and the second is reported as not run.
+  std::uint64_t failed = 0;
+  for (const math::detail::Path path : {math::detail::Path::kPlain, math::detail::Path::kFused}) {
+    const bool isPlain = path == math::detail::Path::kPlain;
+    if (!(isPlain ? plain : fused)) continue;
+    const char* pathName = isPlain ? "plain path" : "fused multiply-add path";
+    if (!math::detail::ForcePath(path)) {
+      std::printf("%s: %s not run, the processor has no FMA\n", function.name, pathName);
+      continue;
+    }
+    std::printf("%s against MPFR (correctly rounded to nearest), %s%s\n", function.name, pathName,
+                stride == 1 ? ", full sweep"
+                            : (", every " + std::to_string(stride) + "th argument").c_str());
+    failed += RunSweep(function, families, specialValues, stride, threads);
+  }
+  return failed == 0 ? 0 : 1;
 }
 
 }  // namespace jq::mathcheck
