@@ -34,8 +34,10 @@ if(JQ_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_link_options(jq_options INTERFACE -fsanitize=${JQ_SANITIZE})
 endif()
 
+# The MPFR checks call math/ from several threads: their counters are updated atomically, or
+# concurrent increments are lost and gcov reads corrupt (negative) counts.
 if(JQ_COVERAGE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  target_compile_options(jq_options INTERFACE --coverage -O0)
+  target_compile_options(jq_options INTERFACE --coverage -fprofile-update=atomic -O0)
   target_link_options(jq_options INTERFACE --coverage)
 endif()
 

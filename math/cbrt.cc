@@ -84,10 +84,12 @@ constexpr double kP3 = -10.0 / 243.0;
 
 // An expansion: an exact sum of nonoverlapping doubles in order of increasing magnitude,
 // grown one double at a time with error-free sums (Shewchuk, "Adaptive precision floating-point
-// arithmetic and fast robust geometric predicates", 1997, Grow-Expansion).
+// arithmetic and fast robust geometric predicates", 1997, Grow-Expansion). Each double added
+// takes one part more; the parts hold what SignOfDifferenceFromCube adds, as the constant
+// evaluation after it proves.
 class Expansion {
  public:
-  void Add(double b) {
+  constexpr void Add(double b) {
     double q = b;
     for (int i = 0; i < size_; ++i) {
       const DoubleDouble sum = TwoSum(q, parts_[i]);
@@ -96,12 +98,12 @@ class Expansion {
     }
     parts_[size_++] = q;
   }
-  void Add(DoubleDouble b) {
+  constexpr void Add(DoubleDouble b) {
     Add(b.lo);
     Add(b.hi);
   }
   // The sign of the exact sum: that of its largest nonzero part.
-  int Sign() const {
+  constexpr int Sign() const {
     for (int i = size_ - 1; i >= 0; --i) {
       if (parts_[i] != 0.0) return parts_[i] > 0.0 ? 1 : -1;
     }
@@ -118,7 +120,7 @@ class Expansion {
 // (s + l)^2 · l, where every product by l or l^2 (powers of two) is exact, and a · s and b · s are
 // formed by error-free products. No term comes near underflow.
 template <bool kFused>
-[[gnu::always_inline]] inline int SignOfDifferenceFromCube(double t, double s, double l) {
+[[gnu::always_inline]] constexpr int SignOfDifferenceFromCube(double t, double s, double l) {
   const DoubleDouble square = ExactProduct<kFused>(s, s);
   const double a = square.hi;
   const double b = square.lo;
@@ -139,6 +141,11 @@ template <bool kFused>
   difference.Add(DoubleDouble{-as.hi, -as.lo});
   return difference.Sign();
 }
+
+// SignOfDifferenceFromCube adds the same number of doubles whatever its arguments (it has no
+// branch), and a constant evaluation rejects any access outside an array: evaluated once here,
+// it stays within the expansion's parts for every argument. 1 < (1 + 2^-53)^3.
+static_assert(SignOfDifferenceFromCube<false>(1.0, 1.0, 0x1p-53) == -1);
 
 // The correctly rounded cube root of t when the rounding test failed: s or its neighbour on the
 // side of e, whichever the midpoint between them separates from Y. (Y is never the midpoint

@@ -19,6 +19,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 #include "math/dispatch.h"
 
@@ -28,7 +29,9 @@ namespace jq::math {
 // is in: the compiler must take its value as given, so it can neither fuse the product that made
 // x with a sum that consumes it (a contraction, which would skip x's rounding) nor see through
 // it in any other way. It emits no instruction.
-[[gnu::always_inline]] inline double Rounded(double x) {
+[[gnu::always_inline]] constexpr double Rounded(double x) {
+  // A constant evaluation rounds every step as written and contracts nothing.
+  if (std::is_constant_evaluated()) return x;
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
   asm("" : "+x"(x));
 #elif defined(__GNUC__) && defined(__aarch64__)
@@ -47,7 +50,7 @@ struct DoubleDouble {
 // s + e = a + b exactly, s = a + b rounded. Needs a = 0 or exponent(a) >= exponent(b)
 // (|a| >= |b| is enough).
 // The operands are taken as rounded: a product passed in is not fused into the sum.
-[[gnu::always_inline]] inline DoubleDouble FastTwoSum(double a, double b) {
+[[gnu::always_inline]] constexpr DoubleDouble FastTwoSum(double a, double b) {
   a = Rounded(a);
   b = Rounded(b);
   const double s = a + b;
@@ -56,7 +59,7 @@ struct DoubleDouble {
 }
 
 // s + e = a + b exactly, for any a, b (Knuth's branch-free form).
-[[gnu::always_inline]] inline DoubleDouble TwoSum(double a, double b) {
+[[gnu::always_inline]] constexpr DoubleDouble TwoSum(double a, double b) {
   a = Rounded(a);
   b = Rounded(b);
   const double s = a + b;
@@ -68,7 +71,7 @@ struct DoubleDouble {
 // Veltkamp's splitting: a = hi + lo exactly, hi with at most 26 significant bits, lo with at most
 // 26 (its sign carries the 53rd), |lo| <= 2^-27 |a| roughly. Needs |a| < 2^995. c must be the
 // rounded product: c - a fused into one operation would leave hi with too many bits.
-inline DoubleDouble Split(double a) {
+constexpr DoubleDouble Split(double a) {
   constexpr double kSplitter = 134217729.0;  // 2^27 + 1
   const double c = Rounded(kSplitter * a);
   const double hi = c - (c - a);
@@ -87,7 +90,7 @@ inline double Magnitude(double a) {
 }
 
 // p + e = a * b exactly (Dekker), p = a * b rounded.
-inline DoubleDouble TwoProduct(double a, double b) {
+constexpr DoubleDouble TwoProduct(double a, double b) {
   const double p = Rounded(a * b);
   const DoubleDouble as = Split(a);
   const DoubleDouble bs = Split(b);
@@ -121,7 +124,7 @@ inline DoubleDouble Add(DoubleDouble x, DoubleDouble y) {
 // (a b - p is a double, which the FMA's single rounding gives exactly). Same bounds as
 // TwoProduct.
 template <bool kFused>
-[[gnu::always_inline]] inline DoubleDouble ExactProduct(double a, double b) {
+[[gnu::always_inline]] constexpr DoubleDouble ExactProduct(double a, double b) {
   if constexpr (kFused) {
     const double p = Rounded(a * b);
     return {p, detail::Fma(a, b, -p)};

@@ -5,26 +5,33 @@
 #include "math/double_double.h"
 #include "math/elementary.h"
 #include "math/fixed_functions.h"
+#include "math/hard_cases.h"
 #include "math/log_core.h"
 #include "math/rounding.h"
 
 namespace jq::math {
-
-namespace {
 
 // The hard cases: log x in fixed point, 256 fractional bits within 2^16 ulps (2^-240), then 512
 // within 2^-496. |log x| >= 2^-53 for x != 1, so the first carries a relative error below
 // 2^-187, far inside what the hardest cases of the double logarithm need (the searches of
 // Lefevre and Muller put them about 2^-118 relative from a rounding boundary); the second is a
 // safeguard.
-double LogHardCase(double x) {
+double detail::LogHardCase(double x, int skipped_stages) {
   double result;
-  const fixed::Fixed<5> coarse = fixed::Log<5>(x);
-  if (fixed::RoundIfSafe(coarse, fixed::PowerOfTwoUlps<5>(16), 0, &result)) return result;
+  if (skipped_stages < 1) {
+    const fixed::Fixed<5> coarse = fixed::Log<5>(x);
+    if (fixed::RoundIfSafe(coarse, fixed::PowerOfTwoUlps<5>(16), 0, &result)) return result;
+  }
   const fixed::Fixed<9> fine = fixed::Log<9>(x);
-  if (fixed::RoundIfSafe(fine, fixed::PowerOfTwoUlps<9>(16), 0, &result)) return result;
+  if (skipped_stages < 2 && fixed::RoundIfSafe(fine, fixed::PowerOfTwoUlps<9>(16), 0, &result)) {
+    return result;
+  }
   return fixed::RoundToDouble(fine, 0);
 }
+
+namespace {
+
+using detail::LogHardCase;
 
 // The double-double logarithm and the fixed-point fallback, out of line so that the first
 // stage keeps its registers.

@@ -6,6 +6,7 @@
 #include "math/elementary.h"
 #include "math/exp_core.h"
 #include "math/fixed_functions.h"
+#include "math/hard_cases.h"
 #include "math/log_core.h"
 #include "math/rounding.h"
 
@@ -35,11 +36,7 @@ Parity ParityOf(double y) {
   return ((significand >> fraction_bits) & 1) != 0 ? Parity::kOdd : Parity::kEven;
 }
 
-// A finite double as significand * 2^exponent, the significand an integer below 2^53.
-struct OddScaled {
-  std::uint64_t odd;
-  int exponent;
-};
+using detail::OddScaled;
 
 OddScaled Decompose(std::uint64_t magnitude_bits) {
   const int biased = static_cast<int>(magnitude_bits >> 52);
@@ -75,11 +72,12 @@ std::uint64_t SmallPower(std::uint64_t base, std::uint64_t n) {
   return r;
 }
 
-// Whether ax^y equals odd * 2^exponent exactly (ax > 0 finite, y finite non-zero). With
-// ax = mx 2^ex and both odd parts odd, that needs mx^y = odd and ex y = exponent. y = n 2^-k
-// with n odd: for mx > 1, mx^y is an integer only when y > 0 and mx is a perfect 2^k-th power
-// (k <= 5, as 3^64 exceeds every significand).
-bool PowerEquals(double ax, double y, OddScaled target) {
+}  // namespace
+
+// With ax = mx 2^ex and both odd parts odd, ax^y = odd 2^exponent needs mx^y = odd and
+// ex y = exponent. y = n 2^-k with n odd: for mx > 1, mx^y is an integer only when y > 0 and mx
+// is a perfect 2^k-th power (k <= 5, as 3^64 exceeds every significand).
+bool detail::PowerEquals(double ax, double y, OddScaled target) {
   const OddScaled x = OddPart(ax);
   const OddScaled yy = OddPart(y);
   const bool y_negative = y < 0;
@@ -113,6 +111,10 @@ bool PowerEquals(double ax, double y, OddScaled target) {
   if (power > 64) return false;
   return SmallPower(root, power) == target.odd;
 }
+
+namespace {
+
+using detail::PowerEquals;
 
 // The midpoint between two adjacent doubles of the same sign, as odd * 2^exponent.
 OddScaled Midpoint(double a, double b) {
@@ -160,14 +162,20 @@ bool PowFixed(double ax, double y, bool negative, double* result) {
   return true;
 }
 
-double PowHardCase(double ax, double y, bool negative) {
+}  // namespace
+
+double detail::PowHardCase(double ax, double y, bool negative, int skipped_stages) {
   double result;
-  if (PowFixed<5>(ax, y, negative, &result)) return result;
+  if (skipped_stages < 1 && PowFixed<5>(ax, y, negative, &result)) return result;
   // The nearest to the 512-bit value should this not be resolved either; no such argument is
   // known.
   PowFixed<9>(ax, y, negative, &result);
   return result;
 }
+
+namespace {
+
+using detail::PowHardCase;
 
 // Special operands of pow, C99 Annex F: x or y zero, infinite or NaN, and x negative with y
 // not an integer. Returns true with the result stored.

@@ -7,6 +7,7 @@
 #include "math/elementary.h"
 #include "math/exp_core.h"
 #include "math/fixed_functions.h"
+#include "math/hard_cases.h"
 #include "math/rounding.h"
 
 namespace jq::math {
@@ -34,15 +35,24 @@ fixed::Fixed<N> TanhFixed(double a) {
   return fixed::Subtract(fixed::FromInteger<N>(1), fixed::ShiftLeft(reciprocal, 1));
 }
 
-double TanhHardCase(double a) {
+}  // namespace
+
+double detail::TanhHardCase(double a, int skipped_stages) {
   double result;
-  if (fixed::RoundIfSafe(TanhFixed<5>(a), fixed::PowerOfTwoUlps<5>(16), 0, &result)) {
+  if (skipped_stages < 1 &&
+      fixed::RoundIfSafe(TanhFixed<5>(a), fixed::PowerOfTwoUlps<5>(16), 0, &result)) {
     return result;
   }
   const fixed::Fixed<9> fine = TanhFixed<9>(a);
-  if (fixed::RoundIfSafe(fine, fixed::PowerOfTwoUlps<9>(16), 0, &result)) return result;
+  if (skipped_stages < 2 && fixed::RoundIfSafe(fine, fixed::PowerOfTwoUlps<9>(16), 0, &result)) {
+    return result;
+  }
   return fixed::RoundToDouble(fine, 0);
 }
+
+namespace {
+
+using detail::TanhHardCase;
 
 // e^s - 1 for 2^-26 <= s <= ln2/256 from ExpCore's series: its error below u s^3 + 2^-78 s^2
 // + s^8/8! and the final sum's u |rest| make the relative error below 1.2u s^2 + 2^-78 s, which
