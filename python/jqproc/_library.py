@@ -153,6 +153,9 @@ _ENTRIES = {
                                                             P, P, P]),
     "finding_kind_name": ("JqCoreFindingKindName", ctypes.c_char_p, [I64]),
     "quantity_name": ("JqCoreQuantityName", ctypes.c_char_p, [I64]),
+    "lmtd_derivatives": ("JqCoreMeanTemperatureDifferenceDerivatives", D, [D, D, P, P]),
+    "cost_derivatives": ("JqCoreCapitalCostDerivatives", I32,
+                         [ctypes.POINTER(CostInput), ctypes.POINTER(CostResult), P, P, P, P]),
 }
 
 
