@@ -156,6 +156,7 @@ _ENTRIES = {
     "lmtd_derivatives": ("JqCoreMeanTemperatureDifferenceDerivatives", D, [D, D, P, P]),
     "cost_derivatives": ("JqCoreCapitalCostDerivatives", I32,
                          [ctypes.POINTER(CostInput), ctypes.POINTER(CostResult), P, P, P, P]),
+    "spline_derivatives": ("JqCoreSplineValueDerivatives", I32, [I64, P, P, I32, D, DP, P, P]),
 }
 
 

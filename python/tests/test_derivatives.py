@@ -67,3 +67,25 @@ def test_derivatives_take_single_values():
     with pytest.raises(ValueError, match="single values"):
         jqproc.capital_cost(area=[100, 200], cost_coefficient=1000, cost_exponent=0.6,
                             derivatives=True)
+
+
+@pytest.mark.parametrize("method", ["Harwell", "Hermite", "natural"])
+def test_spline_partials_by_x_and_each_ordinate(method):
+    x = [0.0, 1.5, 2.0, 4.0, 7.5]
+    y = [1.0, 2.5, 2.25, 3.0, 0.5]
+    spline = jqproc.Spline(x, y, method)
+    d = spline.derivatives(3.1, hessian=True)
+    assert bits(d.value) == bits(spline(3.1))
+    assert list(d.gradient) == ["x", "y[0]", "y[1]", "y[2]", "y[3]", "y[4]"]
+    assert d.gradient["x"] == pytest.approx(spline.slope(3.1), rel=1e-14)
+    for k in range(5):
+        def value_at(v, k=k):
+            moved = list(y)
+            moved[k] = v
+            return jqproc.Spline(x, moved, method)(3.1)
+
+        assert d.gradient[f"y[{k}]"] == pytest.approx(central(value_at, y[k], 1e-6),
+                                                      rel=1e-6, abs=1e-9)
+    assert d.hessian["x"]["y[2]"] == d.hessian["y[2]"]["x"]
+    with pytest.warns(jqproc.JqProcWarning):
+        spline.derivatives(9.0)
