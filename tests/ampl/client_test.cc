@@ -275,5 +275,19 @@ TEST(AmplClient, SplineInAConstraint) {
   }
 }
 
+TEST(AmplClient, ARefusalReachesTheClientAsAnEvaluationError) {
+  // A misspelt method: the function refuses, and the client stops with its evaluation error
+  // instead of reporting a number.
+  Model m{.name = "refused",
+          .function = "jq_spline_value",
+          .kind = 1,
+          .arguments = {std::string("Natura"), Variable{0}, 2.0, 0.0, 1.0, 1.0, 3.0},
+          .start = {0.5}};
+  m.core = {.value = 2.0, .gradient = {2.0}, .hessian = {0.0}};
+  std::string printed;
+  EXPECT_TRUE(Evaluate(m, Check::kValue, printed).is_null());
+  EXPECT_NE(printed.find("Problem evaluating"), std::string::npos) << printed;
+}
+
 }  // namespace
 }  // namespace jqtest
