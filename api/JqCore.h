@@ -361,6 +361,15 @@ JQCORE_EXPORT int32_t JqCoreExchangerArea(JqZoneWorkspace* workspace, const JqEx
                                           JqFinding* findings,
                                           size_t findingCapacity) JQCORE_NOEXCEPT;
 
+// The shell stage alone, from a summed counter-current area (m²) and the four end temperatures:
+// what JqCoreExchangerArea reports in sizing->shells for its summed area. wholeShells 1 rounds
+// the shells in series and the parallel units up to whole numbers (the ceiling) instead of
+// smoothly, as a hand check with a whole number of shells does.
+JQCORE_EXPORT void JqCoreShellStage(double summedArea, double hotInlet, double hotOutlet,
+                                    double coldInlet, double coldOutlet, double minCorrectionFactor,
+                                    double maxShellArea, int32_t wholeShells,
+                                    JqShellStage* stage) JQCORE_NOEXCEPT;
+
 // The scalar columns of n exchangers over one set of streams: coefficientSource holds int64_t,
 // the others doubles.
 typedef struct JqExchangerColumns {

@@ -377,6 +377,20 @@ JQCORE_EXPORT std::size_t JqCoreExchangerAreas(JqZoneWorkspace* workspace, const
   return refused;
 }
 
+JQCORE_EXPORT void JqCoreShellStage(double summedArea, double hotInlet, double hotOutlet,
+                                    double coldInlet, double coldOutlet, double minCorrectionFactor,
+                                    double maxShellArea, std::int32_t wholeShells,
+                                    JqShellStage* stage) noexcept {
+  const jq::Guard guard;
+  *stage =
+      jq::ShellStage(jq::ComputeShellCount(summedArea,
+                                           {.hotInlet = hotInlet,
+                                            .hotOutlet = hotOutlet,
+                                            .coldInlet = coldInlet,
+                                            .coldOutlet = coldOutlet},
+                                           minCorrectionFactor, maxShellArea, wholeShells != 0));
+}
+
 JQCORE_EXPORT const char* JqCoreFindingKindName(std::int64_t kind) noexcept {
   if (kind < 0 || kind > JQCORE_CORRECTION_FACTOR_WITHOUT_SOLUTION) return "";
   return jq::FindingKindName(static_cast<jq::FindingKind>(kind));

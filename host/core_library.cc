@@ -41,6 +41,7 @@ CoreLibrary::CoreLibrary(const std::string& jqprocPath) {
   Resolve(*library_, path_, "JqCoreCreateWorkspace", createWorkspace);
   Resolve(*library_, path_, "JqCoreDestroyWorkspace", destroyWorkspace);
   Resolve(*library_, path_, "JqCoreExchangerArea", exchangerArea);
+  Resolve(*library_, path_, "JqCoreShellStage", shellStage);
   Resolve(*library_, path_, "JqCoreFindingKindName", findingKindName);
   Resolve(*library_, path_, "JqCoreQuantityName", quantityName);
 }

@@ -21,6 +21,7 @@ class CoreLibrary {
   decltype(&JqCoreCreateWorkspace) createWorkspace = nullptr;
   decltype(&JqCoreDestroyWorkspace) destroyWorkspace = nullptr;
   decltype(&JqCoreExchangerArea) exchangerArea = nullptr;
+  decltype(&JqCoreShellStage) shellStage = nullptr;
   decltype(&JqCoreFindingKindName) findingKindName = nullptr;
   decltype(&JqCoreQuantityName) quantityName = nullptr;
 

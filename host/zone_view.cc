@@ -214,6 +214,9 @@ std::optional<ZoneView> ZoneAnalyst::Analyse(const CaseCall& call) {
     view.zones = std::move(zones);
     view.summedArea = sizing.summedArea;
     view.shells = sizing.shells;
+    core_->shellStage(sizing.summedArea, exchanger.hotInlet, exchanger.hotOutlet,
+                      exchanger.coldInlet, exchanger.coldOutlet, exchanger.minCorrectionFactor,
+                      exchanger.maxShellArea, 1, &view.wholeShells);
     view.exchangerArea = sizing.exchangerArea;
     view.totalShells = sizing.totalShells;
     if (!std::isnan(sizing.pinch.approach)) view.pinch = sizing.pinch;

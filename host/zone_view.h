@@ -37,6 +37,9 @@ struct ZoneView {
   std::size_t coldBreakpoints = 0;
   double summedArea = 0;
   JqShellStage shells{};
+  // The same stage with whole shells (each count rounded up by the ceiling): what a hand check
+  // with a whole number of shells finds, beside the smoothed count and F at the unrounded one.
+  JqShellStage wholeShells{};
   double exchangerArea = 0;
   double totalShells = 0;
   std::optional<JqPinch> pinch;  // none when no position has a defined approach

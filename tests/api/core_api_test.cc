@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "api/JqCore.h"
@@ -84,6 +85,22 @@ TEST_F(WorkedExchanger, ZonesJoinFromTheColdEndAndSumToTheArea) {
   EXPECT_EQ(sizing.shells.totalShells, sizing.totalShells);
   EXPECT_EQ(sizing.shells.exchangerArea, sizing.summedArea / sizing.shells.F);
   EXPECT_LT(sizing.shells.F, 1.0);
+}
+
+// The shell stage alone is the sizing's for its summed area; with whole shells its counts are
+// whole numbers and its area the summed one over the F of the whole count.
+TEST_F(WorkedExchanger, TheShellStageAloneIsTheSizings) {
+  const JqSizing sizing = Size(nullptr, 0);
+  JqShellStage smooth{}, whole{};
+  const JqExchanger& e = exchanger;
+  JqCoreShellStage(sizing.summedArea, e.hotInlet, e.hotOutlet, e.coldInlet, e.coldOutlet,
+                   e.minCorrectionFactor, e.maxShellArea, 0, &smooth);
+  JqCoreShellStage(sizing.summedArea, e.hotInlet, e.hotOutlet, e.coldInlet, e.coldOutlet,
+                   e.minCorrectionFactor, e.maxShellArea, 1, &whole);
+  EXPECT_EQ(std::memcmp(&smooth, &sizing.shells, sizeof smooth), 0);
+  EXPECT_EQ(whole.shellsInSeries, 4.0);
+  EXPECT_EQ(whole.exchangerArea, sizing.summedArea / whole.F);
+  EXPECT_EQ(whole.rawShells, smooth.rawShells);
 }
 
 TEST_F(WorkedExchanger, WritesNoMoreZonesThanTheBufferHolds) {
