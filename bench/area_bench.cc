@@ -93,14 +93,13 @@ void BM_AreaExample(benchmark::State& state) {
 }
 BENCHMARK(BM_AreaExample)->Args({1, 0})->Args({1, 4})->Args({2, 0})->Args({2, 4})->MinTime(0.2);
 
-const bool kRatios = DeclareRatio({"SU55IF_SPHXAREA callMode 4, coefficient tables",
-                                   "BM_AreaExample/1/4", "BM_AreaExample/1/0", 1.05,
-                                   "issue 8: a derivative request costs no more than a value"}) &&
-                     DeclareRatio({"SU55IF_SPHXAREA callMode 4, given coefficient",
-                                   "BM_AreaExample/2/4", "BM_AreaExample/2/0", 1.05,
-                                   "issue 8: a derivative request costs no more than a value"}) &&
-                     DeclareRatio({"SU55IF_SPHXAREA, coefficient tables against given coefficient",
-                                   "BM_AreaExample/1/0", "BM_AreaExample/2/0", 0, ""});
+const bool kRatios =
+    DeclareRatio({"SU55IF_SPHXAREA callMode 4, coefficient tables", "BM_AreaExample/1/4",
+                  "BM_AreaExample/1/0", 1.05, "a derivative request costs no more than a value"}) &&
+    DeclareRatio({"SU55IF_SPHXAREA callMode 4, given coefficient", "BM_AreaExample/2/4",
+                  "BM_AreaExample/2/0", 1.05, "a derivative request costs no more than a value"}) &&
+    DeclareRatio({"SU55IF_SPHXAREA, coefficient tables against given coefficient",
+                  "BM_AreaExample/1/0", "BM_AreaExample/2/0", 0, ""});
 
 // Curved stream curves for the size benchmarks: enthalpy per unit of flow rising with
 // temperature on both streams, end temperatures 150 -> 50 (hot) and 20 -> 120 (cold), flows
@@ -202,7 +201,7 @@ const bool kSizeRows = [] {
   curves->MinTime(0.05);
   DeclareRatio({"SU55IF_SPHXAREA per zone, 1000 breakpoints against 8", "BM_AreaBreakpoints/1000",
                 "BM_AreaBreakpoints/8", 1.5,
-                "issue 15: the cost per breakpoint flat from 8 to 1,000 breakpoints", 1001, 9});
+                "the cost per breakpoint flat from 8 to 1,000 breakpoints", 1001, 9});
   return true;
 }();
 

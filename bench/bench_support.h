@@ -23,7 +23,7 @@ namespace jqbench {
 // One line of the ratio table: time of `measured` over time of `reference`, each divided by the
 // units of work of one call when they are given (zones, to compare the cost per zone of two
 // sizes). A target of 0 means none: the ratio is shown for information. A target names its
-// source (the issue that set it, and why) in one line, printed under the table.
+// source (why it is set where it is) in one line, printed under the table.
 struct Ratio {
   std::string what;
   std::string measured;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "bench/bench_support.h"
+#include "math/elementary.h"
 
 namespace jqbench {
 namespace {
@@ -43,6 +44,11 @@ double SmoothCostedArea(double area) {
   return 0.5 * ((area + 0.001) + std::sqrt(1.000000023372195e-14 + below * below));
 }
 
+double GlibcPow(double x, double y) { return std::pow(x, y); }
+
+// The floor with glibc's power, or with the library's correctly rounded one (on the path the
+// processor takes): the difference is what the correctly rounded power costs the procedure.
+template <double (*Power)(double, double)>
 void BM_CapitalCostInlineFloor(benchmark::State& state) {
   const bool areaLaw = state.range(0) == kAreaLaw;
   double area = kArea, shells = kShells, duty = kDuty, exponent = kExponent;
@@ -57,21 +63,41 @@ void BM_CapitalCostInlineFloor(benchmark::State& state) {
       double perShell = costed / shells;
       if (!(perShell > 0.001)) perShell = 0.001;
       // (A / N)^e * c * N * 1e-5
-      cost = std::pow(perShell, exponent) * kCoefficient * shells * 9.999999747378752e-06;
+      cost = Power(perShell, exponent) * kCoefficient * shells * 9.999999747378752e-06;
     } else {
       // (Q * 1e6 / 3600)^e * c + fixed
-      cost = std::pow((duty * 1000000) / 3600, exponent) * kCoefficient + kFixedCost;
+      cost = Power((duty * 1000000) / 3600, exponent) * kCoefficient + kFixedCost;
     }
     benchmark::DoNotOptimize(costed);
     benchmark::DoNotOptimize(cost);
   }
 }
-BENCHMARK(BM_CapitalCostInlineFloor)->Arg(kAreaLaw)->Arg(kDutyLaw)->MinTime(0.2);
+BENCHMARK(BM_CapitalCostInlineFloor<GlibcPow>)
+    ->Name("BM_CapitalCostInlineFloor")
+    ->Arg(kAreaLaw)
+    ->Arg(kDutyLaw)
+    ->MinTime(0.2);
+BENCHMARK(BM_CapitalCostInlineFloor<jq::math::Pow>)
+    ->Name("BM_CapitalCostInlineFloorOwnPow")
+    ->Arg(kAreaLaw)
+    ->Arg(kDutyLaw)
+    ->MinTime(0.2);
 
-const bool kRatios = DeclareRatio({"VRK13_SPHXCAPITAL, area law", "BM_CapitalCostExport/1",
-                                   "BM_CapitalCostInlineFloor/1", 0, ""}) &&
-                     DeclareRatio({"VRK13_SPHXCAPITAL, duty law", "BM_CapitalCostExport/3",
-                                   "BM_CapitalCostInlineFloor/3", 0, ""});
+// Target (issue 25): the capital cost within 1.05 of its inline floor with glibc's power.
+const std::string kSource = "issue 25: the capital cost as fast as with glibc's power";
+const bool kRatios =
+    DeclareRatio({"VRK13_SPHXCAPITAL, area law", "BM_CapitalCostExport/1",
+                  "BM_CapitalCostInlineFloor/1", 1.05, kSource}) &&
+    DeclareRatio({"VRK13_SPHXCAPITAL, duty law", "BM_CapitalCostExport/3",
+                  "BM_CapitalCostInlineFloor/3", 1.05, kSource}) &&
+    DeclareRatio({"VRK13_SPHXCAPITAL, area law", "BM_CapitalCostExport/1",
+                  "BM_CapitalCostInlineFloorOwnPow/1", 0, ""}) &&
+    DeclareRatio({"VRK13_SPHXCAPITAL, duty law", "BM_CapitalCostExport/3",
+                  "BM_CapitalCostInlineFloorOwnPow/3", 0, ""}) &&
+    DeclareRatio({"inline floor, area law, own power against glibc's",
+                  "BM_CapitalCostInlineFloorOwnPow/1", "BM_CapitalCostInlineFloor/1", 0, ""}) &&
+    DeclareRatio({"inline floor, duty law, own power against glibc's",
+                  "BM_CapitalCostInlineFloorOwnPow/3", "BM_CapitalCostInlineFloor/3", 0, ""});
 
 }  // namespace
 }  // namespace jqbench

@@ -147,9 +147,9 @@ BENCHMARK(BM_LmtdCallerEnvironment)->DenseRange(kDefault, kEnvironmentCount - 1)
 
 const bool kRatios = [] {
   DeclareRatio({"VRK13_TLV_LMTD", "BM_LmtdExport", "BM_LmtdInlineFloor", 1.0,
-                "issue 14: with the own cube root no slower than the floor with glibc's"});
+                "with the own cube root no slower than the floor with glibc's"});
   DeclareRatio({"VRK13_TLV_LMTD", "BM_LmtdExport", "BM_LmtdInlineFloorOwnCbrt", 1.15,
-                "issue 15: the frame and guard add at most 15 % to two cube roots (issue 8: 1.5)"});
+                "the frame and guard add at most 15 % to two cube roots"});
   DeclareRatio({"inline floor, own cube root against glibc's", "BM_LmtdInlineFloorOwnCbrt",
                 "BM_LmtdInlineFloor", 0, ""});
   DeclareRatio({"the host's 16-argument call, empty procedure", "BM_EmptyHostCall",

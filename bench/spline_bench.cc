@@ -202,7 +202,7 @@ void BM_GslCsplineEvalWithSlope(benchmark::State& state) {
 BENCHMARK(BM_GslCsplineEvalWithSlope)->MinTime(0.2);
 
 const std::string kFit20 = "/" + std::to_string(kMaxPoints);
-const char* const kFitSource = "issue 8: a fit no slower than GSL's natural spline setup";
+const char* const kFitSource = "a fit no slower than GSL's natural spline setup";
 const bool kRatios =
     DeclareRatio({"SU55IF_SPSPLINE fit, 20 points, not-a-knot", "BM_SplineFit/1" + kFit20,
                   "BM_GslCsplineInit", 1.0, kFitSource}) &&
@@ -211,8 +211,7 @@ const bool kRatios =
     DeclareRatio({"SU55IF_SPSPLINE fit, 20 points, natural", "BM_SplineFit/3" + kFit20,
                   "BM_GslCsplineInit", 1.0, kFitSource}) &&
     DeclareRatio({"SU55IF_SPSPLINE evaluation (callMode 0)", "BM_SplineEvaluate/0" + kFit20,
-                  "BM_GslCsplineEval", 2.6,
-                  "issue 15: within 2.6x GSL's accelerated evaluation (issue 8: 2x)"}) &&
+                  "BM_GslCsplineEval", 2.6, "within 2.6x GSL's accelerated evaluation"}) &&
     DeclareRatio({"SU55IF_SPSPLINE evaluation (callMode 0)", "BM_SplineEvaluate/0" + kFit20,
                   "BM_SplineEvaluateInlineFloor/1", 0, ""}) &&
     DeclareRatio({"inline evaluation with the per-call copy and sort",
@@ -221,7 +220,7 @@ const bool kRatios =
                   "BM_SplineEvaluateInlineFloor/0", "BM_GslCsplineEval", 0, ""}) &&
     DeclareRatio({"SU55IF_SPSPLINE evaluation with slope row (callMode 4)",
                   "BM_SplineEvaluate/4" + kFit20, "BM_GslCsplineEvalWithSlope", 2.6,
-                  "issue 15: within 2.6x GSL's value plus derivative"});
+                  "within 2.6x GSL's value plus derivative"});
 
 // Cost against n: fit per method and evaluation, n = 2 .. 20.
 const bool kSizeRows = [] {

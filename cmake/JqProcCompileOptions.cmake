@@ -8,10 +8,14 @@
 # argument only to set errno (mingw-w64's computes on the x87 unit). Nothing here reads errno, and
 # no result changes: every std::sqrt of the library takes a square plus a positive number.
 
+# JQ_FP_CONTRACT exists for one build only, `./dev contraction`: math/ compiled with the
+# compiler's most aggressive contraction must still round every result correctly, since its exact
+# steps fuse on purpose or are shielded from fusion in the source. Every other build keeps off.
+set(JQ_FP_CONTRACT off CACHE STRING "-ffp-contract= for GCC and Clang (off but for ./dev contraction)")
 add_library(jq_options INTERFACE)
 set(jq_gnu_like $<CXX_COMPILER_ID:GNU,Clang,AppleClang>)
 target_compile_options(jq_options INTERFACE
-  "$<${jq_gnu_like}:-Wall;-Wextra;-Wpedantic;-ffp-contract=off;-fno-fast-math;-fno-math-errno>"
+  "$<${jq_gnu_like}:-Wall;-Wextra;-Wpedantic;-ffp-contract=${JQ_FP_CONTRACT};-fno-fast-math;-fno-math-errno>"
   "$<$<AND:${jq_gnu_like},$<BOOL:${JQ_WERROR}>>:-Werror>"
   # The same promises in MSVC's words: /fp:precise neither contracts nor reorders.
   "$<$<CXX_COMPILER_ID:MSVC>:/W4;/fp:precise>"
@@ -30,8 +34,10 @@ if(JQ_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_link_options(jq_options INTERFACE -fsanitize=${JQ_SANITIZE})
 endif()
 
+# The MPFR checks call math/ from several threads: their counters are updated atomically, or
+# concurrent increments are lost and gcov reads corrupt (negative) counts.
 if(JQ_COVERAGE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  target_compile_options(jq_options INTERFACE --coverage -O0)
+  target_compile_options(jq_options INTERFACE --coverage -fprofile-update=atomic -O0)
   target_link_options(jq_options INTERFACE --coverage)
 endif()
 

@@ -178,8 +178,8 @@ void RunBuiltinExample(const JqProcLibrary& library, HostPrintHandler& printer,
       << "2. Capital cost of exchanger a), VRK13_SPHXCAPITAL, area law, total basis,\n"
       << "   coefficient 1000, exponent 0.6 (the area law prices in units of 100000):\n";
   const CallRecord& priced = run(cost)[0];
-  out << "   cost " << Output(priced, 0) << ", costed area " << Output(priced, 1, " m2") << "  ("
-      << Status(cost, priced) << ")\n\n"
+  out << "   cost " << Output(priced, 0, " x 100000 currency units") << ", costed area "
+      << Output(priced, 1, " m2") << "  (" << Status(cost, priced) << ")\n\n"
       << "3. Mean temperature difference, VRK13_TLV_LMTD, of end differences 100 K and 10 K:\n";
   const CallRecord& difference = run(mean)[0];
   out << "   " << Output(difference, 0, " K") << "  (" << Status(mean, difference) << ")\n\n"

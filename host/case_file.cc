@@ -23,6 +23,8 @@ using Json = nlohmann::json;
 constexpr std::string_view kCaseKeys[] = {"procedure", "description", "callMode",        "inputs",
                                           "calls",     "workLength",  "leadingDimension"};
 constexpr std::string_view kCallKeys[] = {"callMode", "inputs"};
+// Deepest nesting of objects and arrays a case file may have: a case needs four levels.
+constexpr std::size_t kMaxNesting = 64;
 
 // Reads case files of one source and says where a fault is.
 class CaseReader {
@@ -86,6 +88,21 @@ std::string Item(const std::string& place, std::size_t index) {
   return place + "[" + std::to_string(index) + "]";
 }
 
+// "line 3, column 7" of a byte position in the text.
+std::string LineAndColumn(const std::string& text, std::size_t position) {
+  const std::size_t end = std::min(position, text.size());
+  std::size_t line = 1, column = 1;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
 // A real value: a JSON number, or one of the texts jqhost prints for values that are not finite.
 std::optional<double> RealValue(const Json& value) {
   if (value.is_number()) return value.get<double>();
@@ -123,6 +140,12 @@ class DocumentBuilder final : public nlohmann::json_sax<Json> {
   bool number_float(number_float_t value, const string_t& literal) override {
     // The parser hands an integer literal that fits no 64-bit integer on as a double.
     if (literal.find_first_of(".eE") == std::string::npos) IntegerOutOfRange(literal);
+    // A nonzero literal too small for a double becomes 0 in the parser: refused as a number too
+    // large is, rather than read as a value the case does not give.
+    if (value == 0 && HasNonzeroDigit(literal)) {
+      reader_.Fail(Place(), "the number " + literal +
+                                " is out of range for a double (too small: it would read as 0)");
+    }
     return Add(value);
   }
   bool string(string_t& value) override { return Add(std::move(value)); }
@@ -131,10 +154,10 @@ class DocumentBuilder final : public nlohmann::json_sax<Json> {
   bool start_object(std::size_t) override { return Open(Json::object(), false); }
   bool key(string_t& name) override {
     Frame& frame = frames_.back();
-    if (frame.value->contains(name)) {
-      reader_.Fail(Member(frame.place, name), "given twice; a key may appear once in an object");
-    }
     frame.key = name;
+    if (frame.value->contains(name)) {
+      reader_.Fail(Place(), "given twice; a key may appear once in an object");
+    }
     return true;
   }
   bool end_object() override { return Close(); }
@@ -155,38 +178,40 @@ class DocumentBuilder final : public nlohmann::json_sax<Json> {
       reader_.Fail(what.substr(at + marker.size(), colon - at - marker.size()),
                    "invalid JSON: " + what.substr(colon + 2));
     }
-    reader_.Fail(LineAndColumn(position), "invalid JSON: " + what);
+    reader_.Fail(LineAndColumn(text_, position), "invalid JSON: " + what);
   }
 
  private:
-  // An object or array being filled, with the place it was read from.
+  // An object or array being filled. Its place is not kept: built from the frames only for an
+  // error, so that reading a deeply nested document costs memory linear in its depth.
   struct Frame {
     Json* value;
-    std::string place;
     bool array;
     std::string key;  // objects: the key of the member being read
   };
 
   // Where the next value goes: "inputs.heatDuty", "inputs.hotEnthalpy[2]", "" for the document.
+  // A frame's own value is the last one its parent received.
   std::string Place() const {
-    if (frames_.empty()) return "";
-    const Frame& frame = frames_.back();
-    return frame.array ? Item(frame.place, frame.value->size() + 1)
-                       : Member(frame.place, frame.key);
-  }
-
-  std::string LineAndColumn(std::size_t position) const {
-    const std::size_t end = std::min(position, text_.size());
-    std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i < end; ++i) {
-      if (text_[i] == '\n') {
-        ++line;
-        column = 1;
+    std::string place;
+    for (std::size_t i = 0; i < frames_.size(); ++i) {
+      const Frame& frame = frames_[i];
+      const bool innermost = i + 1 == frames_.size();
+      if (frame.array) {
+        place = Item(place, frame.value->size() + (innermost ? 1 : 0));
       } else {
-        ++column;
+        place = Member(place, frame.key);
       }
     }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+    return place;
+  }
+
+  static bool HasNonzeroDigit(const std::string& literal) {
+    for (char c : literal) {
+      if (c == 'e' || c == 'E') return false;
+      if (c >= '1' && c <= '9') return true;
+    }
+    return false;
   }
 
   [[noreturn]] void IntegerOutOfRange(const std::string& literal) const {
@@ -217,8 +242,11 @@ class DocumentBuilder final : public nlohmann::json_sax<Json> {
   }
 
   bool Open(Json empty, bool array) {
-    std::string place = Place();
-    frames_.push_back({Put(std::move(empty)), std::move(place), array, {}});
+    if (frames_.size() == kMaxNesting) {
+      reader_.Fail(Place(), "nested deeper than " + std::to_string(kMaxNesting) +
+                                " levels; a case nests objects and arrays a few levels deep");
+    }
+    frames_.push_back({Put(std::move(empty)), array, {}});
     return true;
   }
 
@@ -234,6 +262,12 @@ class DocumentBuilder final : public nlohmann::json_sax<Json> {
 };
 
 Json CaseReader::Parse(const std::string& text) const {
+  // The JSON parser takes a NUL byte for the end of the text and would accept whatever follows
+  // it; a NUL belongs nowhere in a case file (inside a text it is written \u0000).
+  const std::size_t nul = text.find('\0');
+  if (nul != std::string::npos) {
+    Fail(LineAndColumn(text, nul), "a NUL byte; a case file is JSON text");
+  }
   DocumentBuilder builder(*this, text);
   Json::sax_parse(text, &builder);
   return builder.Take();

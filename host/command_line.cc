@@ -133,9 +133,11 @@ Exit status
   0  every call was made (whatever status the procedures returned)
   2  bad input: unreadable case file, invalid JSON, a key given twice, a number out of range,
      unknown procedure or slot, missing slot, wrong value kind, mismatched arrays, bad option,
-     a library that cannot be loaded or lacks an export. One line "jqhost: error: FILE: PLACE:
-     PROBLEM" on standard error (with --json one line holding a JSON object {"error": {"file",
-     "place", "problem", "message"}}); nothing is called.
+     a library that cannot be loaded or lacks an export, a case nested too deeply; nothing is
+     called. After the calls: a report or diagram that cannot be written (a full disk, a closed
+     standard output), a --plot of a case that sized no exchanger or an undefined one. One line
+     "jqhost: error: FILE: PLACE: PROBLEM" on standard error (with --json one line holding a
+     JSON object {"error": {"file", "place", "problem", "message"}}).
 
 The example cases of the source tree (host/examples/) show every procedure; docs/procedures.md
 describes them for model builders.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -41,21 +42,39 @@ void WriteError(std::ostream& err, const InputError& error, bool json) {
   err << document.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
 }
 
-// The T-Q diagram of the first call the library sized; without one, a diagram with no curve.
-void WritePlot(std::ostream& plot, const CaseRun& run, const std::string& title) {
-  ZoneView none;
-  const ZoneView* view = &none;
+// What the system said about a stream that could not be written, for the error line.
+std::string WriteFault() {
+  const int code = errno;
+  return code != 0 ? std::string("cannot be written: ") + std::strerror(code)
+                   : std::string("cannot be written");
+}
+
+// The T-Q diagram of the first call the library sized. A case in which no call sized the
+// exchanger, or whose sizing is undefined (a NaN area), has no diagram to draw: that is an
+// error, said in one line, and no file is left behind.
+void WritePlot(std::ostream& plot, const std::string& path, const CaseRun& run,
+               const std::string& title) {
+  const ZoneView* view = nullptr;
   for (const CallRecord& record : run.calls) {
     if (record.zoneView && record.zoneView->outcome == jq::SizingOutcome::kSized) {
       view = &*record.zoneView;
       break;
     }
   }
+  if (view == nullptr) {
+    throw InputError{path, "", "no T-Q diagram written: no call of the case sized the exchanger"};
+  }
+  if (std::isnan(view->exchangerArea)) {
+    throw InputError{path, "", "no T-Q diagram written: the sizing is undefined (its area is NaN)"};
+  }
+  errno = 0;
   plot << DiagramSvg(DiagramOf(*view, title));
+  if (!plot) throw InputError{path, "", WriteFault()};
 }
 
 // The diagram's file, opened before anything is called so that a path that cannot be written is
-// bad input like any other, and removed again when the run ends without writing it.
+// bad input like any other, and removed again when the run ends without writing it completely
+// (only a plain file: a device such as /dev/null is never removed).
 class PlotFile {
  public:
   explicit PlotFile(const std::string& path) : path_(path) {
@@ -68,13 +87,20 @@ class PlotFile {
     if (!stream_.is_open() || written_) return;
     stream_.close();
     std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
+    if (std::filesystem::is_regular_file(path_, ignored)) std::filesystem::remove(path_, ignored);
   }
   PlotFile(const PlotFile&) = delete;
   PlotFile& operator=(const PlotFile&) = delete;
 
   std::ostream* Stream() { return stream_.is_open() ? &stream_ : nullptr; }
-  void Written() { written_ = true; }
+  const std::string& Path() const { return path_; }
+  // The diagram is written only once it has reached the file whole.
+  void Written() {
+    errno = 0;
+    stream_.flush();
+    if (!stream_) throw InputError{path_, "", WriteFault()};
+    written_ = true;
+  }
 
  private:
   std::string path_;
@@ -82,7 +108,7 @@ class PlotFile {
   bool written_ = false;
 };
 
-int Run(const Options& options, std::istream& in, std::ostream& out, std::ostream& err) {
+void Run(const Options& options, std::istream& in, std::ostream& out, std::ostream& err) {
   // The whole case is read and checked before the library is even opened.
   std::optional<Case> c;
   if (options.casePath == "-") {
@@ -108,8 +134,8 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
   if (!c) {
     RunBuiltinExample(library, printer, analyst,
                       {options.json, options.sensitivities, options.zones, plot.Stream()}, out);
-    plot.Written();
-    return 0;
+    if (plot.Stream() != nullptr) plot.Written();
+    return;
   }
   void* procedure = library.Procedure(*c->procedure);
   const ReportOptions report{options.zones};
@@ -118,7 +144,8 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
       RunCase(*c, procedure, printer, options.json ? CallHooks{} : TextReportHooks(out, *c, report),
               &analyst);
   if (plot.Stream() != nullptr) {
-    WritePlot(*plot.Stream(), run, c->description.empty() ? c->source : c->description);
+    WritePlot(*plot.Stream(), plot.Path(), run,
+              c->description.empty() ? c->source : c->description);
     plot.Written();
   }
   std::vector<CaseSensitivities> sensitivities;
@@ -132,7 +159,6 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
   } else {
     WriteSensitivities(out, *c, sensitivities);
   }
-  return 0;
 }
 
 }  // namespace
@@ -145,9 +171,15 @@ int RunJqhost(std::span<const std::string> arguments, std::istream& in, std::ost
     const Options options = ParseCommandLine(arguments);
     if (options.help) {
       out << HelpText();
-      return 0;
+    } else {
+      Run(options, in, out, err);
     }
-    return Run(options, in, out, err);
+    // A report that did not reach its reader (a full disk, a closed standard output) is a
+    // failure, never exit status 0.
+    errno = 0;
+    out.flush();
+    if (!out) throw InputError{"standard output", "", WriteFault()};
+    return 0;
   } catch (const InputError& error) {
     WriteError(err, error, json);
     return 2;

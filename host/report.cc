@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <iomanip>
 
 #include "host/print_handler.h"
@@ -39,10 +40,44 @@ std::string UnitSuffix(std::string_view unit) {
   return unit.empty() || unit == "1" ? std::string() : " " + std::string(unit);
 }
 
+// The capital cost comes in the currency of costCoefficient, the area law's in units of 100000
+// of it (3.31 is 331,000); another cost law computes no cost.
+constexpr std::string_view kAreaLawCostUnit = "x 100000 currency units";
+constexpr std::string_view kDutyLawCostUnit = "currency units";
+
+// The unit of output `slot` in call `call` of the case: the capital cost's depends on the law
+// that call asks for.
+std::string_view CallOutputUnit(const Case& c, std::size_t call, std::size_t slot) {
+  const ProcedureTable& table = *c.procedure;
+  if (table.outputs[slot - 1] != "capitalCost") return OutputUnit(table, slot);
+  const std::int64_t law =
+      std::get<std::int64_t>(c.calls[call].inputs[FindInput(table, "costLaw") - 1]);
+  if (law == 1) return kAreaLawCostUnit;
+  if (law == 3) return kDutyLawCostUnit;
+  return "";
+}
+
 std::size_t WidestOutputName(const Case& c) {
   std::size_t width = 0;
   for (std::string_view name : c.procedure->outputs) width = std::max(width, name.size());
   return width;
+}
+
+// A case's own text for the report's one line: control characters (a NUL, a line break) shown
+// as the \u escapes the case file writes them with, never sent to the terminal raw.
+std::string OneLineText(const std::string& text) {
+  std::string shown;
+  for (char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code >= 0x20 && code != 0x7f) {
+      shown += c;
+      continue;
+    }
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\u%04x", code);
+    shown += escape;
+  }
+  return shown;
 }
 
 }  // namespace
@@ -92,7 +127,7 @@ void WriteSensitivityTable(std::ostream& out, const Case& c,
 void WriteCaseHeading(std::ostream& out, const Case& c) {
   out << c.procedure->exportName << ": " << c.procedure->summary << '\n';
   out << "case " << c.source;
-  if (!c.description.empty()) out << ": " << c.description;
+  if (!c.description.empty()) out << ": " << OneLineText(c.description);
   out << '\n';
 }
 
@@ -102,7 +137,7 @@ void WriteCallHeading(std::ostream& out, const Case& c, std::size_t call) {
       << CallModeMeaning(*c.procedure, callMode) << ")" << std::endl;
 }
 
-void WriteCallResult(std::ostream& out, const Case& c, const CallRecord& record,
+void WriteCallResult(std::ostream& out, const Case& c, std::size_t call, const CallRecord& record,
                      const ReportOptions& options) {
   const ProcedureTable& table = *c.procedure;
   const CallResult& result = record.result;
@@ -111,7 +146,7 @@ void WriteCallResult(std::ostream& out, const Case& c, const CallRecord& record,
     out << "  " << std::left << std::setw(static_cast<int>(width)) << table.outputs[k] << std::right
         << " = ";
     if (result.outputs[k]) {
-      out << FormatNumber(*result.outputs[k]) << UnitSuffix(OutputUnit(table, k + 1)) << '\n';
+      out << FormatNumber(*result.outputs[k]) << UnitSuffix(CallOutputUnit(c, call, k + 1)) << '\n';
     } else {
       out << "not written\n";
     }
@@ -157,8 +192,8 @@ void WriteSensitivities(std::ostream& out, const Case& c,
 
 CallHooks TextReportHooks(std::ostream& out, const Case& c, const ReportOptions& options) {
   return {[&out, &c](std::size_t call) { WriteCallHeading(out, c, call); },
-          [&out, &c, options](std::size_t, const CallRecord& record) {
-            WriteCallResult(out, c, record, options);
+          [&out, &c, options](std::size_t call, const CallRecord& record) {
+            WriteCallResult(out, c, call, record, options);
           }};
 }
 
@@ -170,10 +205,16 @@ Json JsonReport(const Case& c, const CaseRun& run,
   if (!c.description.empty()) report["description"] = c.description;
   report["procedure"] = table.exportName;
   report["units"] = Json::object();
+  // A unit that differs from call to call (the cost of a chain that switches laws) is given for
+  // each law.
   for (std::size_t k = 1; k <= table.outputs.size(); ++k) {
-    if (!OutputUnit(table, k).empty()) {
-      report["units"][std::string(table.outputs[k - 1])] = OutputUnit(table, k);
+    std::string_view unit = CallOutputUnit(c, 0, k);
+    for (std::size_t call = 1; call < c.calls.size(); ++call) {
+      if (CallOutputUnit(c, call, k) != unit) {
+        unit = "x 100000 currency units by the area law, currency units by the duty law";
+      }
     }
+    if (!unit.empty()) report["units"][std::string(table.outputs[k - 1])] = unit;
   }
   report["calls"] = Json::array();
   for (const CallRecord& record : run.calls) {

@@ -38,7 +38,7 @@ struct ReportOptions {
 // warnings of an area call (with the zone view before them when asked for).
 void WriteCaseHeading(std::ostream& out, const Case& c);
 void WriteCallHeading(std::ostream& out, const Case& c, std::size_t call);  // call from 0
-void WriteCallResult(std::ostream& out, const Case& c, const CallRecord& record,
+void WriteCallResult(std::ostream& out, const Case& c, std::size_t call, const CallRecord& record,
                      const ReportOptions& options = {});
 // The sensitivity tables, after the calls.
 void WriteSensitivities(std::ostream& out, const Case& c,

@@ -19,6 +19,7 @@ struct DiagramPoint {
 
 struct TqDiagram {
   std::string title;
+  std::string caption;                 // a line under the title: area, coefficient, shells
   std::vector<DiagramPoint> hot;       // in duty order, cold end first
   std::vector<DiagramPoint> cold;      // likewise
   std::vector<double> zoneBoundaries;  // duty coordinates between zones
@@ -73,7 +74,14 @@ struct AxisTicks {
 };
 AxisTicks RoundTicks(double low, double high, int count);
 
-// The SVG document of the diagram. Points that are not finite are left out.
+// A number for a label: `digits` significant digits, never in exponent form ("11118.5",
+// "0.000123", "300"), so that axis and legend texts read alike at every scale.
+std::string PlainNumber(double value, int digits = 4);
+
+// The SVG document of the diagram. Points that are not finite are left out. Every text lies
+// inside the picture: a title or caption too long for it is cut short with an ellipsis, the
+// legend's lines fit its width, and the pinch's label takes the place beside the pinch that lies
+// farthest from the two curves.
 std::string DiagramSvg(const TqDiagram& diagram);
 
 }  // namespace jq::host

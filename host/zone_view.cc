@@ -1,7 +1,9 @@
 #include "host/zone_view.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <variant>
 
@@ -173,6 +175,23 @@ std::string WarningText(const Finding& f, const ZoneView& view) {
   return "";
 }
 
+// What the diagram's caption says of the sizing: the area, the overall coefficient (its range
+// when the zones' differ) and the shells.
+std::string DiagramCaption(const ZoneView& view) {
+  double lowest = std::numeric_limits<double>::infinity(), highest = -lowest;
+  for (const jq::Zone& zone : view.zones) {
+    lowest = std::min(lowest, zone.overallCoefficient);
+    highest = std::max(highest, zone.overallCoefficient);
+  }
+  const std::string coefficient = lowest == highest
+                                      ? PlainNumber(lowest)
+                                      : PlainNumber(lowest) + "\u2013" + PlainNumber(highest);
+  return "area " + PlainNumber(view.exchangerArea) + " m\u00b2, U " + coefficient +
+         " W/(m\u00b2 K), " + PlainNumber(view.totalShells) + " shells (" +
+         PlainNumber(view.shells.shellsForF, 3) + " in series before rounding, F " +
+         PlainNumber(view.shells.F, 3) + ")";
+}
+
 }  // namespace
 
 std::optional<ZoneView> ZoneAnalyst::Analyse(const CaseCall& call) {
@@ -232,6 +251,7 @@ TqDiagram DiagramOf(const ZoneView& view, const std::string& title) {
   TqDiagram diagram;
   diagram.title = title;
   if (view.zones.empty()) return diagram;
+  diagram.caption = DiagramCaption(view);
   diagram.hot.push_back({view.zones[0].dutyStart, view.zones[0].hotStart});
   diagram.cold.push_back({view.zones[0].dutyStart, view.zones[0].coldStart});
   for (const Zone& zone : view.zones) {

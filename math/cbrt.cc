@@ -18,6 +18,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "math/dispatch.h"
 #include "math/double_double.h"
 
 namespace jq::math {
@@ -83,10 +84,12 @@ constexpr double kP3 = -10.0 / 243.0;
 
 // An expansion: an exact sum of nonoverlapping doubles in order of increasing magnitude,
 // grown one double at a time with error-free sums (Shewchuk, "Adaptive precision floating-point
-// arithmetic and fast robust geometric predicates", 1997, Grow-Expansion).
+// arithmetic and fast robust geometric predicates", 1997, Grow-Expansion). Each double added
+// takes one part more; the parts hold what SignOfDifferenceFromCube adds, as the constant
+// evaluation after it proves.
 class Expansion {
  public:
-  void Add(double b) {
+  constexpr void Add(double b) {
     double q = b;
     for (int i = 0; i < size_; ++i) {
       const DoubleDouble sum = TwoSum(q, parts_[i]);
@@ -95,12 +98,12 @@ class Expansion {
     }
     parts_[size_++] = q;
   }
-  void Add(DoubleDouble b) {
+  constexpr void Add(DoubleDouble b) {
     Add(b.lo);
     Add(b.hi);
   }
   // The sign of the exact sum: that of its largest nonzero part.
-  int Sign() const {
+  constexpr int Sign() const {
     for (int i = size_ - 1; i >= 0; --i) {
       if (parts_[i] != 0.0) return parts_[i] > 0.0 ? 1 : -1;
     }
@@ -116,8 +119,9 @@ class Expansion {
 // With s^2 = a + b exactly: (s + l)^2 = a + b + 2sl + l^2 and (s + l)^3 = (s + l)^2 · s +
 // (s + l)^2 · l, where every product by l or l^2 (powers of two) is exact, and a · s and b · s are
 // formed by error-free products. No term comes near underflow.
-int SignOfDifferenceFromCube(double t, double s, double l) {
-  const DoubleDouble square = TwoProduct(s, s);
+template <bool kFused>
+[[gnu::always_inline]] constexpr int SignOfDifferenceFromCube(double t, double s, double l) {
+  const DoubleDouble square = ExactProduct<kFused>(s, s);
   const double a = square.hi;
   const double b = square.lo;
   const double twoL = 2.0 * l;
@@ -131,28 +135,44 @@ int SignOfDifferenceFromCube(double t, double s, double l) {
   difference.Add(-(lSquared * s));
   difference.Add(-(twoL * b));
   difference.Add(-(twoL * a));
-  const DoubleDouble bs = TwoProduct(b, s);
+  const DoubleDouble bs = ExactProduct<kFused>(b, s);
   difference.Add(DoubleDouble{-bs.hi, -bs.lo});
-  const DoubleDouble as = TwoProduct(a, s);
+  const DoubleDouble as = ExactProduct<kFused>(a, s);
   difference.Add(DoubleDouble{-as.hi, -as.lo});
   return difference.Sign();
 }
 
+// SignOfDifferenceFromCube adds the same number of doubles whatever its arguments (it has no
+// branch), and a constant evaluation rejects any access outside an array: evaluated once here,
+// it stays within the expansion's parts for every argument. 1 < (1 + 2^-53)^3.
+static_assert(SignOfDifferenceFromCube<false>(1.0, 1.0, 0x1p-53) == -1);
+
 // The correctly rounded cube root of t when the rounding test failed: s or its neighbour on the
 // side of e, whichever the midpoint between them separates from Y. (Y is never the midpoint
 // itself: a 54-bit midpoint's cube has more than 53 significant bits.)
-[[gnu::noinline]] double DecideRounding(double t, double s, double e) {
+template <bool kFused>
+[[gnu::always_inline]] inline double DecideRounding(double t, double s, double e) {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(s);
   const double neighbour = std::bit_cast<double>(e > 0.0 ? bits + 1 : bits - 1);
   const double l = (neighbour - s) * 0.5;  // exact: neighbouring doubles, then a power of two
-  const int sign = SignOfDifferenceFromCube(t, s, l);
+  const int sign = SignOfDifferenceFromCube<kFused>(t, s, l);
   // e > 0: Y beyond the midpoint above s when t exceeds its cube; e < 0: below the lower one.
   const bool beyondMidpoint = e > 0.0 ? sign > 0 : sign < 0;
   return beyondMidpoint ? neighbour : s;
 }
+[[gnu::noinline]] double DecideRoundingPlain(double t, double s, double e) {
+  return DecideRounding<false>(t, s, e);
+}
+JQ_MATH_FUSED double DecideRoundingFused(double t, double s, double e) {
+  return DecideRounding<true>(t, s, e);
+}
 
 // cbrt of the positive normal double with bits `magnitude`, times 2^extraExponent, with `sign`.
-inline double SignedCbrt(std::uint64_t magnitude, int extraExponent, std::uint64_t sign) {
+// The fused path evaluates the same expressions with each product and the sum that consumes it
+// in one FMA: one rounding where the plain path has two, so the bounds below hold for both.
+template <bool kFused>
+[[gnu::always_inline]] inline double SignedCbrt(std::uint64_t magnitude, int extraExponent,
+                                                std::uint64_t sign) {
   // Biased exponent E = k + 1023; k = 3q + r with r in {0, 1, 2}, through E + 3 = k + 3 · 342.
   const auto biased = static_cast<unsigned>(magnitude >> 52);
   const unsigned third = (biased + 3) / 3;
@@ -171,7 +191,12 @@ inline double SignedCbrt(std::uint64_t magnitude, int extraExponent, std::uint64
   // multiple of 2^-17 below 2.00001, so y0^3 is a multiple of 2^-51 below 2^3.0001 (at most 52
   // bits) and exact, y0^2 too; R is a multiple of 2^-52 below 2^-11, exact.
   const double d = m - piece.center;  // exact: |d| <= 1/256, both multiples of 2^-52
-  const double approximation = (piece.c0 + d * piece.c1) * kOctaveRoot[r];
+  double approximation;
+  if constexpr (kFused) {
+    approximation = detail::Fma(d, piece.c1, piece.c0) * kOctaveRoot[r];
+  } else {
+    approximation = (piece.c0 + d * piece.c1) * kOctaveRoot[r];
+  }
   const double y0 =
       std::bit_cast<double>(std::bit_cast<std::uint64_t>(approximation) & kSixteenFractionBits);
   const double y0Cubed = (y0 * y0) * y0;
@@ -185,15 +210,25 @@ inline double SignedCbrt(std::uint64_t magnitude, int extraExponent, std::uint64
   // |s + e - Y| <= 2^-65.37.
   const double u = R / y0Cubed;
   const double u2 = u * u;
-  const double p = (kP0 + u * kP1) + u2 * (kP2 + u * kP3);
-  const double c = (y0 * u) * p;
+  double p;
+  if constexpr (kFused) {
+    p = detail::Fma(u2, detail::Fma(u, kP3, kP2), detail::Fma(u, kP1, kP0));
+  } else {
+    p = (kP0 + u * kP1) + u2 * (kP2 + u * kP3);
+  }
+  // c rounded (Rounded): the sum below must not fuse its product, or s + e would not be exact.
+  const double c = Rounded((y0 * u) * p);
   const double s = y0 + c;
   const double e = c - (s - y0);  // s + e = y0 + c exactly (|c| < y0)
 
   // Step 3. The roundings of e ± kBound (2^-105) stay far inside the margin of kBound.
   double root = s;
   if (s + (e + kBound) != s || s + (e - kBound) != s) [[unlikely]] {
-    root = DecideRounding(t, s, e);
+    if constexpr (kFused) {
+      root = DecideRoundingFused(t, s, e);
+    } else {
+      root = DecideRoundingPlain(t, s, e);
+    }
   }
   return root * scale;
 }
@@ -205,19 +240,27 @@ inline double SignedCbrt(std::uint64_t magnitude, int extraExponent, std::uint64
   if (magnitude == 0 || magnitude >= 0x7FF0000000000000ULL) return x + x;  // ±0, ±inf, NaN quieted
   // Subnormal: 2^54 |x| is normal and exact, and its cube root is 2^18 times too large.
   const double scaled = std::bit_cast<double>(magnitude) * 0x1p54;
-  return SignedCbrt(std::bit_cast<std::uint64_t>(scaled), -18, bits & kSignBit);
+  return SignedCbrt<false>(std::bit_cast<std::uint64_t>(scaled), -18, bits & kSignBit);
 }
 
-}  // namespace
-
-double Cbrt(double x) {
+template <bool kFused>
+[[gnu::always_inline]] inline double CbrtOn(double x) {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
   const std::uint64_t magnitude = bits & ~kSignBit;
   // Biased exponent 0 (zero, subnormal) or 2047 (inf, NaN): one unsigned comparison.
   if (magnitude - 0x0010000000000000ULL >= 0x7FE0000000000000ULL) [[unlikely]] {
     return CbrtOfSpecial(x);
   }
-  return SignedCbrt(magnitude, 0, bits & kSignBit);
+  return SignedCbrt<kFused>(magnitude, 0, bits & kSignBit);
 }
+
+}  // namespace
+
+namespace detail {
+
+double CbrtPlain(double x) { return CbrtOn<false>(x); }
+JQ_MATH_FUSED double CbrtFused(double x) { return CbrtOn<true>(x); }
+
+}  // namespace detail
 
 }  // namespace jq::math

@@ -76,7 +76,7 @@ Fixed<N> LogOfReduced(double m) {
   const Fixed<N> one = FromInteger<N>(1);
   const Fixed<N> mf = FromDouble<N>(m);
   const Fixed<N> m_minus_one = Subtract(mf, one);
-  const DoubleDouble start = detail::LogCore(m).value;
+  const DoubleDouble start = detail::LogCore<false>(m).value;
   Fixed<N> y = Add(FromDouble<N>(start.hi), FromDouble<N>(start.lo));
   {
     const Fixed<N> z = Add(m_minus_one, Multiply(mf, ExpM1Small(Negate(y))));

@@ -11,6 +11,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 
 namespace jq::math::fixed {
 
@@ -70,11 +71,8 @@ Fixed<N> Abs(const Fixed<N>& a) {
 // The integer n (|n| < 2^62).
 template <int N>
 Fixed<N> FromInteger(std::int64_t n) {
-  Fixed<N> r;
+  Fixed<N> r;  // the fraction limbs zero
   r.limb[N - 1] = static_cast<std::uint64_t>(n);
-  if (n < 0) {
-    for (int i = 0; i < N - 1; ++i) r.limb[i] = 0;
-  }
   return r;
 }
 
@@ -253,7 +251,7 @@ double RoundToDouble(const Fixed<N>& a, int scale) {
   if (top < 0) return sign * 0.0;
   // Binary exponent of the value: 2^e <= |a| 2^scale < 2^(e + 1).
   const int e = top - Fixed<N>::kFractionBits + scale;
-  if (e > 1023) return sign * (1.0 / 0.0 == 0 ? 0 : 0x1p1023 * 2.0);
+  if (e > 1023) return sign * std::numeric_limits<double>::infinity();
   // Exponent of the lowest kept bit: 53 bits for a normal result, the subnormal grid below.
   const int keep = e - 52 < -1074 ? -1074 : e - 52;
   const int position = keep - scale + Fixed<N>::kFractionBits;  // in the limb bits

@@ -1,10 +1,12 @@
 #include <bit>
 #include <cstdint>
 
+#include "math/dispatch.h"
 #include "math/double_double.h"
 #include "math/elementary.h"
 #include "math/exp_core.h"
 #include "math/fixed_functions.h"
+#include "math/hard_cases.h"
 #include "math/log_core.h"
 #include "math/rounding.h"
 
@@ -34,11 +36,7 @@ Parity ParityOf(double y) {
   return ((significand >> fraction_bits) & 1) != 0 ? Parity::kOdd : Parity::kEven;
 }
 
-// A finite double as significand * 2^exponent, the significand an integer below 2^53.
-struct OddScaled {
-  std::uint64_t odd;
-  int exponent;
-};
+using detail::OddScaled;
 
 OddScaled Decompose(std::uint64_t magnitude_bits) {
   const int biased = static_cast<int>(magnitude_bits >> 52);
@@ -74,11 +72,12 @@ std::uint64_t SmallPower(std::uint64_t base, std::uint64_t n) {
   return r;
 }
 
-// Whether ax^y equals odd * 2^exponent exactly (ax > 0 finite, y finite non-zero). With
-// ax = mx 2^ex and both odd parts odd, that needs mx^y = odd and ex y = exponent. y = n 2^-k
-// with n odd: for mx > 1, mx^y is an integer only when y > 0 and mx is a perfect 2^k-th power
-// (k <= 5, as 3^64 exceeds every significand).
-bool PowerEquals(double ax, double y, OddScaled target) {
+}  // namespace
+
+// With ax = mx 2^ex and both odd parts odd, ax^y = odd 2^exponent needs mx^y = odd and
+// ex y = exponent. y = n 2^-k with n odd: for mx > 1, mx^y is an integer only when y > 0 and mx
+// is a perfect 2^k-th power (k <= 5, as 3^64 exceeds every significand).
+bool detail::PowerEquals(double ax, double y, OddScaled target) {
   const OddScaled x = OddPart(ax);
   const OddScaled yy = OddPart(y);
   const bool y_negative = y < 0;
@@ -112,6 +111,10 @@ bool PowerEquals(double ax, double y, OddScaled target) {
   if (power > 64) return false;
   return SmallPower(root, power) == target.odd;
 }
+
+namespace {
+
+using detail::PowerEquals;
 
 // The midpoint between two adjacent doubles of the same sign, as odd * 2^exponent.
 OddScaled Midpoint(double a, double b) {
@@ -159,14 +162,20 @@ bool PowFixed(double ax, double y, bool negative, double* result) {
   return true;
 }
 
-double PowHardCase(double ax, double y, bool negative) {
+}  // namespace
+
+double detail::PowHardCase(double ax, double y, bool negative, int skipped_stages) {
   double result;
-  if (PowFixed<5>(ax, y, negative, &result)) return result;
+  if (skipped_stages < 1 && PowFixed<5>(ax, y, negative, &result)) return result;
   // The nearest to the 512-bit value should this not be resolved either; no such argument is
   // known.
   PowFixed<9>(ax, y, negative, &result);
   return result;
 }
+
+namespace {
+
+using detail::PowHardCase;
 
 // Special operands of pow, C99 Annex F: x or y zero, infinite or NaN, and x negative with y
 // not an integer. Returns true with the result stored.
@@ -221,10 +230,12 @@ bool SpecialPow(double x, double y, double* result) {
 
 // |x|^y for ax = |x| > 0 finite, y finite and non-zero, with its sign, from the double-double
 // logarithm: out of line, so that the first stage keeps its registers.
-[[gnu::noinline]] double PowAccurate(double ax, double y, bool negative) {
-  const detail::LogResult log = detail::LogCore(ax);
-  // t = y log|x|: y log.hi exactly by Dekker's product (|y log.hi| < 746 keeps y below 2^63,
-  // inside the splitting range), y log.lo rounded (u 2^-52 |t|). With LogCore's bound,
+template <bool kFused>
+[[gnu::always_inline]] inline double PowAccurate(double ax, double y, bool negative) {
+  const detail::LogResult log = detail::LogCore<kFused>(ax);
+  // t = y log|x|: y log.hi exactly (by Dekker's product, |y log.hi| < 746 keeping y below 2^63,
+  // inside the splitting range; or by an FMA), y log.lo rounded (u 2^-52 |t|; fused, added to
+  // the product's error in one rounding). With LogCore's bound,
   // |t - y log|x|| <= |y| kLogCubicError cube + (kLogRelativeError + 2^-104) |t|, which becomes
   // the relative error of e^t.
   const double product = y * log.value.hi;
@@ -235,23 +246,81 @@ bool SpecialPow(double x, double y, double* result) {
     if (product < -746.0) return negative ? -0x1p-1074 * 0.25 : 0x1p-1074 * 0.25;  // to zero
     return PowHardCase(ax, y, negative);
   }
-  const DoubleDouble exact = TwoProduct(y, log.value.hi);
-  const DoubleDouble t = FastTwoSum(exact.hi, exact.lo + y * log.value.lo);
+  const DoubleDouble exact = ExactProduct<kFused>(y, log.value.hi);
+  DoubleDouble t;
+  if constexpr (kFused) {
+    t = FastTwoSum(exact.hi, detail::Fma(y, log.value.lo, exact.lo));
+  } else {
+    t = FastTwoSum(exact.hi, exact.lo + y * log.value.lo);
+  }
   const double log_error = Magnitude(y) * (detail::kLogCubicError * log.cube) +
                            Magnitude(product) * (detail::kLogRelativeError + 0x1p-104);
-  const detail::ScaledDoubleDouble e = detail::ExpCore(t);
+  const detail::ScaledDoubleDouble e = detail::ExpCore<kFused>(t);
   const double scale = detail::PowerOfTwo(e.exponent);
   const double sign = negative ? -1.0 : 1.0;
   const DoubleDouble value = {sign * e.value.hi * scale, sign * e.value.lo * scale};
   const double bound = (detail::kExpCoreError + log_error) * value.hi;
   double result;
-  if (detail::RoundedIfSafe(value, bound, &result)) return result;
+  if (detail::RoundedIfSafe<kFused>(value, bound, &result)) return result;
   return PowHardCase(ax, y, negative);
 }
+[[gnu::noinline]] double PowAccuratePlain(double ax, double y, bool negative) {
+  return PowAccurate<false>(ax, y, negative);
+}
+JQ_MATH_FUSED double PowAccurateFused(double ax, double y, bool negative) {
+  return PowAccurate<true>(ax, y, negative);
+}
 
-}  // namespace
+// |x|^y with its sign for ax = |x| > 0 finite, y finite and non-zero: the first stage, log|x|
+// from LogFast. Its absolute error: q and the low sums 1.52u r^2, tablesLow's roundings and the
+// sums' share of them 4u |tablesLow| (0 where a = 0, else below 2^-85 |log x| + 2^-93 |log x|),
+// the series' remainder 2^-72 |log x|, the tables 2^-83.4 |log x|: below 2u r^2 + 2^-71.99
+// |log x|. With the product below (2^-105 |t| more; fused, its low part and y log.lo in one
+// rounding, no more), t = y log|x| within |y| 2u r^2 + 2^-71 |t|, the relative error it gives
+// e^t; then ExpFast. Where the rounding test fails, the accurate stage.
+template <bool kFused>
+[[gnu::always_inline]] inline double PowFinite(double ax, double y, bool negative) {
+  const detail::ReducedLog reduced_log = detail::ReduceLog<kFused>(ax);
+  const DoubleDouble log_sum = detail::LogFast<kFused>(reduced_log);
+  const double product = y * (log_sum.hi + log_sum.lo);
+  if (product <= 708.0 && product >= -680.0) {
+    DoubleDouble t;
+    if constexpr (kFused) {
+      // Without adding head and low first, off the chain of dependent operations: y head and
+      // y low exactly (two FMAs), their high parts by Fast2Sum (|low| <= 2^-9.8 |head|), the
+      // rest in the low part (|t.lo| <= 1.5 ulp(t.hi), which ReduceExp's TwoSum renormalises):
+      // the same t within the rounding of that low part, 2^-105 |t|.
+      const DoubleDouble head = ExactProduct<true>(y, log_sum.hi);
+      const DoubleDouble low = ExactProduct<true>(y, log_sum.lo);
+      const DoubleDouble high = FastTwoSum(head.hi, low.hi);
+      t = {high.hi, high.lo + (head.lo + low.lo)};
+    } else {
+      const DoubleDouble log = FastTwoSum(log_sum.hi, log_sum.lo);
+      const DoubleDouble exact = ExactProduct<false>(y, log.hi);
+      t = FastTwoSum(exact.hi, exact.lo + y * log.lo);
+    }
+    const double r = reduced_log.r;
+    const double log_error = Magnitude(y) * (0x1p-52 * (r * r)) + Magnitude(product) * 0x1p-71;
+    const detail::ScaledDoubleDouble e = detail::ExpFast<kFused>(detail::ReduceExp<kFused>(t));
+    const double scale = (negative ? -1.0 : 1.0) * detail::PowerOfTwo(e.exponent);
+    const DoubleDouble value = {e.value.hi * scale, e.value.lo * scale};
+    double result;
+    // value.hi is ExpFast's head, up to 0.3 % below the result: the slack of log_error's
+    // constants covers that.
+    if (detail::RoundedIfSafe<kFused>(
+            value, (detail::kExpFastSumError<kFused> + log_error) * value.hi, &result)) {
+      return result;
+    }
+  }
+  if constexpr (kFused) {
+    return PowAccurateFused(ax, y, negative);
+  } else {
+    return PowAccuratePlain(ax, y, negative);
+  }
+}
 
-double Pow(double x, double y) {
+template <bool kFused>
+[[gnu::always_inline]] inline double PowOn(double x, double y) {
   const std::uint64_t bx = std::bit_cast<std::uint64_t>(x);
   const std::uint64_t ay_bits = std::bit_cast<std::uint64_t>(y) & ~kSignBit;
   bool negative = false;
@@ -259,39 +328,22 @@ double Pow(double x, double y) {
   // The common case, x positive and normal but not 1, y finite and not zero, skips the tests of
   // special operands.
   if (bx - 0x0010000000000000ULL >= 0x7FE0000000000000ULL - 0x0010000000000000ULL ||
-      bx == 0x3FF0000000000000ULL || ay_bits - 1 >= kExponentMask - 1) {
+      bx == 0x3FF0000000000000ULL || ay_bits - 1 >= kExponentMask - 1) [[unlikely]] {
     double special;
     if (SpecialPow(x, y, &special)) return special;
     negative = x < 0 && ParityOf(y) == Parity::kOdd;
     ax = x < 0 ? -x : x;
   }
-
-  const detail::ReducedLog reduced_log = detail::ReduceLog(ax);
-  // The first stage, log|x| from LogFast. Its absolute error: q and the low sums 1.52u r^2,
-  // tablesLow's roundings and the sums' share of them 4u |tablesLow| (0 where a = 0, else below
-  // 2^-85 |log x| + 2^-93 |log x|), the series' remainder 2^-72 |log x|, the tables
-  // 2^-83.4 |log x|: below 2u r^2 + 2^-71.99 |log x|. With the product below (2^-105 |t|
-  // more), t = y log|x| within |y| 2u r^2 + 2^-71 |t|, the relative error it gives e^t; then
-  // ExpFast.
-  const DoubleDouble log_sum = detail::LogFast(reduced_log);
-  const DoubleDouble log = FastTwoSum(log_sum.hi, log_sum.lo);
-  const double product = y * log.hi;
-  if (!(product <= 708.0 && product >= -680.0)) return PowAccurate(ax, y, negative);
-  const DoubleDouble exact = TwoProduct(y, log.hi);
-  const DoubleDouble t = FastTwoSum(exact.hi, exact.lo + y * log.lo);
-  const double ay = std::bit_cast<double>(ay_bits);
-  const double r = reduced_log.r;
-  const double log_error = ay * (0x1p-52 * (r * r)) + Magnitude(product) * 0x1p-71;
-  const detail::ScaledDoubleDouble e = detail::ExpFast(detail::ReduceExp(t));
-  const double scale = (negative ? -1.0 : 1.0) * detail::PowerOfTwo(e.exponent);
-  const DoubleDouble value = {e.value.hi * scale, e.value.lo * scale};
-  double result;
-  // value.hi is ExpFast's head, up to 0.3 % below the result: the slack of log_error's
-  // constants covers that.
-  if (detail::RoundedIfSafe(value, (detail::kExpFastSumError + log_error) * value.hi, &result)) {
-    return result;
-  }
-  return PowAccurate(ax, y, negative);
+  return PowFinite<kFused>(ax, y, negative);
 }
+
+}  // namespace
+
+namespace detail {
+
+double PowPlain(double x, double y) { return PowOn<false>(x, y); }
+JQ_MATH_FUSED double PowFused(double x, double y) { return PowOn<true>(x, y); }
+
+}  // namespace detail
 
 }  // namespace jq::math

@@ -103,6 +103,33 @@ INSTANTIATE_TEST_SUITE_P(
             "not monotone, last holding segment", kUp, {0, 10, 5, 15}, {0, 10, 20, 30}, 7, 22},
         // Segment 1 holds 15, but 15 > s(n) − ε: the extrapolated last segment overrides it.
         LookupCase{"not monotone, end rule overrides", kUp, {0, 20, 10}, {0, 20, 40}, 15, 30},
+        // Exactly ε beyond the start of segment 3 is not inside it: segment 1, the last that
+        // holds the point, gives the value.
+        LookupCase{"not monotone, s(3) + ε",
+                   kUp,
+                   {0, 10, 5, 15},
+                   {0, 10, 20, 30},
+                   5.0 + kLookupTolerance,
+                   5.0 + kLookupTolerance},
+        LookupCase{"not monotone, descending, s(3) − ε",
+                   kDown,
+                   {15, 5, 10, 0},
+                   {30, 20, 10, 0},
+                   10.0 - kLookupTolerance,
+                   30.0 + ((10.0 - kLookupTolerance) - 15.0)},
+        // Exactly ε short of the end of segment 3 is not inside it either: segment 1 again.
+        LookupCase{"not monotone, s(4) − ε",
+                   kUp,
+                   {0, 15, 5, 10},
+                   {100, 250, 300, 320},
+                   10.0 - kLookupTolerance,
+                   100.0 + (10.0 - kLookupTolerance) * 10.0},
+        LookupCase{"not monotone, descending, s(4) + ε",
+                   kDown,
+                   {10, 0, 15, 5},
+                   {100, 200, 300, 400},
+                   5.0 + kLookupTolerance,
+                   100.0 + ((5.0 + kLookupTolerance) - 10.0) * -10.0},
         LookupCase{"flat result segment", kUp, {0, 10, 20}, {5, 5, 7}, 3, 5},
         LookupCase{"zero-width last segment extrapolated", kUp, {0, 10, 10}, {0, 1, 2}, 20, kInf},
         LookupCase{"NaN point, ascending", kUp, kUpS, kUpR, kNaN, kNoValue},
@@ -112,6 +139,22 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"gap at s(2) − ε", kUp, kUpS, kUpR, 10.0 - kLookupTolerance,
                    100.0 + (10.0 - kLookupTolerance) * 10.0}),
     LookupCaseName);
+
+// Beyond the last entry the end segment is extrapolated from that entry: each value here is the
+// double nearest the line's exact value, which the same line anchored at the entry before misses
+// by some units in the last place.
+TEST(CurveLookup, BeyondTheLastEntryTheLineIsAnchoredThere) {
+  const LookupCase cases[] = {
+      {"ascending, slope 29.4", kUp, {0, 10, 20}, {100, 106, 400}, 21.5, 444.1},
+      {"descending, slope 1.8", kDown, {150, 100, 50}, {300, 210, 120}, 11, 49.8},
+  };
+  for (const LookupCase& c : cases) {
+    EXPECT_EQ(Lookup(Routine::kInterpolate, c.direction, c.searched, c.result, c.a), c.expected)
+        << c.what;
+    EXPECT_EQ(Lookup(Routine::kInvert, c.direction, c.searched, c.result, c.a), c.expected)
+        << c.what;
+  }
+}
 
 class StepLookupTest : public ::testing::TestWithParam<LookupCase> {};
 
@@ -153,7 +196,15 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"one band, ascending", kUp, {5}, {7}, 5, 7},
         LookupCase{"one band, ascending, s(1) − ε", kUp, {5}, {7}, 5.0 - kLookupTolerance, 7},
         LookupCase{"one band, descending", kDown, {5}, {7}, 100, 7},
-        LookupCase{"one band, descending, s(1) + ε", kDown, {5}, {7}, 5.0 + kLookupTolerance, 7}),
+        LookupCase{"one band, descending, s(1) + ε", kDown, {5}, {7}, 5.0 + kLookupTolerance, 7},
+        // Exactly ε inside the last band start, the end test does not hold: the point takes the
+        // band it lies in, like the points beyond it.
+        LookupCase{"ascending, s(n) − ε", kUp, kBandUpS, kBandUpR, 200.0 - kLookupTolerance, 2},
+        LookupCase{"descending, s(n) + ε", kDown, kBandDownS, kBandDownR, 100.0 + kLookupTolerance,
+                   20},
+        // A band that starts or ends at a NaN entry has no value to give.
+        LookupCase{"NaN last band start", kUp, {0, 100, kNaN}, kBandUpR, 150, kNoValue},
+        LookupCase{"NaN first band start", kDown, {kNaN, 200, 100}, kBandDownR, 250, kNoValue}),
     LookupCaseName);
 
 // Too few entries for any rule: no value, and no element is read (a one-element table's

@@ -105,6 +105,8 @@ void CheckGuard(decltype(Faulting<x87>()) expected) {
 
     EXPECT_EQ(result, expected);
     EXPECT_EQ(inside.sse & ~0x3Fu, 0x1F80u);
+    // The body starts with no SSE flag the caller had not raised: none is raised by the guard.
+    EXPECT_EQ(inside.SseFlags() & ~before.SseFlags(), 0) << std::hex << inside.sse;
     // A body without x87 code runs under the caller's x87 control word, untouched.
     EXPECT_EQ(inside.x87, x87 == X87Use::kNone ? state.x87Control : kX87Default)
         << std::hex << inside.x87;

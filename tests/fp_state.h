@@ -104,8 +104,15 @@ inline bool X87InstructionsAreRecorded() {
 }
 #endif
 
-// Puts back the default environment: round to nearest, everything masked, flags clear.
-inline void ResetFpEnvironment() { std::fesetenv(FE_DFL_ENV); }
+// Puts back the default environment: round to nearest, everything masked, flags clear. On x86
+// the SSE control register is set as well: mingw-w64's fesetenv(FE_DFL_ENV) resets the x87 unit
+// alone and leaves the SSE unit's rounding mode as it was.
+inline void ResetFpEnvironment() {
+  std::fesetenv(FE_DFL_ENV);
+#if defined(__x86_64__) || defined(__i386__)
+  _mm_setcsr(0x1F80u);
+#endif
+}
 
 }  // namespace jqtest
 

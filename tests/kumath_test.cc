@@ -138,17 +138,19 @@ TEST(KmthSpline, NotAKnotReproducesACubic) {
 }
 
 TEST(KmthSpline, NotAKnotThroughThreePointsIsTheParabola) {
-  // p(x) = x^2 - 3x + 2 through x = 0, 1, 3.
+  // p(x) = x^2 - 3x + 2, p'(x) = 2x - 3, through x = 0, 1, 3 and through x = 0, 2, 3 (a first
+  // width other than 1).
   const auto parabola = [](double v) { return (v - 3.0) * v + 2.0; };
-  const std::vector<double> x = {0.0, 1.0, 3.0};
-  const Fitted fitted = Fit(KMTH_NOT_A_KNOT, x, Sample(x, parabola));
-  const std::vector<double> d = fitted.KnotSlopes();
-  EXPECT_NEAR(d[0], -3.0, 1e-14);
-  EXPECT_NEAR(d[1], -1.0, 1e-14);
-  EXPECT_NEAR(d[2], 3.0, 1e-14);
-  for (std::size_t i = 0; i < 2; ++i) {
-    EXPECT_NEAR(fitted.Piece(i)[3], 0.0, 1e-14) << "piece " << i;  // no cubic term
-    EXPECT_NEAR(fitted.Value(i, 0.5), parabola(x[i] + 0.5 * fitted.Width(i)), 1e-14);
+  const std::vector<double> knotSets[] = {{0.0, 1.0, 3.0}, {0.0, 2.0, 3.0}};
+  for (const std::vector<double>& x : knotSets) {
+    SCOPED_TRACE(x[1]);
+    const Fitted fitted = Fit(KMTH_NOT_A_KNOT, x, Sample(x, parabola));
+    const std::vector<double> d = fitted.KnotSlopes();
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(d[k], 2.0 * x[k] - 3.0, 1e-14) << "knot " << k;
+    for (std::size_t i = 0; i < 2; ++i) {
+      EXPECT_NEAR(fitted.Piece(i)[3], 0.0, 1e-14) << "piece " << i;  // no cubic term
+      EXPECT_NEAR(fitted.Value(i, 0.5), parabola(x[i] + 0.5 * fitted.Width(i)), 1e-14);
+    }
   }
 }
 
@@ -295,6 +297,20 @@ TEST(KmthSpline, SixPointFitsMatchTheirModelToTheBit) {
           << "method " << c.method << ", element " << k << ": " << std::hexfloat << fitted.work[k]
           << " instead of " << c.written[k];
     }
+  }
+}
+
+// A flat secant gives an interior slope of +0, as written, even when the secant is -0 (an
+// ordinate of -0 after one of +0), on either side of the knot: the table's words carry the sign
+// of that zero.
+TEST(KmthSpline, ShapePreservingFlatSecantOfNegativeZeroGivesPositiveZero) {
+  const std::vector<double> ordinates[] = {{0.0, -0.0, 1.0}, {-1.0, 0.0, -0.0}};
+  for (const std::vector<double>& y : ordinates) {
+    const Fitted fitted = Fit(KMTH_SHAPE_PRESERVING, {0.0, 1.0, 2.0}, y);
+    ASSERT_EQ(fitted.returned, KMTH_TABLE_WRITTEN);
+    const double c1 = fitted.Piece(1)[1];  // h d at the interior knot
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(c1), std::bit_cast<std::uint64_t>(0.0))
+        << "first ordinate " << y[0] << ": " << std::hexfloat << c1;
   }
 }
 

@@ -80,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         BreakCase{"BlanksInsideQuotesNoOtherSeparator", {{20, '"'}, {30, ' '}, {50, '"'}}, 256},
         BreakCase{"QuoteIsNoCandidate", {{20, '"'}, {60, '"'}}, 256},
         BreakCase{"CandidateAfterClosedQuote", {{20, '"'}, {30, ' '}, {40, '"'}, {45, '.'}}, 45},
+        BreakCase{"QuoteAtZeroOpensTheLine", {{0, '"'}, {3, ' '}, {4, '"'}, {5, ' '}}, 5},
         BreakCase{"CharacterAbove127IsSeparator", {{150, '\xE9'}}, 150}),
     jqtest::OwnName());
 

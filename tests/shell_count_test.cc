@@ -178,6 +178,22 @@ INSTANTIATE_TEST_SUITE_P(
                   .exchangerArea = kArea,
                   .shellsInSeries = 1.0024726,
                   .totalShells = 1.0024726},
+        // The end differences must exceed the single-precision 1e-4 widened: at it exactly, P
+        // or R is the marker -1.
+        ShellCase{.what = "inlets exactly the end threshold apart, P = -1",
+                  .ends = {.hotInlet = double{1e-4f},
+                           .hotOutlet = -50,
+                           .coldInlet = 0,
+                           .coldOutlet = -40},
+                  .P = -1,
+                  .rawShells = -1},
+        ShellCase{.what = "a hot drop of exactly the end threshold, R = -1",
+                  .ends = {.hotInlet = double{1e-4f},
+                           .hotOutlet = 0,
+                           .coldInlet = -100,
+                           .coldOutlet = -50},
+                  .R = -1,
+                  .Plim = 0},
         ShellCase{.what = "R = 2",
                   .ends = {.hotInlet = 150, .hotOutlet = 100, .coldInlet = 20, .coldOutlet = 120},
                   .P = 0.384615,
@@ -213,6 +229,53 @@ TEST(ShellCount, ShellsInSeriesAreCappedAtOneHundred) {
   EXPECT_NEAR(s.rawShells, 171.08, 0.005);
   EXPECT_EQ(s.shellsInSeries, 100.0);
   EXPECT_EQ(s.totalShells, 100.0);
+}
+
+// The effectiveness one shell may reach must be above the positivity threshold, the single-
+// precision 1e-8 widened, for a shell count to be formed: at the threshold itself there is none.
+// R and the design factor are chosen so that Plim comes out on the threshold's bits.
+TEST(ShellCount, AShellLimitOnThePositivityThresholdFormsNoCount) {
+  const double R = 0.9916669481081966;
+  const EndTemperatures ends{.hotInlet = 2, .hotOutlet = 1, .coldInlet = 0, .coldOutlet = R};
+  const ShellCount s = ComputeShellCount(kArea, ends, 1.10336239290534, kHuge, false);
+  ASSERT_EQ(s.R, R);
+  ASSERT_EQ(s.Plim, double{1e-8f});
+  EXPECT_EQ(s.rawShells, 0.0);
+  EXPECT_EQ(s.shellsForF, 1.0);
+  EXPECT_EQ(s.F, 1.0);
+  // A design factor 1e-14 lower puts Plim just above the threshold: some 1e8 shells.
+  const ShellCount above = ComputeShellCount(kArea, ends, 1.1033623929053, kHuge, false);
+  EXPECT_GT(above.Plim, double{1e-8f});
+  EXPECT_GT(above.rawShells, 1e6);
+}
+
+// The effectiveness ratio a = (1 − R P) / (1 − P) must be above the threshold too: with P = 0.5
+// and R = 2 − 1e-8 (the single-precision value widened, so R is exact) a is the threshold itself.
+TEST(ShellCount, AnEffectivenessRatioOnThePositivityThresholdFormsNoCount) {
+  const double threshold = double{1e-8f};
+  const ShellCount s = ComputeShellCount(
+      kArea, {.hotInlet = 2, .hotOutlet = 1, .coldInlet = 0, .coldOutlet = 2.0 - threshold}, 0.8,
+      kHuge, false);
+  ASSERT_EQ(s.P, 0.5);
+  ASSERT_EQ((1.0 - s.R * s.P) / (1.0 - s.P), threshold);
+  ASSERT_GT(s.Plim, threshold);
+  EXPECT_EQ(s.rawShells, 0.0);
+  EXPECT_EQ(s.shellsForF, 1.0);
+}
+
+// A shell limit the area per shell only reaches adds no parallel unit: it must be exceeded.
+TEST(ShellCount, AnAreaPerShellEqualToTheLimitNeedsNoParallelUnit) {
+  for (bool integerShells : {false, true}) {
+    const ShellCount unlimited = ComputeShellCount(kArea, kWorkedEnds, 0.8, kHuge, integerShells);
+    const double limit = unlimited.exchangerArea / unlimited.shellsInSeries;
+    const ShellCount s = ComputeShellCount(kArea, kWorkedEnds, 0.8, limit, integerShells);
+    EXPECT_EQ(s.parallelUnits, 0.0) << integerShells;
+    EXPECT_EQ(s.totalShells, unlimited.totalShells) << integerShells;
+    // Just below the area per shell, the parallel units start at one.
+    const ShellCount below =
+        ComputeShellCount(kArea, kWorkedEnds, 0.8, std::nextafter(limit, 0.0), integerShells);
+    EXPECT_GT(below.parallelUnits, 1.0) << integerShells;
+  }
 }
 
 TEST(ShellCount, RatioAndItsInverseNeedTheSameShells) {

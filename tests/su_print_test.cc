@@ -42,6 +42,7 @@ const std::int32_t kOne = 1, kTwo = 2, kThree = 3, kFour = 4, kFive = 5, kZero =
 const std::int32_t kSeven = 7, kEight = 8, kNine = 9, kTen = 10, kFortyTwo = 42;
 const std::int64_t kHighAndLow = 0x0000000100000005;  // low half 5
 const std::int64_t kMinusOne64 = -1;
+const std::int64_t kZero64 = 0;
 const std::int32_t kShortPair = 0x0001FFFE;  // its first 16 bits are -2
 const std::int32_t k255 = 255;
 const double kPi = 3.14159;
@@ -153,6 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
         EngineCase{"ContinuationFollowedByOutput", "%&abc", {}, {"abc"}, ""},
         EngineCase{"ContinuationUsesNoArgument", "%&%d", {&kNine}, {"9"}, ""},
         EngineCase{"PrecisionZeroOfZero", "%.0d", {&kZero}, {kCheck + "%.0d"}, ""},
+        EngineCase{"PrecisionZeroOfZeroShort", "%.0hd", {&kZero}, {kCheck + "%.0hd"}, ""},
+        EngineCase{"PrecisionZeroOfZeroI64", "%.0I64d", {&kZero64}, {kCheck + "%.0I64d"}, ""},
         EngineCase{"EmptyText", "[%s]", {""}, {"[]"}, ""},
         EngineCase{"PrecisionZeroOfText", "%.0s", {"abc"}, {kCheck + "%.0s"}, ""},
         EngineCase{"NullText", "a%sb", {nullptr}, {"a" + kCheck + "%sb"}, ""},
@@ -164,6 +167,22 @@ INSTANTIATE_TEST_SUITE_P(
                    {kCheck + "%" + Repeat('-', 63) + "d"},
                    ""},
         EngineCase{"LongestAcceptedSpecification", "%" + Repeat('-', 61) + "d", {&kOne}, {"1"}, ""},
+        // The modifier's characters count towards the 63 as well.
+        EngineCase{"LongSpecificationWithModifier",
+                   "%" + Repeat('-', 61) + "ld",
+                   {&kOne},
+                   {kCheck + "%" + Repeat('-', 61) + "ld"},
+                   ""},
+        EngineCase{"LongSpecificationWithI64",
+                   "%" + Repeat('-', 59) + "I64d",
+                   {&kOne},
+                   {kCheck + "%" + Repeat('-', 59) + "I64d"},
+                   ""},
+        EngineCase{"LongestAcceptedSpecificationWithI64",
+                   "%" + Repeat('-', 58) + "I64d",
+                   {&kHighAndLow},
+                   {"4294967301"},
+                   ""},
         EngineCase{"LongPrecisionDigits",
                    "%." + Repeat('1', 70) + "d",
                    {&kOne},
@@ -217,6 +236,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {"0.1000000000000000055511151231257827021181583404541015625"},
                    ""},
         EngineCase{"HugePrecisionOfInfinity", "%.999999999f", {&kInfinity}, {"inf"}, ""},
+        // A precision of two digits, one short of the text's length, still cuts it.
+        EngineCase{"TwoDigitTextPrecision",
+                   "%.25s|",
+                   {"abcdefghijklmnopqrstuvwxyz"},
+                   {"abcdefghijklmnopqrstuvwxy|"},
+                   ""},
         EngineCase{"HugeTextPrecisionCutsNothing",
                    "%.999999999s|%.2s|%.999999999ls",
                    {"abc", "xyz", kWideHi},
@@ -365,8 +390,8 @@ TEST_F(SuPrintTest, LongStringArgumentsAreCutTo1023Characters) {
   EXPECT_EQ(joined, std::string(1023, 's'));
 }
 
-// Raised to the width value + 20 and to a text's length + 1, never lowered; the storage stays
-// in place while it is large enough.
+// Raised to the width value + 20, to a text's length + 1 and to twice a wide text's units + 1,
+// never lowered; the storage stays in place while it is large enough.
 TEST_F(SuPrintTest, ConversionBufferOnlyGrows) {
   EXPECT_EQ(messages_.conversion.Capacity(), 0);
   EXPECT_EQ(messages_.conversion.Storage(), nullptr);
@@ -378,6 +403,9 @@ TEST_F(SuPrintTest, ConversionBufferOnlyGrows) {
   SuPrint(messages_, 0, "%d %s", &kOne, "x", nullptr, nullptr, nullptr);
   EXPECT_EQ(messages_.conversion.Capacity(), grown);
   EXPECT_EQ(messages_.conversion.Storage(), storage);
+  const std::u16string wide(300, u'w');
+  SuPrint(messages_, 0, "%ls", wide.c_str(), nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(messages_.conversion.Capacity(), 601);
   const std::string text(900, 't');
   SuPrint(messages_, 0, "%s", text.c_str(), nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(messages_.conversion.Capacity(), 901);

@@ -60,7 +60,9 @@ class CapitalCost:
     """What capital_cost returns: floats, or arrays of the broadcast shape.
 
     Attributes:
-        cost: the capital cost, in the currency of cost_coefficient (and fixed_cost).
+        cost: the capital cost: by the area law in units of 100000 of the currency of
+            cost_coefficient (a cost of 3.31 is 331,000), by the duty law in that currency
+            itself, fixed_cost included; `unit` says which.
         costed_area: the area the cost is based on, m²: a smooth maximum of the costed area
             and 0.001, so that the cost changes continuously with it.
         status: the library's result code, 1 (per element for arrays).
@@ -71,8 +73,12 @@ class CapitalCost:
     costed_area: Reals
     status: Statuses
     lines: Tuple[str, ...] = ()
+    unit: str = ""
+    """The unit of `cost`: "x 100000 currency units" (area law) or "currency units" (duty law)."""
 
 
+# The cost's unit by law, as jqhost's report gives it.
+_COST_UNITS = {"area": "x 100000 currency units", "duty": "currency units"}
 _LAWS = {"area": 1, "duty": 3}
 _BASES = {"total": 1, "incremental": 2}
 # Slots 1 and 2 are the law and the basis; the rest are reals, named as the arguments.
@@ -105,9 +111,11 @@ def capital_cost(*, area: ArrayLike, cost_coefficient: ArrayLike, cost_exponent:
     """Capital cost of an exchanger by the area law or the duty law, and its costed area.
 
     Area law: cost = (A / N)^cost_exponent × cost_coefficient × N × 1e-5 (the factor is 1e-5 in
-    single precision), with the area per shell A / N at least 0.001 m²; it adds no fixed cost.
+    single precision), with the area per shell A / N at least 0.001 m²; it adds no fixed cost,
+    and the cost comes in units of 100000 of the currency of cost_coefficient.
     Duty law: cost = q^cost_exponent × cost_coefficient + fixed_cost, q the duty in W
-    (duty × 1000000 / 3600); in the incremental basis the duty law gives 0.
+    (duty × 1000000 / 3600), in the currency itself; in the incremental basis the duty law
+    gives 0.
     In the total basis A = area and N = shells; in the incremental basis A = area − base_area
     and N = shells − base_shells, but at least 1.
 
@@ -171,7 +179,8 @@ def capital_cost(*, area: ArrayLike, cost_coefficient: ArrayLike, cost_exponent:
         (costs, areas), statuses = call.sweep(_REQUEST, sweep, _CAPITAL_SLOTS, call.readers)
         lines = lib.take_lines()
     check_statuses(statuses, lines, _CAPITAL, sweep.shape)
-    return CapitalCost(sweep.result(costs), sweep.result(areas), sweep.statuses(statuses), lines)
+    return CapitalCost(sweep.result(costs), sweep.result(areas), sweep.statuses(statuses), lines,
+                       _COST_UNITS[law])
 
 
 def _curve(values: Any, what: str) -> Tuple[float, ...]:

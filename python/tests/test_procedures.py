@@ -46,6 +46,9 @@ def test_capital_cost_worked_values(arguments, cost, costed_area):
     priced = jqproc.capital_cost(**arguments)
     assert (bits(priced.cost), bits(priced.costed_area)) == (bits(cost), bits(costed_area))
     assert priced.status == 1 and priced.lines == ()
+    # The area law prices in units of 100000 of the currency, the duty law in the currency.
+    assert priced.unit == ("currency units" if arguments.get("law") == "duty"
+                           else "x 100000 currency units")
 
 
 @pytest.mark.parametrize("area, costed_area", [

@@ -1,6 +1,6 @@
 # Two recordings of the result bits (tests/host/result_bits.cc) must be equal byte for byte; on a
 # difference, the differing calls are counted by procedure and the first differing lines shown.
-#   cmake -DEXPECTED_FILE=build/native_result_bits.txt -DEXPECTED_FROM=JqProc.so
+#   cmake -DEXPECTED_FILE=build/ci/result_bits.txt -DEXPECTED_FROM=JqProc.so
 #         -DACTUAL_FILE=build/windows/result_bits.txt -DACTUAL_FROM=JqProc.dll
 #         "-DMISSING_HINT=the native test stage writes it" -P SameResultBits.cmake
 cmake_minimum_required(VERSION 3.25)

@@ -149,6 +149,27 @@ TEST(SU55IF_SPHXAREA, BandTablesGiveTheZoneCoefficients) {
   EXPECT_NEAR(call.Output(1), 7.69656 / 0.794498, 5e-5);
 }
 
+// A table of one band: its coefficient holds at every temperature, as in a table whose bands all
+// carry the same one.
+TEST(SU55IF_SPHXAREA, AOneBandTableCoversTheWholeCurve) {
+  AreaInputs inputs;
+  inputs.coefficientSource = 1;
+  HostCall oneBand = inputs.Lay();
+  oneBand.SetSize(3, 1);
+  oneBand.SetSize(7, 1);
+  oneBand.Call(Area(), 0);
+  AreaInputs uniform = inputs;
+  uniform.hotCoefficient.assign(3, inputs.hotCoefficient[0]);
+  uniform.coldCoefficient.assign(3, inputs.coldCoefficient[0]);
+  HostCall threeBands = uniform.Lay();
+  threeBands.Call(Area(), 0);
+  ASSERT_EQ(threeBands.Status(), 1);
+  EXPECT_EQ(oneBand.Status(), 1);
+  EXPECT_TRUE(SameBits(oneBand.Output(1), threeBands.Output(1))) << oneBand.Output(1);
+  EXPECT_TRUE(SameBits(oneBand.Output(2), threeBands.Output(2))) << oneBand.Output(2);
+  ExpectNothingElseWritten(oneBand);
+}
+
 // What cannot be sized is refused: status 4 and both outputs NaN, never the host's old values.
 TEST(SU55IF_SPHXAREA, RefusesWhatCannotBeSized) {
   struct Refusal {
@@ -162,6 +183,9 @@ TEST(SU55IF_SPHXAREA, RefusesWhatCannotBeSized) {
       {"cold curve without points", 5, 0, 2},
       {"no hot bands under tables", 3, 0, 1},
       {"no cold bands under tables", 7, 0, 1},
+      // A negative size entry holds no element, however it would read as an unsigned count.
+      {"hot curve of size -1", 1, -1, 2},
+      {"cold bands of size -1 under tables", 7, -1, 1},
   };
   for (const Refusal& r : refusals) {
     for (JqInteger callMode : {0, 3, 4}) {
@@ -385,6 +409,46 @@ TEST(AreaOnProcessData, EveryNaNTheSizingReadsGivesNaNOutputs) {
   }
 }
 
+// A curve point or a band beyond the exchanger's temperatures takes part in no zone, but a NaN
+// there is still a failed property call: the outputs are NaN, under either coefficient source.
+TEST(AreaOnProcessData, ANaNBeyondTheExchangersTemperaturesGivesNaNOutputs) {
+  AreaInputs beyond;
+  beyond.hotTemperature.insert(beyond.hotTemperature.begin(), 170);
+  beyond.hotEnthalpy.insert(beyond.hotEnthalpy.begin(), 450);
+  beyond.coldTemperature.insert(beyond.coldTemperature.begin(), 10);
+  beyond.coldEnthalpy.insert(beyond.coldEnthalpy.begin(), -40);
+  beyond.hotBandTemperature.push_back(-50), beyond.hotCoefficient.push_back(500);
+  beyond.coldBandTemperature.push_back(150), beyond.coldCoefficient.push_back(700);
+  struct Entry {
+    std::vector<double> AreaInputs::*array;
+    bool last;  // the appended band, else the curve's first point
+  };
+  const Entry entries[] = {
+      {&AreaInputs::hotTemperature, false},     {&AreaInputs::hotEnthalpy, false},
+      {&AreaInputs::coldTemperature, false},    {&AreaInputs::coldEnthalpy, false},
+      {&AreaInputs::hotBandTemperature, true},  {&AreaInputs::hotCoefficient, true},
+      {&AreaInputs::coldBandTemperature, true}, {&AreaInputs::coldCoefficient, true},
+  };
+  for (JqInteger source : {1, 2}) {
+    AreaInputs e = beyond;
+    e.coefficientSource = source;
+    const Result sized = Size(e);
+    ASSERT_EQ(sized.status, 1) << "source " << source;
+    ASSERT_TRUE(std::isfinite(sized.area) && std::isfinite(sized.shells)) << "source " << source;
+    for (std::size_t k = 0; k < std::size(entries); ++k) {
+      std::vector<double>& array = e.*entries[k].array;
+      if (entries[k].last && source != 1) continue;  // band tables are read under source 1 only
+      const double kept = entries[k].last ? array.back() : array.front();
+      (entries[k].last ? array.back() : array.front()) = kNaN;
+      const Result r = Size(e);
+      EXPECT_EQ(r.status, 1) << "source " << source << ", entry " << k;
+      EXPECT_TRUE(std::isnan(r.area)) << "source " << source << ", entry " << k << ": " << r.area;
+      EXPECT_TRUE(std::isnan(r.shells)) << "source " << source << ", entry " << k;
+      (entries[k].last ? array.back() : array.front()) = kept;
+    }
+  }
+}
+
 TEST(AreaOnProcessData, NaNFromAFailedPropertyCallIsNotFlooredIntoAnArea) {
   struct Case {
     const char* what;
@@ -493,6 +557,26 @@ TEST(AreaOnProcessData, TwoSimulatorCurvesOfTwentyPointsAreSized) {
   EXPECT_EQ(refused.status, 4);
   EXPECT_TRUE(std::isnan(refused.area));
   EXPECT_TRUE(std::isnan(refused.shells));
+}
+
+// A curve is as long as its size entry says: a point the host's array holds beyond it, here one
+// inside the exchanger's temperatures, is never read, whatever the call before left behind.
+TEST(AreaOnProcessData, PointsBeyondTheSizeEntryAreNotRead) {
+  const AreaInputs inputs;
+  const Result base = Size(inputs);
+  ASSERT_EQ(base.status, 1);
+  AreaInputs longer = inputs;
+  longer.hotTemperature.push_back(100), longer.hotEnthalpy.push_back(300);
+  longer.coldTemperature.push_back(70), longer.coldEnthalpy.push_back(160);
+  HostCall call = longer.Lay();
+  call.SetSize(1, static_cast<JqInteger>(inputs.hotEnthalpy.size()));
+  call.SetSize(5, static_cast<JqInteger>(inputs.coldEnthalpy.size()));
+  Size(StraightCurves(20));  // breakpoints of another exchanger in the working storage
+  call.Call(Area(), 0);
+  EXPECT_EQ(call.Status(), 1);
+  EXPECT_TRUE(SameBits(call.Output(1), base.area)) << call.Output(1);
+  EXPECT_TRUE(SameBits(call.Output(2), base.shells)) << call.Output(2);
+  ExpectNothingElseWritten(call);
 }
 
 // --- No gaps in the lookups --------------------------------------------------------------------

@@ -145,6 +145,17 @@ INSTANTIATE_TEST_SUITE_P(
                              "inputs": {"firstDifference": 1e400, "secondDifference": 1}})",
                  .place = "inputs.firstDifference",
                  .problem = "the number 1e400 is out of range for a double"},
+        BadInput{.name = "NumberTooSmallForADouble",
+                 .text = R"({"procedure": "VRK13_TLV_LMTD",
+                             "inputs": {"firstDifference": 1, "secondDifference": 1e-400}})",
+                 .place = "inputs.secondDifference",
+                 .problem = "the number 1e-400 is out of range for a double (too small"},
+        BadInput{.name = "NegativeNumberTooSmallForADoubleInAnArray",
+                 .text = R"({"procedure": "SU55IF_SPSPLINE", "inputs": {"pointCount": 2,
+                             "ordinates": [0, -0.0002e-321], "abscissas": [0, 1], "xEval": 0,
+                             "method": "Harwell"}})",
+                 .place = "inputs.ordinates[2]",
+                 .problem = "the number -0.0002e-321 is out of range for a double (too small"},
         BadInput{.name = "NegativeNumberBeyondADoubleInAnArray",
                  .text = R"({"procedure": "SU55IF_SPSPLINE", "inputs": {"pointCount": 2,
                              "ordinates": [0, 1], "abscissas": [0, -2e308], "xEval": 0,
@@ -289,6 +300,50 @@ INSTANTIATE_TEST_SUITE_P(
                  .place = "argument 1",
                  .problem = "unknown option --frobnicate"}),
     jqtest::OwnName());
+
+// What the two number rules let through: a zero written with any exponent, and the smallest
+// numbers a double holds (subnormal ones included).
+TEST(BadInputs, ZeroAndSubnormalNumbersAreRead) {
+  const std::string path = WriteTempFile("small.json", R"({"procedure": "VRK13_TLV_LMTD",
+      "inputs": {"firstDifference": 5e-324, "secondDifference": 0e-400}})");
+  const HostRun run = RunHost({path});
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+}
+
+// A NUL byte ends the text for the JSON parser, which would then take what follows for nothing.
+TEST(BadInputs, NulByteIsRefusedWhereverItStands) {
+  const std::string document = R"({"procedure": "VRK13_TLV_LMTD",
+      "inputs": {"firstDifference": 1, "secondDifference": 2}})";
+  for (const std::string& text :
+       {document + std::string(1, '\0') + "trailing text", document + std::string(1, '\0'),
+        std::string(1, '\0') + document}) {
+    const std::string path = WriteTempFile("with_a_nul_byte.json", text);
+    const HostRun run = RunHost({path});
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("jqhost: error: " + path + ": line ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("a NUL byte"), std::string::npos) << run.err;
+  }
+}
+
+// Deep nesting is refused at a fixed depth, in one line naming where, without building the whole
+// path at every level: 100,000 levels read as fast as ten.
+TEST(BadInputs, DeepNestingIsRefusedAtAFixedDepth) {
+  for (const char* open : {"[", "{\"a\":"}) {
+    std::string text = R"({"procedure": "VRK13_TLV_LMTD", "inputs": {"firstDifference": )";
+    for (int i = 0; i < 100000; ++i) text += open;
+    const std::string path = WriteTempFile("deep.json", text);
+    const HostRun run = RunHost({path});
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "exactly one line";
+    const std::string step = *open == '[' ? "[1]" : ".a";
+    std::string place = "inputs.firstDifference";
+    for (int i = 0; i < 62; ++i) place += step;
+    EXPECT_EQ(run.err.rfind("jqhost: error: " + path + ": " + place + ": nested deeper than 64", 0),
+              0u)
+        << run.err.substr(0, 200);
+  }
+}
 
 TEST(BadInputs, TheCaseIsCheckedBeforeTheLibraryIsOpened) {
   Json c = ExampleCase(kLmtd);

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -128,6 +130,71 @@ TEST(Executable, ExitsWithStatusTwoOnBadInput) {
   EXPECT_EQ(RunExecutable("/nonexistent/jqhost/case.json", out, err), 2);
   EXPECT_EQ(out, "");
   EXPECT_EQ(err, "jqhost: error: /nonexistent/jqhost/case.json: cannot be read: no such file\n");
+}
+
+#if !defined(_WIN32)
+// A report that cannot be written is a failure: exit status 2 and one line, never status 0.
+TEST(Executable, ExitsWithStatusTwoWhenItsOutputCannotBeWritten) {
+  const std::string jqhost = "\"" + BinaryPath(JQ_JQHOST_FILE) + "\"";
+  const std::string lmtd = " \"" + ExamplePath("lmtd.json") + "\"";
+  const std::string area = " \"" + ExamplePath("area_given_coefficient.json") + "\"";
+  const std::string errPath = ScratchFolder() + "jqhost.err";
+  struct Destination {
+    const char* name;
+    std::string command;
+    std::string error;
+  };
+  const Destination destinations[] = {
+      {"a full disk", jqhost + lmtd + " >/dev/full",
+       "jqhost: error: standard output: cannot be written"},
+      {"a closed standard output", jqhost + lmtd + " >&-",
+       "jqhost: error: standard output: cannot be written"},
+      {"a diagram on a full disk", jqhost + " --plot /dev/full" + area + " >/dev/null",
+       "jqhost: error: /dev/full: cannot be written: No space left on device\n"},
+  };
+  for (const Destination& to : destinations) {
+    const int raw = std::system((to.command + " 2>\"" + errPath + "\"").c_str());
+    ASSERT_TRUE(WIFEXITED(raw)) << to.name;
+    EXPECT_EQ(WEXITSTATUS(raw), 2) << to.name;
+    std::ifstream file(errPath);
+    std::stringstream err;
+    err << file.rdbuf();
+    EXPECT_EQ(err.str().rfind(to.error, 0), 0u) << to.name << ": " << err.str();
+    EXPECT_EQ(err.str().find('\n'), err.str().size() - 1) << to.name << ": one line";
+  }
+  EXPECT_TRUE(std::filesystem::exists("/dev/full")) << "a device is never removed";
+}
+#endif
+
+// A case whose exchanger the library did not size, or sized as undefined, has no diagram: the
+// report still shows the call, then one error line, and no file is left.
+TEST(Plot, NoDiagramOfACaseWithoutASizing) {
+  struct Unsized {
+    const char* name;
+    std::function<void(nlohmann::json&)> change;
+    const char* problem;
+  };
+  const Unsized cases[] = {
+      {"a refusal",
+       [](nlohmann::json& c) {
+         c["inputs"]["hotTemperature"] = {150};
+         c["inputs"]["hotEnthalpy"] = {400};
+       },
+       "no T-Q diagram written: no call of the case sized the exchanger"},
+      {"an undefined sizing", [](nlohmann::json& c) { c["inputs"]["heatDuty"] = "nan"; },
+       "no T-Q diagram written: the sizing is undefined (its area is NaN)"},
+  };
+  for (const Unsized& unsized : cases) {
+    nlohmann::json c = ExampleCase("area_given_coefficient.json");
+    unsized.change(c);
+    const std::string path = WriteTempFile("unsized.json", c.dump());
+    const std::string plot = ScratchFolder() + "unsized.svg";
+    const HostRun run = RunHost({"--plot", plot, path});
+    EXPECT_EQ(run.exitStatus, 2) << unsized.name;
+    EXPECT_NE(run.out.find("exchangerArea"), std::string::npos) << unsized.name;
+    EXPECT_EQ(run.err, "jqhost: error: " + plot + ": " + unsized.problem + "\n") << unsized.name;
+    EXPECT_FALSE(std::filesystem::exists(plot)) << unsized.name;
+  }
 }
 
 }  // namespace

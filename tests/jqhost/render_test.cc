@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -183,7 +185,7 @@ TEST_F(RenderedDiagram, PlotOfAnAreaCaseFromItsZoneAnalysis) {
   }
   const jq::host::Pixel empty = jq::host::PixelOf(frame, 280, 30);
   EXPECT_TRUE(Near(image.At(empty.x, empty.y), Parse(jq::host::kBackgroundColour)));
-  EXPECT_NE(svg.find(">30 K at 0 MJ/h<"), std::string::npos) << "the pinch at the cold end";
+  EXPECT_NE(svg.find(">at 0 MJ/h<"), std::string::npos) << "the pinch at the cold end";
 }
 
 TEST_F(RenderedDiagram, EveryAreaExampleGetsItsZonesAndItsDiagram) {
@@ -236,12 +238,125 @@ TEST_F(RenderedDiagram, PointsThatAreNotFiniteAreLeftOut) {
   EXPECT_TRUE(Near(image.At(p.x, p.y), Parse(jq::host::kHotColour)));
 }
 
+// The attribute `name` of the SVG element that starts at `at`.
+std::string Attribute(const std::string& svg, std::size_t at, const std::string& name) {
+  const std::size_t end = svg.find('>', at);
+  const std::size_t start = svg.find(" " + name + "=\"", at);
+  if (start == std::string::npos || start > end) return "";
+  const std::size_t value = start + name.size() + 3;
+  return svg.substr(value, svg.find('"', value) - value);
+}
+
+// Exchangers whose diagrams used to break: a cross (the pinch label between crossed curves), a
+// condenser of a large duty (legend numbers in exponent form, cut at the right edge), a curve of
+// 200 points (markers and boundaries hiding the curves), and the built-in example.
+TEST_F(RenderedDiagram, TextsInsideThePictureAndThePinchLabelClearOfTheCurves) {
+  struct Exchanger {
+    const char* name;
+    std::function<void(nlohmann::json&)> change;
+  };
+  const Exchanger exchangers[] = {
+      {"worked", [](nlohmann::json&) {}},
+      {"cross",
+       [](nlohmann::json& in) {
+         in["hotTemperature"] = {150, 50};
+         in["hotEnthalpy"] = {300, 100};
+         in["coldTemperature"] = {40, 170};
+         in["coldEnthalpy"] = {0, 200};
+         in["coldInletTemperature"] = 40;
+         in["coldOutletTemperature"] = 170;
+         in["heatDuty"] = 200;
+         in["coldFlow"] = 1000;
+       }},
+      {"condenser",
+       [](nlohmann::json& in) {
+         in["hotTemperature"] = {120.2, 120.2, 115};
+         in["hotEnthalpy"] = {2706.2, 504.7, 482.5};
+         in["hotInletTemperature"] = 120.2;
+         in["hotOutletTemperature"] = 115;
+         in["hotFlow"] = 5000;
+         in["coldTemperature"] = {25, 40};
+         in["coldEnthalpy"] = {104.83, 167.53};
+         in["coldInletTemperature"] = 25;
+         in["coldOutletTemperature"] = 40;
+         in["coldFlow"] = 177328.5;
+         in["heatDuty"] = 11118.5;
+         in["overallCoefficient"] = 1500;
+         in["maxShellArea"] = 500;
+       }},
+      {"200 points",
+       [](nlohmann::json& in) {
+         std::vector<double> temperature, enthalpy;
+         for (int i = 0; i < 200; ++i) {
+           temperature.push_back(150 - 100.0 * i / 199);
+           enthalpy.push_back(100 + 300 * std::pow((temperature.back() - 50) / 100, 1.5));
+         }
+         in["hotTemperature"] = temperature;
+         in["hotEnthalpy"] = enthalpy;
+       }},
+  };
+  for (const Exchanger& exchanger : exchangers) {
+    nlohmann::json c = ExampleCase("area_given_coefficient.json");
+    exchanger.change(c["inputs"]);
+    const std::string svgPath = ScratchFolder() + "exchanger.svg";
+    const HostRun run = RunHost({"--plot", svgPath, WriteTempFile("exchanger.json", c.dump())});
+    ASSERT_EQ(run.exitStatus, 0) << exchanger.name << run.err;
+    std::ifstream file(svgPath, std::ios::binary);
+    const std::string svg((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const Image image = Render(svg);
+    ASSERT_TRUE(image.Read()) << exchanger.name;
+    const Colour background = Parse(jq::host::kBackgroundColour);
+
+    // Nothing reaches the picture's edges: a text cut there would leave ink in them.
+    for (std::size_t x = 0; x < image.Width(); ++x) {
+      for (std::size_t y :
+           {std::size_t{0}, std::size_t{1}, image.Height() - 2, image.Height() - 1}) {
+        ASSERT_TRUE(Near(image.At(x, y), background, 40))
+            << exchanger.name << " at " << x << ", " << y;
+      }
+    }
+    for (std::size_t y = 0; y < image.Height(); ++y) {
+      for (std::size_t x : {std::size_t{0}, std::size_t{1}, image.Width() - 2, image.Width() - 1}) {
+        ASSERT_TRUE(Near(image.At(x, y), background, 40))
+            << exchanger.name << " at " << x << ", " << y;
+      }
+    }
+    // Every number written is a plain one, and the caption gives area, U and shells.
+    for (std::size_t at = svg.find("<text"); at != std::string::npos;
+         at = svg.find("<text", at + 1)) {
+      const std::size_t open = svg.find('>', at) + 1;
+      const std::string text = svg.substr(open, svg.find('<', open) - open);
+      EXPECT_EQ(text.find("e+"), std::string::npos) << exchanger.name << ": " << text;
+      EXPECT_EQ(text.find("e-"), std::string::npos) << exchanger.name << ": " << text;
+    }
+    EXPECT_NE(svg.find(">area "), std::string::npos) << exchanger.name;
+    EXPECT_NE(svg.find(" W/(m\u00b2 K), "), std::string::npos) << exchanger.name;
+    EXPECT_NE(svg.find(" shells ("), std::string::npos) << exchanger.name;
+
+    // The pinch label: no pixel of either curve in the box its text covers.
+    // (the one text in the pinch's colour)
+    const std::size_t coloured = svg.find("fill=\"#7d3c98\"");
+    ASSERT_NE(coloured, std::string::npos) << exchanger.name;
+    const std::size_t label = svg.rfind("<text", coloured);
+    const double x = std::stod(Attribute(svg, label, "x"));
+    const double y = std::stod(Attribute(svg, label, "y"));
+    for (double dx = -12; dx <= 12; dx += 1) {
+      for (double dy = -10; dy <= 2; dy += 1) {
+        const Colour c = image.At(x + dx, y + dy);
+        EXPECT_FALSE(Near(c, Parse(jq::host::kHotColour), 40) ||
+                     Near(c, Parse(jq::host::kColdColour), 40))
+            << exchanger.name << ": a curve under the pinch label at " << x + dx << ", " << y + dy;
+      }
+    }
+  }
+}
+
 TEST(DiagramText, AxesWithUnitsRoundTicksAndALegend) {
   const std::string svg = jq::host::DiagramSvg(WorkedExchanger());
   for (const char* text :
        {">duty transferred from the cold end (MJ/h)<", ">temperature (\u00b0C)<", ">0<", ">50<",
         ">300<", ">20<", ">160<", ">hot stream<", ">cold stream<", ">zone boundary<", ">pinch<",
-        ">30 K at 0 MJ/h<", "&lt;four zones&gt; &amp; a pinch"}) {
+        ">30 K<", ">at 0 MJ/h<", "&lt;four zones&gt; &amp; a pinch"}) {
     EXPECT_NE(svg.find(text), std::string::npos) << text;
   }
 }

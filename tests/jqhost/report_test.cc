@@ -138,6 +138,40 @@ TEST(TextReport, OutputsCarryTheirUnits) {
   EXPECT_EQ(report["units"], (nlohmann::json{{"exchangerArea", "m2"}, {"totalShells", "1"}}));
 }
 
+// The capital cost's unit follows the law each call asks for: the area law's cost comes in units
+// of 100000 of the currency, the duty law's in the currency itself.
+TEST(TextReport, TheCostCarriesTheUnitOfItsLaw) {
+  const HostRun area = RunHost({ExamplePath("capital_area_law.json")});
+  EXPECT_NE(area.out.find("  capitalCost = 0.24022488072769516 x 100000 currency units\n"),
+            std::string::npos)
+      << area.out;
+  EXPECT_EQ(RunHostJson({ExamplePath("capital_area_law.json")})["units"]["capitalCost"],
+            "x 100000 currency units");
+  const HostRun duty = RunHost({ExamplePath("capital_duty_law.json")});
+  EXPECT_NE(duty.out.find("  capitalCost = 10005 currency units\n"), std::string::npos) << duty.out;
+
+  nlohmann::json chain = ExampleCase("capital_duty_law.json");
+  chain["calls"][1] = {{"callMode", 0}, {"inputs", {{"costLaw", 1}}}};
+  const std::string path = WriteTempFile("two_laws.json", chain.dump());
+  EXPECT_EQ(RunHostJson({path})["units"]["capitalCost"],
+            "x 100000 currency units by the area law, currency units by the duty law");
+}
+
+TEST(TextReport, ControlCharactersOfTheDescriptionAreShownEscaped) {
+  const HostRun run = RunHost({"-"}, R"({"procedure": "VRK13_TLV_LMTD",
+      "description": "E-101\u0000 hot\tside\nend\u007f", "inputs": {"firstDifference": 1,
+      "secondDifference": 2}})");
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_NE(run.out.find("case standard input: E-101\\u0000 hot\\u0009side\\u000aend\\u007f\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find('\0'), std::string::npos) << "no raw NUL reaches the terminal";
+  // The JSON report keeps the text itself, escaped by JSON's own rules.
+  const nlohmann::json report = RunHostJson({"-"}, R"({"procedure": "VRK13_TLV_LMTD",
+      "description": "a\u0000b", "inputs": {"firstDifference": 1, "secondDifference": 2}})");
+  EXPECT_EQ(report["description"], std::string("a\0b", 3));
+}
+
 TEST(StandardInput, CaseReadFromTheDash) {
   const std::string text = ExampleCase("lmtd.json").dump();
   const nlohmann::json report = RunHostJson({"-"}, text);

@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
   using namespace jq::mathcheck;
   const Function cbrt{.name = "Cbrt", .unary = jq::math::Cbrt, .mpfrUnary = mpfr_cbrt};
   const std::vector<Family> families = {
+      PublishedHardCases(JQ_MATH_HARD_CASES "/cbrt.bin", /*withNegations=*/true),
       {"whole range: random bit patterns", 4'000'000, AnyBitPattern},
       {"subnormals", 500'000, SignedSubnormal},
       {"powers of two, -8 ... +8 ulps", 2 * kPowerOfTwoNeighbours, SignedPowerOfTwoNeighbour},

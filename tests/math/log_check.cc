@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
   using namespace jq::mathcheck;
   const Function log{.name = "Log", .unary = jq::math::Log, .mpfrUnary = mpfr_log};
   const std::vector<Family> families = {
+      PublishedHardCases(JQ_MATH_HARD_CASES "/log.bin", /*withNegations=*/false),
       {"whole range: random bit patterns", 1'000'000, AnyBitPattern},
       {"whole range: random positive bit patterns", 3'000'000, PositiveBitPattern},
       {"subnormals", 500'000, PositiveSubnormal},

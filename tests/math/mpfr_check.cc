@@ -13,6 +13,9 @@
 #include <string>
 #include <thread>
 
+#include "math/dispatch.h"
+#include "tests/math/hard_case_list.h"
+
 namespace jq::mathcheck {
 
 std::uint64_t Random::Next() {
@@ -85,6 +88,30 @@ std::vector<Arguments> SpecialValues(std::initializer_list<double> more) {
   return specials;
 }
 
+namespace {
+
+// The arguments of the program's published hard cases, and whether each comes with its negation.
+std::vector<double> publishedHardCases;
+bool publishedWithNegations = false;
+
+Arguments PublishedHardCase(std::uint64_t k) {
+  return One(HardCaseArgument(publishedHardCases, publishedWithNegations, k));
+}
+
+}  // namespace
+
+Family PublishedHardCases(const char* path, bool withNegations) {
+  std::string error;
+  publishedHardCases = ReadHardCaseList(path, &error);
+  if (publishedHardCases.empty()) {
+    std::fprintf(stderr, "hard-case list %s: %s\n", path, error.c_str());
+    std::exit(2);
+  }
+  publishedWithNegations = withNegations;
+  return {withNegations ? "published hard cases, each with both signs" : "published hard cases",
+          (withNegations ? 2 : 1) * publishedHardCases.size(), PublishedHardCase, true};
+}
+
 void UseDoubleRange() {
   // MPFR's exponents count from 0.5: a double's least subnormal is 0.5 · 2^-1073, its largest
   // finite value just below 2^1024.
@@ -140,21 +167,38 @@ struct Mismatches {
   }
 };
 
-// Checks the arguments k = start, start + stride, ... below count of one family; returns the
-// number of mismatches.
+// Checks the arguments k = start, start + stride, ... below count of one family, keeping each
+// reference value in references[k] if references is given; returns the number of mismatches.
 std::uint64_t CheckRange(const Function& function, const Family& family, std::uint64_t start,
-                         std::uint64_t stride, Mismatches& mismatches) {
+                         std::uint64_t stride, Mismatches& mismatches, double* references) {
   std::uint64_t failed = 0;
   for (std::uint64_t k = start; k < family.count; k += stride) {
     const Arguments a = family.argument(k);
     const double ours = Ours(function, a);
     const double reference = Reference(function, a);
+    if (references != nullptr) references[k] = reference;
     if (!Same(ours, reference)) {
       ++failed;
       mismatches.Record(function, a, ours, reference);
     }
   }
   return failed;
+}
+
+// The reference values of the published hard cases, in the order of their family, for the
+// Windows suite (tests/math/published_hard_cases.cc): each as its bit pattern, eight bytes
+// least significant first.
+void RecordReferences(const char* path, const std::vector<double>& references) {
+  std::vector<unsigned char> bytes;
+  for (double r : references) {
+    for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<unsigned char>(ToBits(r) >> (8 * i)));
+  }
+  std::FILE* file = std::fopen(path, "wb");
+  if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+      std::fclose(file) != 0) {
+    std::fprintf(stderr, "cannot write %s\n", path);
+    std::exit(2);
+  }
 }
 
 // n with thousands separated by commas.
@@ -195,24 +239,13 @@ double Reference(const Function& function, const Arguments& a) {
   return mpfr_get_d(s.value, MPFR_RNDN);
 }
 
-int RunCheck(int argc, char** argv, const Function& function, const std::vector<Family>& families,
-             const std::vector<Arguments>& specialValues) {
-  std::uint64_t stride = 1;
-  std::uint64_t threads = std::clamp<std::uint64_t>(std::thread::hardware_concurrency(), 1, 8);
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--stride") == 0 && i + 1 < argc) {
-      stride = ParseCount(argv[++i], "--stride");
-    } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
-      threads = ParseCount(argv[++i], "--threads");
-    } else {
-      std::fprintf(stderr, "usage: %s [--stride N] [--threads N]\n", argv[0]);
-      return 2;
-    }
-  }
+namespace {
 
-  std::printf(
-      "%s against MPFR (correctly rounded to nearest)%s\n", function.name,
-      stride == 1 ? ", full sweep" : (", every " + std::to_string(stride) + "th argument").c_str());
+// One path's sweep: the special values, then every family on the threads; returns the number
+// of mismatches. With `recordPath`, MPFR's values at the published hard cases go to that file.
+std::uint64_t RunSweep(const Function& function, const std::vector<Family>& families,
+                       const std::vector<Arguments>& specialValues, std::uint64_t stride,
+                       std::uint64_t threads, const char* recordPath) {
   Mismatches mismatches;
   std::uint64_t totalChecked = 0;
   std::uint64_t totalFailed = 0;
@@ -235,15 +268,22 @@ int RunCheck(int argc, char** argv, const Function& function, const std::vector<
 
   for (const Family& family : families) {
     // Thread j checks k = j·stride, (j + threads)·stride, ...: an even share of every family.
+    const std::uint64_t step = family.whole ? 1 : stride;
+    std::vector<double> references;
+    if (recordPath != nullptr && family.argument == PublishedHardCase) {
+      references.resize(family.count);
+    }
     std::atomic<std::uint64_t> failed{0};
     std::vector<std::thread> workers;
     for (std::uint64_t j = 0; j < threads; ++j) {
       workers.emplace_back([&, j] {
-        failed += CheckRange(function, family, j * stride, threads * stride, mismatches);
+        failed += CheckRange(function, family, j * step, threads * step, mismatches,
+                             references.empty() ? nullptr : references.data());
       });
     }
     for (std::thread& worker : workers) worker.join();
-    const std::uint64_t checked = (family.count + stride - 1) / stride;
+    if (!references.empty()) RecordReferences(recordPath, references);
+    const std::uint64_t checked = (family.count + step - 1) / step;
     std::printf("  %-52s %12s arguments, %s mismatches\n", family.name, Grouped(checked).c_str(),
                 Grouped(failed).c_str());
     totalChecked += checked;
@@ -253,7 +293,57 @@ int RunCheck(int argc, char** argv, const Function& function, const std::vector<
   std::printf("  %-52s %12s arguments, %s mismatches\n", "total", Grouped(totalChecked).c_str(),
               Grouped(totalFailed).c_str());
   for (const std::string& line : mismatches.first) std::printf("  mismatch: %s\n", line.c_str());
-  return totalFailed == 0 ? 0 : 1;
+  return totalFailed;
+}
+
+}  // namespace
+
+int RunCheck(int argc, char** argv, const Function& function, const std::vector<Family>& families,
+             const std::vector<Arguments>& specialValues) {
+  std::uint64_t stride = 1;
+  std::uint64_t threads = std::clamp<std::uint64_t>(std::thread::hardware_concurrency(), 1, 8);
+  bool plain = true;
+  bool fused = true;
+  const char* recordPath = nullptr;  // where the published hard cases' reference values go
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--stride") == 0 && i + 1 < argc) {
+      stride = ParseCount(argv[++i], "--stride");
+    } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
+      threads = ParseCount(argv[++i], "--threads");
+    } else if (std::strcmp(argv[i], "--path") == 0 && i + 1 < argc &&
+               (std::strcmp(argv[i + 1], "plain") == 0 || std::strcmp(argv[i + 1], "fused") == 0)) {
+      plain = std::strcmp(argv[++i], "plain") == 0;
+      fused = !plain;
+    } else if (std::strcmp(argv[i], "--record-published") == 0 && i + 1 < argc) {
+      recordPath = argv[++i];
+    } else {
+      std::fprintf(stderr,
+                   "usage: %s [--stride N] [--threads N] [--path plain|fused] "
+                   "[--record-published FILE]\n",
+                   argv[0]);
+      return 2;
+    }
+  }
+
+  // Each evaluation in turn, the plain one and the one with fused multiply-adds; a processor
+  // without FMA has only the first, and the second is reported as not run.
+  std::uint64_t failed = 0;
+  for (const math::detail::Path path : {math::detail::Path::kPlain, math::detail::Path::kFused}) {
+    const bool isPlain = path == math::detail::Path::kPlain;
+    if (!(isPlain ? plain : fused)) continue;
+    const char* pathName = isPlain ? "plain path" : "fused multiply-add path";
+    if (!math::detail::ForcePath(path)) {
+      std::printf("%s: %s not run, the processor has no FMA\n", function.name, pathName);
+      continue;
+    }
+    std::printf("%s against MPFR (correctly rounded to nearest), %s%s\n", function.name, pathName,
+                stride == 1 ? ", full sweep"
+                            : (", every " + std::to_string(stride) + "th argument").c_str());
+    // MPFR's values are the same whichever path ran: recorded by the first sweep only.
+    failed += RunSweep(function, families, specialValues, stride, threads, recordPath);
+    recordPath = nullptr;
+  }
+  return failed == 0 ? 0 : 1;
 }
 
 }  // namespace jq::mathcheck

@@ -5,9 +5,11 @@
 // A sweep is a list of argument families (random bit patterns, subnormals, the function's hard
 // cases, the ranges the procedures use), each a count and a deterministic generator of its k-th
 // argument, plus a list of special values. The check program runs the whole sweep, or with
-// `--stride N` every N-th argument of each family (the slice of the ordinary test suite), on
-// several threads, prints the counts checked per family and the first mismatches, and fails on
-// any mismatch.
+// `--stride N` every N-th argument of each family (the slice of the ordinary test suite) but of
+// those marked whole (the published hard cases, Pow's enumerated midpoints), which it checks in
+// full either way, on several threads, prints the counts checked per family and the first
+// mismatches, and fails on any mismatch. `--record-published FILE` writes MPFR's values at the
+// published hard cases to FILE, for the Windows suite.
 #ifndef JQPROC_TESTS_MATH_MPFR_CHECK_H_
 #define JQPROC_TESTS_MATH_MPFR_CHECK_H_
 
@@ -37,6 +39,7 @@ struct Family {
   const char* name;
   std::uint64_t count;                     // arguments in the full sweep
   Arguments (*argument)(std::uint64_t k);  // the k-th argument, k < count
+  bool whole = false;                      // every argument even in a slice
 };
 
 // A deterministic stream of 64-bit values (splitmix64), seeded by a family's index k, so any
@@ -76,6 +79,12 @@ Arguments SmallInteger(std::uint64_t k);
 // ±0, ±inf, NaN, a signalling NaN, ± the least subnormal, the least normal and the largest
 // double, and ± each of `more`.
 std::vector<Arguments> SpecialValues(std::initializer_list<double> more);
+
+// The published hard-to-round arguments of a one-argument function, read from the list at path
+// (tests/math/hard_cases/README.md), as a family checked whole: each argument, and with
+// `withNegations` (an odd function) its negation after it. Ends the program with a message if
+// the list cannot be read. One such family per program.
+Family PublishedHardCases(const char* path, bool withNegations);
 
 // The double MPFR rounds function's exact value at the arguments to.
 double Reference(const Function& function, const Arguments& arguments);

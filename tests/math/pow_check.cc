@@ -1,5 +1,7 @@
 // Pow against MPFR's mpfr_pow (whose special values are C99's).
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "math/elementary.h"
@@ -106,6 +108,144 @@ Arguments NegativeBase(std::uint64_t k) {
   return {x, y};
 }
 
+// x^y within 2^-53 of the overflow threshold (the largest double and half an ulp), found among
+// x next to 2^(1024/y) for random y in [1.5, 40] by a 200-bit y log2 x (about one pair in 1,000
+// qualifies): the fallback rounds them up to infinity or down to the largest double.
+Arguments NearOverflowThreshold(std::uint64_t k) {
+  thread_local struct Wide {
+    mpfr_t t, low, high;
+    Wide() {
+      mpfr_inits2(200, t, low, high, static_cast<mpfr_ptr>(nullptr));
+      // 1024 + log2(1 - 2^-53) and 1024 + log2(1 + 2^-53) around 1024 + log2(1 - 2^-54).
+      mpfr_set_d(low, 1.0 - 0x1p-53, MPFR_RNDN);
+      mpfr_log2(low, low, MPFR_RNDN);
+      mpfr_add_ui(low, low, 1024, MPFR_RNDN);
+      mpfr_set_d(high, 1.0 + 0x1p-53, MPFR_RNDN);
+      mpfr_log2(high, high, MPFR_RNDN);
+      mpfr_add_ui(high, high, 1024, MPFR_RNDN);
+    }
+    ~Wide() { mpfr_clears(t, low, high, static_cast<mpfr_ptr>(nullptr)); }
+  } wide;
+  Random random(k);
+  for (;;) {
+    const double y = random.Between(1.5, 40.0);
+    const double x =
+        StepUlps(std::exp2(1024.0 / y), static_cast<std::int64_t>(random.Next() % 5) - 2);
+    mpfr_set_d(wide.t, x, MPFR_RNDN);
+    mpfr_log2(wide.t, wide.t, MPFR_RNDN);
+    mpfr_mul_d(wide.t, wide.t, y, MPFR_RNDN);
+    if (mpfr_cmp(wide.t, wide.low) >= 0 && mpfr_cmp(wide.t, wide.high) < 0) {
+      return {x, y};
+    }
+  }
+}
+
+// Powers whose exact value is the midpoint between two doubles, enumerated rather than drawn:
+// the arguments that only pow's exactness test can round (ties to even), and beside each its
+// near misses, x one ulp either side (within about an ulp of x's relative change of a midpoint,
+// where the exactness test must say no).
+//   Integral exponents: x = ±m 2^e, y = n, for every odd m >= 3 and n >= 3 with m^n of 54 bits
+//     (the odd significand of a midpoint), and for n = 2 a comb of m across [2^26.5, 2^27).
+//   Through roots: x = m^(2^j) 2^(e 2^j) (exact: below 2^53), y = n / 2^j for j = 1 ... 5 and
+//     odd n with m^n of 54 bits: the test takes j square roots.
+//   In the subnormal range: m^n 2^-1075 for odd m^n below 2^53 is a midpoint of the subnormal
+//     grid: x = m 2^-215 with y = 5, m^2 2^-430 with 2.5, m^4 2^-860 with 1.25, m 2^-43 with 25.
+//   Powers of two: 2^e to the y with e y = -1075 (the midpoint between 0 and the least
+//     subnormal), -1074, 1023 and 1024, wherever y = t / e is a double.
+// The power-of-two scale e is drawn per case, so that the results spread over the whole range
+// of normal doubles; the sign of x is drawn for odd integral exponents.
+std::vector<Arguments> exactMidpoints;
+
+// m^n if below 2^54, else 0.
+std::uint64_t PowerBelow254(std::uint64_t m, int n) {
+  std::uint64_t r = 1;
+  for (int i = 0; i < n; ++i) {
+    if (r > (std::uint64_t{1} << 54) / m) return 0;
+    r *= m;
+  }
+  return r < (std::uint64_t{1} << 54) ? r : 0;
+}
+
+bool FiftyFourBits(std::uint64_t v) { return v >= (std::uint64_t{1} << 53) && v != 0; }
+
+// base 2^(scale) with base < 2^53, as an exact double.
+double Scaled(std::uint64_t base, int scale) {
+  return std::ldexp(static_cast<double>(base), scale);
+}
+
+// A scale e for x = base 2^(e 2^j) with x^y = value 2^(e n), value of 54 bits: the result
+// between 2^-1000 and 2^1000, x within the normal range.
+int DrawScale(Random& random, int n, int rootBits, int baseBits) {
+  for (;;) {
+    const int e = static_cast<int>(random.Next() % 2001) - 1000;
+    const int resultExponent = e * n + 53;
+    const int xExponent = e * (1 << rootBits) + baseBits;
+    if (resultExponent > -1000 && resultExponent < 1000 && xExponent > -1000 && xExponent < 1000) {
+      return e;
+    }
+  }
+}
+
+void AddMidpoint(Random& random, std::uint64_t m, int n, int j) {
+  const std::uint64_t base = PowerBelow254(m, 1 << j);
+  const int baseBits = 64 - std::countl_zero(base);
+  const int e = DrawScale(random, n, j, baseBits);
+  double x = Scaled(base, e * (1 << j));
+  if (j == 0 && n % 2 != 0 && (random.Next() & 1) != 0) x = -x;
+  const double y = std::ldexp(static_cast<double>(n), -j);
+  exactMidpoints.push_back({x, y});
+}
+
+void EnumerateExactMidpoints() {
+  Random random(25);
+  // Integral and dyadic exponents: m^(2^j) < 2^53, m^n of 54 bits, n odd where j > 0.
+  for (int j = 0; j <= 5; ++j) {
+    for (int n = (j == 0 ? 2 : (1 << j) + 1); n <= 40; ++n) {
+      if (j > 0 && n % 2 == 0) continue;
+      if (n == 2) {
+        // 2^26.5 = 94906265.6...: a comb of about 4,000 m over the 54-bit squares.
+        for (std::uint64_t m = 94906267; m < (std::uint64_t{1} << 27); m += 2 * 1181) {
+          AddMidpoint(random, m, 2, 0);
+        }
+        continue;
+      }
+      for (std::uint64_t m = 3;; m += 2) {
+        const std::uint64_t value = PowerBelow254(m, n);
+        if (value == 0) break;
+        if (!FiftyFourBits(value)) continue;
+        const std::uint64_t base = PowerBelow254(m, 1 << j);
+        if (j > 0 && (base == 0 || base >= (std::uint64_t{1} << 53))) break;
+        AddMidpoint(random, m, n, j);
+      }
+    }
+  }
+  // The subnormal grid's midpoints m^5 2^-1075 and m^25 2^-1075, with either sign of x for the
+  // odd integral exponents.
+  for (std::uint64_t m = 1; PowerBelow254(m, 5) != 0 && PowerBelow254(m, 5) < (1ULL << 53);
+       m += 2) {
+    const double sign = (random.Next() & 1) != 0 ? -1.0 : 1.0;
+    exactMidpoints.push_back({sign * Scaled(m, -215), 5.0});
+    exactMidpoints.push_back({Scaled(m * m, -430), 2.5});
+    exactMidpoints.push_back({Scaled(m * m * m * m, -860), 1.25});
+  }
+  for (std::uint64_t m : {1, 3}) exactMidpoints.push_back({-Scaled(m, -43), 25.0});
+  // Powers of two.
+  for (int e = -1074; e <= 1023; ++e) {
+    if (e == 0) continue;
+    // t / e is a double when the odd part of e divides t.
+    const int odd = e / (e & -e);
+    for (int t : {-1075, -1074, 1023, 1024}) {
+      if (t % odd == 0) exactMidpoints.push_back({std::ldexp(1.0, e), static_cast<double>(t) / e});
+    }
+  }
+}
+
+// The k-th case (k % 3 == 0) or its neighbours (x one ulp below, above).
+Arguments ExactMidpoint(std::uint64_t k) {
+  const Arguments a = exactMidpoints[k / 3];
+  return {k % 3 == 0 ? a.x : StepUlps(a.x, k % 3 == 1 ? -1 : 1), a.y};
+}
+
 }  // namespace
 }  // namespace jq::mathcheck
 
@@ -114,6 +254,7 @@ int main(int argc, char** argv) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   const Function pow{.name = "Pow", .binary = jq::math::Pow, .mpfrBinary = mpfr_pow};
+  EnumerateExactMidpoints();
   const std::vector<Family> families = {
       {"whole range: random bit patterns", 2'000'000, AnyBitPatterns},
       {"bases in [0.5, 2], |exponents| in [1e-6, 1e6]", 2'000'000, WideExponents},
@@ -124,6 +265,9 @@ int main(int argc, char** argv) {
       {"negative bases", 1'000'000, NegativeBase},
       {"bases in (0, 10), exponents in (0.01, 10)", 3'000'000, ModerateRange},
       {"exact midpoints and short exact results", 600'000, Midpoint},
+      {"within 2^-53 of the overflow threshold", 8'000, NearOverflowThreshold},
+      {"exact midpoints enumerated, and x +-1 ulp", 3 * exactMidpoints.size(), ExactMidpoint,
+       /*whole=*/true},
   };
   // Every pair of the values C99 gives special rules for.
   const double values[] = {0.0,

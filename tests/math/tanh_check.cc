@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
   using namespace jq::mathcheck;
   const Function tanh{.name = "Tanh", .unary = jq::math::Tanh, .mpfrUnary = mpfr_tanh};
   const std::vector<Family> families = {
+      PublishedHardCases(JQ_MATH_HARD_CASES "/tanh.bin", /*withNegations=*/true),
       {"whole range: random bit patterns", 3'000'000, AnyBitPattern},
       {"subnormals", 500'000, SignedSubnormal},
       {"powers of two, -8 ... +8 ulps", 2 * kPowerOfTwoNeighbours, SignedPowerOfTwoNeighbour},
