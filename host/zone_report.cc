@@ -83,6 +83,11 @@ void WriteZoneView(std::ostream& out, const ZoneView& view) {
   }
   out << "  exchangerArea " << ShortNumber(view.exchangerArea) << " m2, totalShells "
       << ShortNumber(view.totalShells) << '\n';
+  // F is taken at the unrounded count, so a hand check with whole shells finds another F.
+  const ShellCount& whole = view.wholeShells;
+  out << "  with whole shells: " << ShortNumber(whole.shellsInSeries) << " in series, F "
+      << ShortNumber(whole.F) << ", area " << ShortNumber(whole.exchangerArea) << " m2, "
+      << ShortNumber(whole.totalShells) << " shells in all\n";
   if (view.pinch) {
     out << "  pinch: smallest approach " << ShortNumber(view.pinch->value) << " K at "
         << PositionText(view, view.pinch->position) << " (duty " << ShortNumber(view.pinch->duty)
@@ -139,6 +144,10 @@ Json JsonZoneView(const ZoneView& view) {
   json["parallelUnitsBeforeRounding"] = JsonNumber(s.parallelUnits);
   json["exchangerArea"] = JsonNumber(view.exchangerArea);
   json["totalShells"] = JsonNumber(view.totalShells);
+  json["wholeShells"] = {{"shellsInSeries", JsonNumber(view.wholeShells.shellsInSeries)},
+                         {"F", JsonNumber(view.wholeShells.F)},
+                         {"exchangerArea", JsonNumber(view.wholeShells.exchangerArea)},
+                         {"totalShells", JsonNumber(view.wholeShells.totalShells)}};
   json["pinch"] = view.pinch ? JsonPinch(*view.pinch, view) : Json(nullptr);
   return json;
 }

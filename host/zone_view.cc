@@ -217,6 +217,8 @@ std::optional<ZoneView> ZoneAnalyst::Analyse(const CaseCall& call) {
     view.zones.assign(sizing.zones.begin(), sizing.zones.end());
     view.summedArea = sizing.summedArea;
     view.shells = sizing.shells;
+    view.wholeShells = ComputeShellCount(sizing.summedArea, input.ends, input.minCorrectionFactor,
+                                         input.maxShellArea, true);
     view.exchangerArea = sizing.exchangerArea;
     view.totalShells = sizing.totalShells;
     const Approach pinch = SmallestApproach(sizing.zones);

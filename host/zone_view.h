@@ -38,6 +38,9 @@ struct ZoneView {
   std::size_t coldBreakpoints = 0;
   double summedArea = 0;
   jq::ShellCount shells{};
+  // The same stage with whole shells (each count rounded up by the ceiling): what a hand check
+  // with a whole number of shells finds, beside the smoothed count and F at the unrounded one.
+  jq::ShellCount wholeShells{};
   double exchangerArea = 0;
   double totalShells = 0;
   std::optional<jq::Approach> pinch;  // none when no position has a defined approach

@@ -295,6 +295,11 @@ TEST(ZoneView, ParallelUnitsOfTheStraightExchanger) {
   EXPECT_NEAR(view["summedArea"].get<double>(), 1.85185, 5e-6);
   EXPECT_NEAR(view["parallelUnitsBeforeRounding"].get<double>(), 2.333854, 5e-7);
   EXPECT_NEAR(view["totalShells"].get<double>(), 11.98198, 5e-6);
+  // With whole shells: 4 in series at F 0.871003, so K 2.126113 parallel units, 3 of them.
+  EXPECT_EQ(view["wholeShells"]["shellsInSeries"].get<double>(), 4.0);
+  EXPECT_NEAR(view["wholeShells"]["F"].get<double>(), 0.871003, 5e-7);
+  EXPECT_NEAR(view["wholeShells"]["exchangerArea"].get<double>(), 2.126113, 5e-7);
+  EXPECT_EQ(view["wholeShells"]["totalShells"].get<double>(), 12.0);
 }
 
 TEST(ZoneView, TextTableWithUnitsAfterTheOutputs) {
@@ -308,6 +313,7 @@ TEST(ZoneView, TextTableWithUnitsAfterTheOutputs) {
         "  shells in series 3.28156 before rounding (3.28156 for F), 3.99484 after\n",
         "  correction factor F 0.794498", "  parallel units: none needed\n",
         "  exchangerArea 9.68733 m2, totalShells 3.99484\n",
+        "  with whole shells: 4 in series, F 0.871003, area 8.83643 m2, 4 shells in all\n",
         "  pinch: smallest approach 30 K at the cold end (duty 0 MJ/h, hot 50 degC, cold 20 "
         "degC)\n"}) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
