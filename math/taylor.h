@@ -52,6 +52,14 @@ double ValueOf(const Taylor<N>& x) {
   return x.value;
 }
 
+// t with its value replaced by v: the derivatives of one form of a quantity with the value
+// another form computes.
+template <int N>
+Taylor<N> WithValue(Taylor<N> t, double v) {
+  t.value = v;
+  return t;
+}
+
 // f(a), given f's value and its first and second derivative at a.value.
 template <int N>
 Taylor<N> Chain(const Taylor<N>& a, double f, double f1, double f2) {

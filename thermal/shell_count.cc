@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "math/elementary.h"
 #include "math/floor.h"
@@ -56,6 +57,44 @@ double TruncateThroughInteger(double x) {
 
 namespace {
 
+// Near R = 1 the correlation's quotients cancel: ln a / ln b, 1 − z and ln(...) / (R − 1) are
+// each a small quantity over another, and the plain values carry an error of about eps / |R − 1|
+// of themselves. The number type with derivatives forms N, P1 and F from expressions in
+// ε = R − 1 in which the small factors cancel exactly, and carries those through: its values
+// there differ from the plain ones in their last bits, and the caller takes the results' values
+// from the plain computation. Within this distance of 1 (and at R = 1 exactly, where the plain
+// value takes the limit formulas and R's own derivatives would be lost):
+constexpr double kUnitRatioSeries = 1e-3;
+
+template <class T>
+constexpr bool kCarriesDerivatives = !std::is_same_v<T, double>;
+
+// φ(x) = −ln(1 − x) / x = Σ x^k / (k + 1), by its series for |x| < 1/8 (30 terms leave less than
+// 1e-27), else by the logarithm, which no longer cancels there.
+template <class T>
+T LogRatio(const T& x) {
+  if (math::Abs(x) < 0.125) {
+    T sum(1.0 / 31.0);
+    for (int k = 29; k >= 0; --k) sum = sum * x + 1.0 / (k + 1.0);
+    return sum;
+  }
+  return -math::Log(1.0 - x) / x;
+}
+
+// ψ(w) = (1 − e^(−w)) / w = Σ (−w)^k / (k + 1)! for |w| < 1/8.
+template <class T>
+T ExpRatio(const T& w) {
+  double coefficients[25];
+  double factorial = 1.0;
+  for (int k = 0; k < 25; ++k) {
+    factorial *= k + 1.0;
+    coefficients[k] = 1.0 / factorial;
+  }
+  T sum(coefficients[24]);
+  for (int k = 23; k >= 0; --k) sum = sum * (-w) + coefficients[k];
+  return sum;
+}
+
 template <class T>
 T SmoothRoundUpOf(const T& x) {
   // An infinite or undefined count has no fraction to smooth.
@@ -106,6 +145,8 @@ BasicShellCount<T> ShellCountOf(const T& area, const BasicEndTemperatures<T>& en
   const T Plim = s.Plim;
 
   const bool unitRatio = !(Abs(R - 1.0) > kPositive);
+  const T epsilon = R - 1.0;
+  const bool nearUnitRatio = kCarriesDerivatives<T> && Abs(epsilon) < kUnitRatioSeries;
   T N = 0.0;
   // Compared exactly: a quotient of exactly -1 takes the marker's path too (then one shell).
   if (P == -1.0) {
@@ -122,6 +163,15 @@ BasicShellCount<T> ShellCountOf(const T& area, const BasicEndTemperatures<T>& en
         } else {
           // N = ((1 − Plim) P) / Plim / (1 − P), the limit for R = 1
           N = ((1.0 - Plim) * P) / Plim / (1.0 - P);
+        }
+        if constexpr (kCarriesDerivatives<T>) {
+          // With u = P / (1 − P), v = Plim / (1 − Plim): a = 1 − ε u, b = 1 − ε v, so
+          // N = u φ(ε u) / (v φ(ε v)).
+          if (nearUnitRatio) {
+            const T u = P / (1.0 - P);
+            const T v = Plim / (1.0 - Plim);
+            N = (u * LogRatio(epsilon * u)) / (v * LogRatio(epsilon * v));
+          }
         }
       }
     }
@@ -140,6 +190,23 @@ BasicShellCount<T> ShellCountOf(const T& area, const BasicEndTemperatures<T>& en
     } else {
       // P1 = P / ((P + N) − P N)
       s.P1 = P / ((P + N) - P * N);
+    }
+    if constexpr (kCarriesDerivatives<T>) {
+      // 1 − z = 1 − e^(−w), w = ε ω, ω = u φ(ε u) / N: P1 = ω ψ(w) / (1 + ω ψ(w)).
+      if (nearUnitRatio) {
+        const T u = P / (1.0 - P);
+        const T omega = (u * LogRatio(epsilon * u)) / N;
+        const T w = epsilon * omega;
+        T p1;
+        if (math::Abs(w) < 0.125) {
+          const T scaled = omega * ExpRatio(w);
+          p1 = scaled / (1.0 + scaled);
+        } else {
+          const T oneMinusZ = 1.0 - math::Pow((1.0 - R * P) / (1.0 - P), 1.0 / N);
+          p1 = oneMinusZ / (epsilon + oneMinusZ);
+        }
+        s.P1 = p1;
+      }
     }
   } else {
     s.P1 = T(0.0);
@@ -160,6 +227,13 @@ BasicShellCount<T> ShellCountOf(const T& area, const BasicEndTemperatures<T>& en
       } else {
         // F = (P1 / D) / (1 − P1)
         F = (P1 / D) / (1.0 - P1);
+      }
+      if constexpr (kCarriesDerivatives<T>) {
+        // With q = P1 / (1 − P1): 1 − R P1 = (1 − P1)(1 − ε q), so F = q φ(ε q) / D.
+        if (nearUnitRatio) {
+          const T q = P1 / (1.0 - P1);
+          F = (q * LogRatio(epsilon * q)) / D;
+        }
       }
     }
   }
@@ -222,7 +296,11 @@ ShellStageDerivatives ShellCountDerivatives(double area, const EndTemperatures& 
   const BasicShellCount<Number> s =
       ShellCountOf(Number::Seed(area, 0), seededEnds, Number::Seed(minCorrectionFactor, 5),
                    Number::Seed(maxShellArea, 6), integerShells);
-  return {math::Unpack(s.exchangerArea), math::Unpack(s.totalShells)};
+  // The values are the plain computation's bits; near R = 1 the number type's own differ.
+  const ShellCount plain =
+      ShellCountOf(area, ends, minCorrectionFactor, maxShellArea, integerShells);
+  return {math::Unpack(math::WithValue(s.exchangerArea, plain.exchangerArea)),
+          math::Unpack(math::WithValue(s.totalShells, plain.totalShells))};
 }
 
 }  // namespace jq
