@@ -274,6 +274,9 @@ TEST(Derivatives, SplineValueAgreesWithExtrapolatedDifferences) {
         {static_cast<std::int64_t>(s.x.size()), s.y, s.x}, s.method, s.xEval);
     ASSERT_EQ(d.fit, SplineFitOutcome::kFitted);
     ASSERT_TRUE(SameBits(d.value.value, PlainSplineValue(s, s.xEval, s.y))) << "case " << c;
+    ASSERT_EQ(d.evaluation, s.xEval > *std::max_element(s.x.begin(), s.x.end())
+                                ? SplineOutcome::kBeyondLastKnot
+                                : SplineOutcome::kOnPiece);
     // Seed 0 is xEval, seed 1 + k ordinate k.
     std::vector<double> at = {s.xEval};
     at.insert(at.end(), s.y.begin(), s.y.end());
