@@ -20,13 +20,7 @@ SplinePiece FindPieceFrom(std::int64_t guess, std::int64_t n, const double* knot
 }
 
 double PieceValue(const double* knotX, const double* table, std::int64_t index, double xEval) {
-  const double* const c = table + 4 * index;
-  const double a = knotX[index];
-  const double h = knotX[index + 1] - a;
-  const double dx = xEval - a;
-  const double t = dx / h;
-  // y = ((c3 t + c2) t + c1) t + c0
-  return ((c[3] * t + c[2]) * t + c[1]) * t + c[0];
+  return PieceValueOf(knotX, table, index, xEval);
 }
 
 double PieceSlope(const double* knotX, const double* table, std::int64_t index, double xEval) {

@@ -32,6 +32,18 @@ SplinePiece FindPieceFrom(std::int64_t guess, std::int64_t n, const double* knot
 
 // The value at xEval of the cubic of the given piece, from the piece's four coefficients
 // table[4 index .. 4 index + 3] in the normalised position t. Reads knotX[index], knotX[index+1].
+// Written once for double and for a number type that carries derivatives (of the table's
+// entries and xEval).
+template <class V>
+V PieceValueOf(const double* knotX, const V* table, std::int64_t index, const V& xEval) {
+  const V* const c = table + 4 * index;
+  const double a = knotX[index];
+  const double h = knotX[index + 1] - a;
+  const V dx = xEval - a;
+  const V t = dx / h;
+  // y = ((c3 t + c2) t + c1) t + c0
+  return ((c[3] * t + c[2]) * t + c[1]) * t + c[0];
+}
 double PieceValue(const double* knotX, const double* table, std::int64_t index, double xEval);
 
 // The slope dy/dx at xEval of the cubic of the given piece; reads what PieceValue reads.

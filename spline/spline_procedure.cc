@@ -4,11 +4,13 @@
 #include <array>
 #include <cstring>
 #include <span>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "kumath/knot_slopes.h"
 #include "spline/knot_sort.h"
 #include "spline/kumath_spline.h"
 #include "spline/spline_evaluation.h"
@@ -243,6 +245,68 @@ SplineValue SplineEvaluate(SplineState& state, const SplinePoints& points, doubl
   const double value = PieceValue(knots, table.data(), piece.index, xEval);
   const double slope = withSlope ? PieceSlope(knots, table.data(), piece.index, xEval) : 0.0;
   return {value, slope, piece.outcome};
+}
+
+namespace {
+
+// The value's derivatives by xEval and the n ordinates, with a number type of Seeds >= n + 1
+// seeds: the Hessian's size, and so the cost of every operation, grows with its square.
+template <int Seeds>
+math::Derivatives DifferentiatedValue(const SplinePoints& points, const char* method, double xEval,
+                                      SplineOutcome& outcome) {
+  // The knots sorted as the fit sorts them, each carrying the position of its point in the
+  // host's order, which names its ordinate's seed.
+  using Number = math::Taylor<Seeds>;
+  const std::int64_t n = points.count;
+  Knots sorted;
+  for (std::int64_t k = 0; k < n; ++k) {
+    sorted.x[k] = points.abscissas[static_cast<std::size_t>(k)];
+    sorted.y[k] = static_cast<double>(k);
+  }
+  SortKnots(std::span<double>(sorted.x.data(), static_cast<std::size_t>(n)),
+            std::span<double>(sorted.y.data(), static_cast<std::size_t>(n)));
+  const auto count = static_cast<std::size_t>(n);
+  std::vector<Number> y(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    const auto position = static_cast<std::size_t>(sorted.y[k]);
+    y[k] = Number::Seed(points.ordinates[position], static_cast<int>(position) + 1);
+  }
+  std::vector<Number> slopes(count);
+  std::vector<Number> table(kTablePerPiece * (count - 1));
+  std::array<double, kKnotCapacity> scratch{};
+  kumath::FitTable(n, y.data(), sorted.x.data(), MethodCode(method), scratch.data(), slopes.data(),
+                   table.data());
+  const SplinePiece piece = FindPiece(n, sorted.x.data(), xEval);
+  outcome = piece.outcome;
+  const Number value =
+      PieceValueOf(sorted.x.data(), table.data(), piece.index, Number::Seed(xEval, 0));
+  return math::Unpack(value, static_cast<int>(n) + 1);
+}
+
+}  // namespace
+
+SplineDerivatives SplineValueDerivatives(const SplinePoints& points, const char* method,
+                                         double xEval) {
+  SplineDerivatives result;
+  std::array<double, kWorkPerPoint * kSplinePointLimit> work{};
+  const SplineFitResult fit = SplineFit(points, method, work.data(), std::ssize(work));
+  result.fit = fit.outcome;
+  if (fit.outcome != SplineFitOutcome::kFitted) return result;
+  const std::int64_t n = points.count;
+  // A few sizes of the number type, the smallest that holds the n + 1 seeds.
+  if (n + 1 <= 4) {
+    result.value = DifferentiatedValue<4>(points, method, xEval, result.evaluation);
+  } else if (n + 1 <= 8) {
+    result.value = DifferentiatedValue<8>(points, method, xEval, result.evaluation);
+  } else if (n + 1 <= 12) {
+    result.value = DifferentiatedValue<12>(points, method, xEval, result.evaluation);
+  } else if (n + 1 <= 16) {
+    result.value = DifferentiatedValue<16>(points, method, xEval, result.evaluation);
+  } else {
+    result.value =
+        DifferentiatedValue<kSplinePointLimit + 1>(points, method, xEval, result.evaluation);
+  }
+  return result;
 }
 
 }  // namespace jq

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "math/taylor.h"
 #include "spline/spline_evaluation.h"
 
 namespace jq {
@@ -73,6 +74,23 @@ SplineFitResult SplineFit(const SplinePoints& points, const char* method, double
 // doubles of their pieces.
 SplineValue SplineEvaluate(SplineState& state, const SplinePoints& points, double xEval,
                            std::span<const double> table, bool withSlope);
+
+// The spline's value at xEval with its gradient and Hessian with respect to xEval and the
+// ordinates: seed 0 is xEval, seed 1 + k the ordinate points.ordinates[k] in the host's order
+// (n + 1 seeds). Set only under kFitted, the fit's refusals being those of SplineFit.
+struct SplineDerivatives {
+  SplineFitOutcome fit = SplineFitOutcome::kFitted;
+  SplineOutcome evaluation = SplineOutcome::kRefused;
+  math::Derivatives value;
+};
+
+// Fits and evaluates as SplineFit and SplineEvaluate do, and differentiates the value through
+// the same operations. The not-a-knot and natural fits are linear in the ordinates; the
+// shape-preserving one is not, and where one of its branches switches (a secant changing sign,
+// an end slope's limit taking hold) the derivatives are those of the branch taken. At an inner
+// knot the piece on its left is differentiated.
+SplineDerivatives SplineValueDerivatives(const SplinePoints& points, const char* method,
+                                         double xEval);
 
 }  // namespace jq
 

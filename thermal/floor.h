@@ -6,11 +6,17 @@ namespace jq {
 
 // max(x, bound) in which a NaN x also gives the bound: for the shell count's own degenerate
 // cases, where a NaN stands for a geometry outside a formula's domain.
-inline double AtLeast(double x, double bound) { return x > bound ? x : bound; }
+template <class T>
+T AtLeast(const T& x, double bound) {
+  return x > bound ? x : T(bound);
+}
 
 // max(x, bound) for a number, a NaN staying NaN: the floors of the zone analysis keep a crossed
 // or touching exchanger finite, but never turn an undefined one into a finite, meaningless value.
-inline double NumberAtLeast(double x, double bound) { return x < bound ? bound : x; }
+template <class T>
+T NumberAtLeast(const T& x, double bound) {
+  return x < bound ? T(bound) : x;
+}
 
 }  // namespace jq
 

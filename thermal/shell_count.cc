@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "math/elementary.h"
 #include "math/floor.h"
 #include "math/sqrt.h"
+#include "math/taylor.h"
 #include "thermal/floor.h"
 
 namespace jq {
@@ -53,58 +55,107 @@ double TruncateThroughInteger(double x) {
   return static_cast<double>(static_cast<std::int64_t>(x));
 }
 
-double SmoothRoundUp(double x) {
+namespace {
+
+// Near R = 1 the correlation's quotients cancel: ln a / ln b, 1 − z and ln(...) / (R − 1) are
+// each a small quantity over another, and the plain values carry an error of about eps / |R − 1|
+// of themselves. The number type with derivatives forms N, P1 and F from expressions in
+// ε = R − 1 in which the small factors cancel exactly, and carries those through: its values
+// there differ from the plain ones in their last bits, and the caller takes the results' values
+// from the plain computation. Within this distance of 1 (and at R = 1 exactly, where the plain
+// value takes the limit formulas and R's own derivatives would be lost):
+constexpr double kUnitRatioSeries = 1e-3;
+
+template <class T>
+constexpr bool kCarriesDerivatives = !std::is_same_v<T, double>;
+
+// φ(x) = −ln(1 − x) / x = Σ x^k / (k + 1), by its series for |x| < 1/8 (30 terms leave less than
+// 1e-27), else by the logarithm, which no longer cancels there.
+template <class T>
+T LogRatio(const T& x) {
+  if (math::Abs(x) < 0.125) {
+    T sum(1.0 / 31.0);
+    for (int k = 29; k >= 0; --k) sum = sum * x + 1.0 / (k + 1.0);
+    return sum;
+  }
+  return -math::Log(1.0 - x) / x;
+}
+
+// ψ(w) = (1 − e^(−w)) / w = Σ (−w)^k / (k + 1)! for |w| < 1/8.
+template <class T>
+T ExpRatio(const T& w) {
+  double coefficients[25];
+  double factorial = 1.0;
+  for (int k = 0; k < 25; ++k) {
+    factorial *= k + 1.0;
+    coefficients[k] = 1.0 / factorial;
+  }
+  T sum(coefficients[24]);
+  for (int k = 23; k >= 0; --k) sum = sum * (-w) + coefficients[k];
+  return sum;
+}
+
+template <class T>
+T SmoothRoundUpOf(const T& x) {
   // An infinite or undefined count has no fraction to smooth.
-  if (!std::isfinite(x)) return x;
-  const double f = TruncateThroughInteger(math::Floor(x));
+  if (!std::isfinite(math::ValueOf(x))) return x;
+  const double f = TruncateThroughInteger(math::Floor(math::ValueOf(x)));
   // f + (1 + tanh(((x − 0.15) − f) / 0.05)) × 0.5
   return f + (1.0 + math::Tanh(((x - kRoundOffset) - f) / kRoundWidth)) * 0.5;
 }
 
-double CorrectionFraction(double x) {
+template <class T>
+T CorrectionFractionOf(const T& x) {
   // c(x) = ((c3 x + c2) x + c1) x + c0, in this nesting
   return ((kC3 * x + kC2) * x + kC1) * x + kC0;
 }
 
-ShellCount ComputeShellCount(double area, const EndTemperatures& ends, double minCorrectionFactor,
-                             double maxShellArea, bool integerShells) {
-  const double thi = ends.hotInlet;
-  const double tho = ends.hotOutlet;
-  const double tci = ends.coldInlet;
-  const double tco = ends.coldOutlet;
-  ShellCount s{};
+// Written once for double and for math::Taylor: the branches are those the values take.
+template <class T>
+BasicShellCount<T> ShellCountOf(const T& area, const BasicEndTemperatures<T>& ends,
+                                const T& minCorrectionFactor, const T& maxShellArea,
+                                bool integerShells) {
+  using math::Abs;
+  const T thi = ends.hotInlet;
+  const T tho = ends.hotOutlet;
+  const T tci = ends.coldInlet;
+  const T tco = ends.coldOutlet;
+  BasicShellCount<T> s{};
 
   // P = (Thi − Tho) / (Thi − Tci), at most 0.99 (a NaN quotient also gives 0.99)
-  if (std::fabs(thi - tci) > kEndDifference) {
-    const double p = (thi - tho) / (thi - tci);
-    s.P = p < kMaxEffectiveness ? p : kMaxEffectiveness;
+  if (Abs(thi - tci) > kEndDifference) {
+    const T p = (thi - tho) / (thi - tci);
+    s.P = p < kMaxEffectiveness ? p : T(kMaxEffectiveness);
   } else {
-    s.P = -1.0;
+    s.P = T(-1.0);
   }
-  const double P = s.P;
+  const T P = s.P;
 
   // R = (Tco − Tci) / (Thi − Tho)
-  s.R = std::fabs(thi - tho) > kEndDifference ? (tco - tci) / (thi - tho) : -1.0;
-  const double R = s.R;
+  s.R = Abs(thi - tho) > kEndDifference ? (tco - tci) / (thi - tho) : T(-1.0);
+  const T R = s.R;
 
   // S = √(R² + 1)
   s.S = math::Sqrt(R * R + 1.0);
-  const double S = s.S;
+  const T S = s.S;
 
   // Plim = (2 / (1 + S + R)) × c(minCorrectionFactor)
-  s.Plim = R > kPositive ? (2.0 / ((1.0 + S) + R)) * CorrectionFraction(minCorrectionFactor) : 0.0;
-  const double Plim = s.Plim;
+  s.Plim =
+      R > kPositive ? (2.0 / ((1.0 + S) + R)) * CorrectionFractionOf(minCorrectionFactor) : T(0.0);
+  const T Plim = s.Plim;
 
-  const bool unitRatio = !(std::fabs(R - 1.0) > kPositive);
-  double N = 0.0;
+  const bool unitRatio = !(Abs(R - 1.0) > kPositive);
+  const T epsilon = R - 1.0;
+  const bool nearUnitRatio = kCarriesDerivatives<T> && Abs(epsilon) < kUnitRatioSeries;
+  T N = 0.0;
   // Compared exactly: a quotient of exactly -1 takes the marker's path too (then one shell).
   if (P == -1.0) {
     N = -1.0;
   } else if (Plim > kPositive) {
     // a and b: the effectiveness ratios of the whole exchanger and of one limiting shell.
-    const double a = (1.0 - R * P) / (1.0 - P);
+    const T a = (1.0 - R * P) / (1.0 - P);
     if (a > kPositive) {
-      const double b = (1.0 - R * Plim) / (1.0 - Plim);
+      const T b = (1.0 - R * Plim) / (1.0 - Plim);
       if (b > kPositive) {
         if (!unitRatio) {
           // N = ln a / ln b
@@ -113,35 +164,61 @@ ShellCount ComputeShellCount(double area, const EndTemperatures& ends, double mi
           // N = ((1 − Plim) P) / Plim / (1 − P), the limit for R = 1
           N = ((1.0 - Plim) * P) / Plim / (1.0 - P);
         }
+        if constexpr (kCarriesDerivatives<T>) {
+          // With u = P / (1 − P), v = Plim / (1 − Plim): a = 1 − ε u, b = 1 − ε v, so
+          // N = u φ(ε u) / (v φ(ε v)).
+          if (nearUnitRatio) {
+            const T u = P / (1.0 - P);
+            const T v = Plim / (1.0 - Plim);
+            N = (u * LogRatio(epsilon * u)) / (v * LogRatio(epsilon * v));
+          }
+        }
       }
     }
   }
   s.rawShells = N;
 
-  if (integerShells) N = TruncateThroughInteger(math::Ceil(N));
+  if (integerShells) N = T(TruncateThroughInteger(math::Ceil(math::ValueOf(N))));
   N = AtLeast(N, 1.0);
   s.shellsForF = N;
 
   if (Plim > kPositive) {
     if (!unitRatio) {
       // z = ((1 − R P) / (1 − P))^(1/N); P1 = (1 − z) / (R − z)
-      const double z = math::Pow((1.0 - R * P) / (1.0 - P), 1.0 / N);
+      const T z = math::Pow((1.0 - R * P) / (1.0 - P), 1.0 / N);
       s.P1 = (1.0 - z) / (R - z);
     } else {
       // P1 = P / ((P + N) − P N)
       s.P1 = P / ((P + N) - P * N);
     }
+    if constexpr (kCarriesDerivatives<T>) {
+      // 1 − z = 1 − e^(−w), w = ε ω, ω = u φ(ε u) / N: P1 = ω ψ(w) / (1 + ω ψ(w)).
+      if (nearUnitRatio) {
+        const T u = P / (1.0 - P);
+        const T omega = (u * LogRatio(epsilon * u)) / N;
+        const T w = epsilon * omega;
+        T p1;
+        if (math::Abs(w) < 0.125) {
+          const T scaled = omega * ExpRatio(w);
+          p1 = scaled / (1.0 + scaled);
+        } else {
+          const T oneMinusZ = 1.0 - math::Pow((1.0 - R * P) / (1.0 - P), 1.0 / N);
+          p1 = oneMinusZ / (epsilon + oneMinusZ);
+        }
+        s.P1 = p1;
+      }
+    }
   } else {
-    s.P1 = 0.0;
+    s.P1 = T(0.0);
   }
-  const double P1 = s.P1;
+  const T P1 = s.P1;
 
-  double F = 1.0;
+  T F = 1.0;
   s.basis = CorrectionBasis::kNoColdRise;
   if (!(R < kNoColdRise)) {
     s.basis = CorrectionBasis::kNoEffectiveness;
     // D = ln((2 − (1 − S + R) P1) / (2 − (1 + S + R) P1)) / S
-    const double D = math::Log((2.0 - ((1.0 - S) + R) * P1) / (2.0 - ((1.0 + S) + R) * P1)) / S;
+    const T D = math::Log((2.0 - ((1.0 - S) + R) * P1) / (2.0 - ((1.0 + S) + R) * P1)) / S;
     if (P1 > kPositive) {
       s.basis = CorrectionBasis::kCorrelation;
       if (!unitRatio) {
@@ -151,43 +228,79 @@ ShellCount ComputeShellCount(double area, const EndTemperatures& ends, double mi
         // F = (P1 / D) / (1 − P1)
         F = (P1 / D) / (1.0 - P1);
       }
+      if constexpr (kCarriesDerivatives<T>) {
+        // With q = P1 / (1 − P1): 1 − R P1 = (1 − P1)(1 − ε q), so F = q φ(ε q) / D.
+        if (nearUnitRatio) {
+          const T q = P1 / (1.0 - P1);
+          F = (q * LogRatio(epsilon * q)) / D;
+        }
+      }
     }
   }
   // Outside the formula's domain (a logarithm of a negative number, 0 / 0) the shell needs no
   // correction.
-  if (std::isnan(F)) {
-    F = 1.0;
+  if (std::isnan(math::ValueOf(F))) {
+    F = T(1.0);
     s.basis = CorrectionBasis::kNoSolution;
   }
   s.F = F;
 
   // The correction factor above was computed from N before this rounding.
-  if (!integerShells) N = SmoothRoundUp(N);
+  if (!integerShells) N = SmoothRoundUpOf(N);
 
   s.exchangerArea = area / F;
 
   N = AtLeast(N, 1.0);
-  N = N < kMaxShellsInSeries ? N : kMaxShellsInSeries;
+  N = N < kMaxShellsInSeries ? N : T(kMaxShellsInSeries);
   s.shellsInSeries = N;
 
   // Strictly greater: a NaN area per shell or limit adds no parallel unit. No finite number of
   // shells meets a limit of zero or below: the count is infinite there, never negative.
   if (s.exchangerArea / N > maxShellArea && !(maxShellArea > 0.0)) {
-    s.parallelUnits = kInfinity;
-    s.roundedParallelUnits = kInfinity;
-    s.totalShells = kInfinity;
+    s.parallelUnits = T(kInfinity);
+    s.roundedParallelUnits = T(kInfinity);
+    s.totalShells = T(kInfinity);
   } else if (s.exchangerArea / N > maxShellArea) {
     // K = exchangerArea / (maxShellArea × N)
-    const double K = s.exchangerArea / (maxShellArea * N);
+    const T K = s.exchangerArea / (maxShellArea * N);
     s.parallelUnits = K;
-    s.roundedParallelUnits =
-        integerShells ? TruncateThroughInteger(math::Ceil(K)) : SmoothRoundUp(K);
+    s.roundedParallelUnits = integerShells ? T(TruncateThroughInteger(math::Ceil(math::ValueOf(K))))
+                                           : SmoothRoundUpOf(K);
     s.totalShells = N * s.roundedParallelUnits;
   } else {
-    s.roundedParallelUnits = 1.0;
+    s.roundedParallelUnits = T(1.0);
     s.totalShells = N;
   }
   return s;
+}
+
+}  // namespace
+
+double SmoothRoundUp(double x) { return SmoothRoundUpOf(x); }
+
+double CorrectionFraction(double x) { return CorrectionFractionOf(x); }
+
+ShellCount ComputeShellCount(double area, const EndTemperatures& ends, double minCorrectionFactor,
+                             double maxShellArea, bool integerShells) {
+  return ShellCountOf(area, ends, minCorrectionFactor, maxShellArea, integerShells);
+}
+
+ShellStageDerivatives ShellCountDerivatives(double area, const EndTemperatures& ends,
+                                            double minCorrectionFactor, double maxShellArea,
+                                            bool integerShells) {
+  using Number = math::Taylor<kShellStageInputs>;
+  const BasicEndTemperatures<Number> seededEnds{.hotInlet = Number::Seed(ends.hotInlet, 1),
+                                                .hotOutlet = Number::Seed(ends.hotOutlet, 2),
+                                                .coldInlet = Number::Seed(ends.coldInlet, 3),
+                                                .coldOutlet = Number::Seed(ends.coldOutlet, 4)};
+  const BasicShellCount<Number> s =
+      ShellCountOf(Number::Seed(area, 0), seededEnds, Number::Seed(minCorrectionFactor, 5),
+                   Number::Seed(maxShellArea, 6), integerShells);
+  // The values are the plain computation's bits; near R = 1 the number type's own differ.
+  const ShellCount plain =
+      ShellCountOf(area, ends, minCorrectionFactor, maxShellArea, integerShells);
+  return {math::Unpack(math::WithValue(s.exchangerArea, plain.exchangerArea)),
+          math::Unpack(math::WithValue(s.totalShells, plain.totalShells))};
 }
 
 }  // namespace jq

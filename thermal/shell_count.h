@@ -9,15 +9,20 @@
 #ifndef JQPROC_THERMAL_SHELL_COUNT_H_
 #define JQPROC_THERMAL_SHELL_COUNT_H_
 
+#include "math/taylor.h"
+
 namespace jq {
 
-// The four temperatures at the exchanger's ends.
-struct EndTemperatures {
-  double hotInlet;
-  double hotOutlet;
-  double coldInlet;
-  double coldOutlet;
+// The four temperatures at the exchanger's ends, of the number type T (double, or math::Taylor
+// for derivatives).
+template <class T>
+struct BasicEndTemperatures {
+  T hotInlet;
+  T hotOutlet;
+  T coldInlet;
+  T coldOutlet;
 };
+using EndTemperatures = BasicEndTemperatures<double>;
 
 // x converted to a signed 64-bit integer by truncation, and back to double. A value outside the
 // integer range is returned as it is: such a double is already integral, and an infinity or a
@@ -44,22 +49,24 @@ enum class CorrectionBasis {
 };
 
 // Every quantity of the shell count, in the order it is computed.
-struct ShellCount {
-  double P;               // hot-stream temperature effectiveness, capped at 0.99; -1 when undefined
-  double R;               // cold rise over hot drop; -1 when the hot drop is too small
-  double S;               // √(R² + 1)
-  double Plim;            // effectiveness one shell may reach
-  double rawShells;       // shells in series before rounding
-  double shellsForF;      // shells in series the correction factor is computed from (≥ 1)
-  double P1;              // effectiveness of one of those shells
-  double F;               // correction factor of one shell
+template <class T>
+struct BasicShellCount {
+  T P;                    // hot-stream temperature effectiveness, capped at 0.99; -1 when undefined
+  T R;                    // cold rise over hot drop; -1 when the hot drop is too small
+  T S;                    // √(R² + 1)
+  T Plim;                 // effectiveness one shell may reach
+  T rawShells;            // shells in series before rounding
+  T shellsForF;           // shells in series the correction factor is computed from (≥ 1)
+  T P1;                   // effectiveness of one of those shells
+  T F;                    // correction factor of one shell
   CorrectionBasis basis;  // how F was found; kNoSolution when it fell back to 1
-  double exchangerArea;   // area / F
-  double shellsInSeries;  // rounded up, within [1, 100]
-  double parallelUnits;   // K, unrounded; 0 when no parallel unit is needed, +inf for a limit <= 0
-  double roundedParallelUnits;  // K rounded up; 1 when none is needed, +inf for a limit <= 0
-  double totalShells;           // shells in series times the rounded parallel units
+  T exchangerArea;        // area / F
+  T shellsInSeries;       // rounded up, within [1, 100]
+  T parallelUnits;        // K, unrounded; 0 when no parallel unit is needed, +inf for a limit <= 0
+  T roundedParallelUnits;  // K rounded up; 1 when none is needed, +inf for a limit <= 0
+  T totalShells;           // shells in series times the rounded parallel units
 };
+using ShellCount = BasicShellCount<double>;
 
 // Shell count and correction factor for the summed counter-current `area` and the four end
 // temperatures. `integerShells` rounds the counts up with the ceiling, otherwise with
@@ -67,6 +74,23 @@ struct ShellCount {
 // nothing is reported.
 ShellCount ComputeShellCount(double area, const EndTemperatures& ends, double minCorrectionFactor,
                              double maxShellArea, bool integerShells);
+
+// The shell stage's real inputs, the seeds of its derivatives, in this order: area, hotInlet,
+// hotOutlet, coldInlet, coldOutlet, minCorrectionFactor, maxShellArea.
+inline constexpr int kShellStageInputs = 7;
+
+struct ShellStageDerivatives {
+  math::Derivatives exchangerArea;
+  math::Derivatives totalShells;
+};
+
+// The corrected area and the total shells of ComputeShellCount with their gradients and
+// Hessians (7 × 7, row-major) with respect to the inputs in the order of kShellStageInputs. Where
+// a branch switches (a cap, a floor, the ceiling of integral shells, the unit-ratio form) the
+// derivatives are those of the branch taken.
+ShellStageDerivatives ShellCountDerivatives(double area, const EndTemperatures& ends,
+                                            double minCorrectionFactor, double maxShellArea,
+                                            bool integerShells);
 
 }  // namespace jq
 

@@ -155,6 +155,10 @@ _ENTRIES = {
                                                             P, P, P]),
     "finding_kind_name": ("JqCoreFindingKindName", ctypes.c_char_p, [I64]),
     "quantity_name": ("JqCoreQuantityName", ctypes.c_char_p, [I64]),
+    "lmtd_derivatives": ("JqCoreMeanTemperatureDifferenceDerivatives", D, [D, D, P, P]),
+    "cost_derivatives": ("JqCoreCapitalCostDerivatives", I32,
+                         [ctypes.POINTER(CostInput), ctypes.POINTER(CostResult), P, P, P, P]),
+    "spline_derivatives": ("JqCoreSplineValueDerivatives", I32, [I64, P, P, I32, D, DP, P, P]),
 }
 
 

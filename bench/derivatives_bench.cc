@@ -1,0 +1,130 @@
+// The core's derivative calls (value, gradient and Hessian by forward differentiation) against
+// the plain calls of the same routines: what an exact Jacobian and Hessian cost over one value.
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "cost/capital_cost.h"
+#include "spline/spline_procedure.h"
+#include "thermal/mean_temperature_difference.h"
+#include "thermal/shell_count.h"
+
+namespace jqbench {
+namespace {
+
+void BM_MeanDifferencePlain(benchmark::State& state) {
+  double first = 100.0, second = 10.0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(first);
+    benchmark::DoNotOptimize(second);
+    double mean = jq::MeanTemperatureDifference(first, second);
+    benchmark::DoNotOptimize(mean);
+  }
+}
+BENCHMARK(BM_MeanDifferencePlain)->MinTime(0.2);
+
+void BM_MeanDifferenceDerivatives(benchmark::State& state) {
+  double first = 100.0, second = 10.0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(first);
+    benchmark::DoNotOptimize(second);
+    jq::math::Derivatives d = jq::MeanTemperatureDifferenceDerivatives(first, second);
+    benchmark::DoNotOptimize(d);
+  }
+}
+BENCHMARK(BM_MeanDifferenceDerivatives)->MinTime(0.2);
+
+jq::CostInput AreaLawCost() {
+  return {.costLaw = jq::CostLaw::kArea,
+          .costCoefficient = 1000,
+          .costExponent = 0.6,
+          .shells = 2,
+          .area = 150};
+}
+
+void BM_CapitalCostPlain(benchmark::State& state) {
+  jq::CostInput input = AreaLawCost();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(input);
+    jq::CostResult r = jq::CapitalCost(input);
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_CapitalCostPlain)->MinTime(0.2);
+
+void BM_CapitalCostDerivatives(benchmark::State& state) {
+  jq::CostInput input = AreaLawCost();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(input);
+    jq::CostDerivatives d = jq::CapitalCostDerivatives(input);
+    benchmark::DoNotOptimize(d);
+  }
+}
+BENCHMARK(BM_CapitalCostDerivatives)->MinTime(0.2);
+
+// The worked example's ends: R close to 1, where the derivative parts take the series forms.
+constexpr jq::EndTemperatures kEnds{150.0, 90.0, 30.0, 89.999};
+
+void BM_ShellStagePlain(benchmark::State& state) {
+  double area = 120.0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(area);
+    jq::ShellCount s = jq::ComputeShellCount(area, kEnds, 0.8, 100.0, false);
+    benchmark::DoNotOptimize(s);
+  }
+}
+BENCHMARK(BM_ShellStagePlain)->MinTime(0.2);
+
+void BM_ShellStageDerivatives(benchmark::State& state) {
+  double area = 120.0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(area);
+    jq::ShellStageDerivatives d = jq::ShellCountDerivatives(area, kEnds, 0.8, 100.0, false);
+    benchmark::DoNotOptimize(d);
+  }
+}
+BENCHMARK(BM_ShellStageDerivatives)->MinTime(0.2);
+
+// Ten points of a natural spline, fitted and evaluated once per call.
+struct TenPoints {
+  std::vector<double> x{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  std::vector<double> y{0, 1, 4, 9, 16, 25, 36, 49, 64, 81};
+  jq::SplinePoints Points() const { return {10, y, x}; }
+};
+
+void BM_SplinePlain(benchmark::State& state) {
+  const TenPoints p;
+  std::vector<double> work(50);
+  double at = 4.5;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(at);
+    jq::SplineFit(p.Points(), "Natural", work.data(), 50);
+    jq::SplineState s;
+    jq::SplineValue v = jq::SplineEvaluate(s, p.Points(), at, work, false);
+    benchmark::DoNotOptimize(v);
+  }
+}
+BENCHMARK(BM_SplinePlain)->MinTime(0.2);
+
+void BM_SplineDerivatives(benchmark::State& state) {
+  const TenPoints p;
+  double at = 4.5;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(at);
+    jq::SplineDerivatives d = jq::SplineValueDerivatives(p.Points(), "Natural", at);
+    benchmark::DoNotOptimize(d);
+  }
+}
+BENCHMARK(BM_SplineDerivatives)->MinTime(0.2);
+
+[[maybe_unused]] const bool kRatios =
+    DeclareRatio({"mean temperature difference, gradient and Hessian (2 inputs)",
+                  "BM_MeanDifferenceDerivatives", "BM_MeanDifferencePlain", 0, ""}) &&
+    DeclareRatio({"capital cost, gradient and Hessian (8 inputs)", "BM_CapitalCostDerivatives",
+                  "BM_CapitalCostPlain", 0, ""}) &&
+    DeclareRatio({"shell stage near R = 1, gradient and Hessian (7 inputs)",
+                  "BM_ShellStageDerivatives", "BM_ShellStagePlain", 0, ""}) &&
+    DeclareRatio({"spline of 10 points, fit and value, gradient and Hessian (11 inputs)",
+                  "BM_SplineDerivatives", "BM_SplinePlain", 0, ""});
+
+}  // namespace
+}  // namespace jqbench

@@ -1,0 +1,339 @@
+// A number that carries its first and second partial derivatives with respect to N seeds: the
+// second-order truncated Taylor polynomial of a quantity in the seeds, propagated by forward
+// differentiation. Routines written once for a generic number type run on double for their
+// plain value and on Taylor<N> for the value with its gradient and Hessian, through the same
+// operations: the value of every Taylor result is formed exactly as the double routine forms it,
+// so it carries the same bits.
+//
+// The Hessian is kept as its packed upper triangle: the entry of seeds i <= j at i + j (j + 1) / 2.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "math/cbrt.h"
+#include "math/elementary.h"
+#include "math/sqrt.h"
+
+namespace jq::math {
+
+template <int N>
+struct Taylor {
+  static constexpr int kSeeds = N;
+  static constexpr int kPacked = N * (N + 1) / 2;
+  double value = 0;
+  std::array<double, N> gradient{};
+  std::array<double, kPacked> hessian{};  // upper triangle, entry (i, j), i <= j, at i + j(j+1)/2
+
+  Taylor() = default;
+  // A constant: no derivative.
+  Taylor(double v) : value(v) {}  // NOLINT: constants convert implicitly, as doubles do
+
+  // Seed `index`: the value v with derivative 1 in its own direction.
+  static Taylor Seed(double v, int index) {
+    Taylor t(v);
+    t.gradient[static_cast<std::size_t>(index)] = 1.0;
+    return t;
+  }
+
+  // Entry (i, j) of the Hessian, either order.
+  double Second(int i, int j) const {
+    if (i > j) return Second(j, i);
+    return hessian[static_cast<std::size_t>(i + j * (j + 1) / 2)];
+  }
+};
+
+// The plain value of a number of either type.
+inline double ValueOf(double x) { return x; }
+template <int N>
+double ValueOf(const Taylor<N>& x) {
+  return x.value;
+}
+
+// t with its value replaced by v: the derivatives of one form of a quantity with the value
+// another form computes.
+template <int N>
+Taylor<N> WithValue(Taylor<N> t, double v) {
+  t.value = v;
+  return t;
+}
+
+// f(a), given f's value and its first and second derivative at a.value.
+template <int N>
+Taylor<N> Chain(const Taylor<N>& a, double f, double f1, double f2) {
+  Taylor<N> r(f);
+  for (int j = 0; j < N; ++j) {
+    r.gradient[j] = f1 * a.gradient[j];
+    for (int i = 0; i <= j; ++i) {
+      const int k = i + j * (j + 1) / 2;
+      r.hessian[k] = f1 * a.hessian[k] + f2 * (a.gradient[i] * a.gradient[j]);
+    }
+  }
+  return r;
+}
+
+template <int N>
+Taylor<N> operator-(const Taylor<N>& a) {
+  Taylor<N> r(-a.value);
+  for (int i = 0; i < N; ++i) r.gradient[i] = -a.gradient[i];
+  for (int k = 0; k < Taylor<N>::kPacked; ++k) r.hessian[k] = -a.hessian[k];
+  return r;
+}
+
+template <int N>
+Taylor<N> operator+(const Taylor<N>& a, const Taylor<N>& b) {
+  Taylor<N> r(a.value + b.value);
+  for (int i = 0; i < N; ++i) r.gradient[i] = a.gradient[i] + b.gradient[i];
+  for (int k = 0; k < Taylor<N>::kPacked; ++k) r.hessian[k] = a.hessian[k] + b.hessian[k];
+  return r;
+}
+
+template <int N>
+Taylor<N> operator-(const Taylor<N>& a, const Taylor<N>& b) {
+  Taylor<N> r(a.value - b.value);
+  for (int i = 0; i < N; ++i) r.gradient[i] = a.gradient[i] - b.gradient[i];
+  for (int k = 0; k < Taylor<N>::kPacked; ++k) r.hessian[k] = a.hessian[k] - b.hessian[k];
+  return r;
+}
+
+template <int N>
+Taylor<N> operator*(const Taylor<N>& a, const Taylor<N>& b) {
+  Taylor<N> r(a.value * b.value);
+  for (int j = 0; j < N; ++j) {
+    r.gradient[j] = a.value * b.gradient[j] + b.value * a.gradient[j];
+    for (int i = 0; i <= j; ++i) {
+      const int k = i + j * (j + 1) / 2;
+      r.hessian[k] = (a.value * b.hessian[k] + b.value * a.hessian[k]) +
+                     (a.gradient[i] * b.gradient[j] + a.gradient[j] * b.gradient[i]);
+    }
+  }
+  return r;
+}
+
+// q = a / b, its derivatives from a = q b: q' = (a' - q b') / b and
+// q'' = (a'' - q b'' - (q'_i b'_j + q'_j b'_i)) / b.
+template <int N>
+Taylor<N> operator/(const Taylor<N>& a, const Taylor<N>& b) {
+  Taylor<N> r(a.value / b.value);
+  for (int i = 0; i < N; ++i) r.gradient[i] = (a.gradient[i] - r.value * b.gradient[i]) / b.value;
+  for (int j = 0; j < N; ++j) {
+    for (int i = 0; i <= j; ++i) {
+      const int k = i + j * (j + 1) / 2;
+      r.hessian[k] = ((a.hessian[k] - r.value * b.hessian[k]) -
+                      (r.gradient[i] * b.gradient[j] + r.gradient[j] * b.gradient[i])) /
+                     b.value;
+    }
+  }
+  return r;
+}
+
+// Mixed with a constant: the constant's side has no derivative, and the value is formed in the
+// same order as the double expression.
+template <int N>
+Taylor<N> operator+(const Taylor<N>& a, double b) {
+  Taylor<N> r = a;
+  r.value = a.value + b;
+  return r;
+}
+template <int N>
+Taylor<N> operator+(double a, const Taylor<N>& b) {
+  Taylor<N> r = b;
+  r.value = a + b.value;
+  return r;
+}
+template <int N>
+Taylor<N> operator-(const Taylor<N>& a, double b) {
+  Taylor<N> r = a;
+  r.value = a.value - b;
+  return r;
+}
+template <int N>
+Taylor<N> operator-(double a, const Taylor<N>& b) {
+  Taylor<N> r = -b;
+  r.value = a - b.value;
+  return r;
+}
+template <int N>
+Taylor<N> operator*(const Taylor<N>& a, double b) {
+  Taylor<N> r(a.value * b);
+  for (int i = 0; i < N; ++i) r.gradient[i] = a.gradient[i] * b;
+  for (int k = 0; k < Taylor<N>::kPacked; ++k) r.hessian[k] = a.hessian[k] * b;
+  return r;
+}
+template <int N>
+Taylor<N> operator*(double a, const Taylor<N>& b) {
+  Taylor<N> r(a * b.value);
+  for (int i = 0; i < N; ++i) r.gradient[i] = a * b.gradient[i];
+  for (int k = 0; k < Taylor<N>::kPacked; ++k) r.hessian[k] = a * b.hessian[k];
+  return r;
+}
+template <int N>
+Taylor<N> operator/(const Taylor<N>& a, double b) {
+  Taylor<N> r(a.value / b);
+  for (int i = 0; i < N; ++i) r.gradient[i] = a.gradient[i] / b;
+  for (int k = 0; k < Taylor<N>::kPacked; ++k) r.hessian[k] = a.hessian[k] / b;
+  return r;
+}
+template <int N>
+Taylor<N> operator/(double a, const Taylor<N>& b) {
+  const double q = a / b.value;
+  // d(a/b) = -q / b, d² = 2 q / b²
+  const double f1 = -q / b.value;
+  return Chain(b, q, f1, -2.0 * f1 / b.value);
+}
+
+template <int N>
+Taylor<N>& operator+=(Taylor<N>& a, const Taylor<N>& b) {
+  return a = a + b;
+}
+template <int N>
+Taylor<N>& operator-=(Taylor<N>& a, const Taylor<N>& b) {
+  return a = a - b;
+}
+template <int N>
+Taylor<N>& operator*=(Taylor<N>& a, const Taylor<N>& b) {
+  return a = a * b;
+}
+template <int N>
+Taylor<N>& operator/=(Taylor<N>& a, const Taylor<N>& b) {
+  return a = a / b;
+}
+
+// Comparisons read the value only: a routine's branches are those its double version takes.
+template <int N>
+bool operator<(const Taylor<N>& a, double b) {
+  return a.value < b;
+}
+template <int N>
+bool operator>(const Taylor<N>& a, double b) {
+  return a.value > b;
+}
+template <int N>
+bool operator<=(const Taylor<N>& a, double b) {
+  return a.value <= b;
+}
+template <int N>
+bool operator>=(const Taylor<N>& a, double b) {
+  return a.value >= b;
+}
+template <int N>
+bool operator==(const Taylor<N>& a, double b) {
+  return a.value == b;
+}
+template <int N>
+bool operator<(const Taylor<N>& a, const Taylor<N>& b) {
+  return a.value < b.value;
+}
+template <int N>
+bool operator>(const Taylor<N>& a, const Taylor<N>& b) {
+  return a.value > b.value;
+}
+template <int N>
+bool operator<=(const Taylor<N>& a, const Taylor<N>& b) {
+  return a.value <= b.value;
+}
+template <int N>
+bool operator>=(const Taylor<N>& a, const Taylor<N>& b) {
+  return a.value >= b.value;
+}
+
+// The elementary functions: each value is the library's correctly rounded one, and the
+// derivatives are formed from that value.
+
+// |a|: the branch of the sign of a (at 0, the positive one).
+inline double Abs(double a) { return std::fabs(a); }
+template <int N>
+Taylor<N> Abs(const Taylor<N>& a) {
+  return a.value < 0.0 ? -a : a;
+}
+
+// d cbrt = c / (3 x), d² cbrt = -2 c / (9 x²).
+template <int N>
+Taylor<N> Cbrt(const Taylor<N>& a) {
+  const double c = Cbrt(a.value);
+  const double f1 = c / (3.0 * a.value);
+  return Chain(a, c, f1, -2.0 * f1 / (3.0 * a.value));
+}
+
+// d log = 1 / x, d² log = -1 / x².
+template <int N>
+Taylor<N> Log(const Taylor<N>& a) {
+  const double f1 = 1.0 / a.value;
+  return Chain(a, Log(a.value), f1, -(f1 * f1));
+}
+
+// d sqrt = s / (2 x), d² sqrt = -s / (4 x²).
+template <int N>
+Taylor<N> Sqrt(const Taylor<N>& a) {
+  const double s = Sqrt(a.value);
+  const double f1 = s / (2.0 * a.value);
+  return Chain(a, s, f1, -f1 / (2.0 * a.value));
+}
+
+// d tanh = 1 - t², d² tanh = -2 t (1 - t²).
+template <int N>
+Taylor<N> Tanh(const Taylor<N>& a) {
+  const double t = Tanh(a.value);
+  const double f1 = 1.0 - t * t;
+  return Chain(a, t, f1, -2.0 * t * f1);
+}
+
+// p = x^y with the exponent a constant: p' = p y / x, p'' = p y (y - 1) / x².
+template <int N>
+Taylor<N> Pow(const Taylor<N>& x, double y) {
+  const double p = Pow(x.value, y);
+  const double f1 = p * y / x.value;
+  return Chain(x, p, f1, f1 * (y - 1.0) / x.value);
+}
+
+// p = x^y in both: dp/dx = p y / x, dp/dy = p log x, d²p/dx² = p y (y - 1) / x²,
+// d²p/dx dy = p (1 + y log x) / x, d²p/dy² = p log² x.
+template <int N>
+Taylor<N> Pow(const Taylor<N>& x, const Taylor<N>& y) {
+  const double p = Pow(x.value, y.value);
+  const double logX = Log(x.value);
+  const double px = p * y.value / x.value;
+  const double py = p * logX;
+  const double pxx = px * (y.value - 1.0) / x.value;
+  const double pxy = p * (1.0 + y.value * logX) / x.value;
+  const double pyy = py * logX;
+  Taylor<N> r(p);
+  for (int j = 0; j < N; ++j) {
+    r.gradient[j] = px * x.gradient[j] + py * y.gradient[j];
+    for (int i = 0; i <= j; ++i) {
+      const int k = i + j * (j + 1) / 2;
+      r.hessian[k] = (px * x.hessian[k] + py * y.hessian[k]) +
+                     (pxx * (x.gradient[i] * x.gradient[j]) +
+                      pxy * (x.gradient[i] * y.gradient[j] + x.gradient[j] * y.gradient[i]) +
+                      pyy * (y.gradient[i] * y.gradient[j]));
+    }
+  }
+  return r;
+}
+
+// The value, gradient and dense Hessian (row-major, n × n) of a result, in the input order its
+// routine documents.
+struct Derivatives {
+  double value = 0;
+  std::vector<double> gradient;
+  std::vector<double> hessian;
+};
+
+// Unpacks a Taylor number's first `count` seeds into a Derivatives record.
+template <int N>
+Derivatives Unpack(const Taylor<N>& t, int count = N) {
+  Derivatives d;
+  d.value = t.value;
+  d.gradient.assign(t.gradient.begin(), t.gradient.begin() + count);
+  d.hessian.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    for (int j = 0; j < count; ++j) {
+      d.hessian[static_cast<std::size_t>(i * count + j)] = t.Second(i, j);
+    }
+  }
+  return d;
+}
+
+}  // namespace jq::math
