@@ -36,9 +36,9 @@ CHECKOUT = PYTHON_FOLDER.parent
 PACKAGE = "jqproc"
 
 # The shared libraries the wheel holds, by file name without suffix: the C API the package loads
-# and the sibling library both procedure libraries import at load time, and the procedure library
-# a modelling host loads, for a script that hands it to one.
-LIBRARIES = ("JqCore", "kumath", "JqProc")
+# and the sibling library it imports at load time; the procedure library a modelling host loads,
+# and the imported functions for modelling systems (JqAmpl), for a script that hands them on.
+LIBRARIES = ("JqCore", "kumath", "JqProc", "JqAmpl")
 BUILD_TREES = ("release", "default", "ci")
 
 

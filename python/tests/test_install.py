@@ -73,7 +73,7 @@ def test_the_wheel_holds_the_package_and_its_libraries(wheel, library_path):
         record = archive.read(f"jqproc-{jqproc.__version__}.dist-info/RECORD").decode()
         assert archive.read("jqproc/JqCore.so") == library_path.read_bytes()
     for name in ("jqproc/__init__.py", "jqproc/py.typed", "jqproc/JqCore.so", "jqproc/kumath.so",
-                 "jqproc/JqProc.so"):
+                 "jqproc/JqProc.so", "jqproc/JqAmpl.so"):
         assert name in names
     assert not any(name.endswith(".dll") for name in names)
     # Every file is in the record, with its hash.
