@@ -1,23 +1,26 @@
 # Installation and packaging.
 #
-#   bin/       JqProc.dll, kumath.dll (Windows), jqhost
-#   lib/       JqProc.so, kumath.so side by side (Linux); import libraries (Windows)
-#   include/   JqProc.h
-#   lib/cmake/JqProc/  package config: find_package(JqProc) gives the imported target JqProc::JqProc
+#   bin/       JqProc.dll, JqCore.dll, kumath.dll (Windows), jqhost
+#   lib/       JqProc.so, JqCore.so, kumath.so side by side (Linux); import libraries (Windows)
+#   include/   JqProc.h, JqCore.h
+#   lib/cmake/JqProc/  package config: find_package(JqProc) gives the imported targets
+#              JqProc::JqProc and JqProc::JqCore
 #
 # CPack makes a ZIP of the same tree, with the README and the procedure reference.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-# kumath is installed beside JqProc, which imports it at load time (JqProcConfig.cmake says so).
-install(TARGETS JqProc kumath EXPORT JqProcTargets
+# kumath is installed beside JqProc and JqCore, which import it at load time (JqProcConfig.cmake
+# says so).
+install(TARGETS JqProc JqCore kumath EXPORT JqProcTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 if(TARGET jqhost)
   install(TARGETS jqhost RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/interface/JqProc.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/interface/JqProc.h ${PROJECT_SOURCE_DIR}/api/JqCore.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 # Windows users unpack the ZIP and read the README at its top; elsewhere the documents go where
 # the platform keeps them.
@@ -30,6 +33,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${jq_doc_dir})
 if(EXISTS ${PROJECT_SOURCE_DIR}/docs/procedures.md)
   install(FILES ${PROJECT_SOURCE_DIR}/docs/procedures.md DESTINATION ${jq_doc_dir}/docs)
 endif()
+install(FILES ${PROJECT_SOURCE_DIR}/docs/c_api.md DESTINATION ${jq_doc_dir}/docs)
 
 set(jq_config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/JqProc)
 install(EXPORT JqProcTargets NAMESPACE JqProc:: DESTINATION ${jq_config_dir})

@@ -56,7 +56,7 @@ void WritePlot(std::ostream& plot, const std::string& path, const CaseRun& run,
                const std::string& title) {
   const ZoneView* view = nullptr;
   for (const CallRecord& record : run.calls) {
-    if (record.zoneView && record.zoneView->outcome == jq::SizingOutcome::kSized) {
+    if (record.zoneView && record.zoneView->Sized()) {
       view = &*record.zoneView;
       break;
     }
@@ -130,7 +130,7 @@ void Run(const Options& options, std::istream& in, std::ostream& out, std::ostre
   PlotFile plot(options.plotPath);
   HostPrintHandler printer(err);
   JqProcLibrary library(options.library.empty() ? DefaultLibraryPath() : options.library, printer);
-  ZoneAnalyst analyst;
+  ZoneAnalyst analyst(library.Path());
   if (!c) {
     RunBuiltinExample(library, printer, analyst,
                       {options.json, options.sensitivities, options.zones, plot.Stream()}, out);

@@ -20,26 +20,25 @@ std::string Cell(const std::string& text) {
 std::string Cell(double value) { return Cell(ShortNumber(value)); }
 
 // Where the zones' coefficients came from.
-const char* CoefficientSourceText(CoefficientSource source) {
+const char* CoefficientSourceText(std::int64_t source) {
   switch (source) {
-    case CoefficientSource::kBandTables:
+    case JQCORE_COEFFICIENTS_FROM_BANDS:
       return "side coefficients from the band tables";
-    case CoefficientSource::kGivenOverall:
+    case JQCORE_GIVEN_OVERALL_COEFFICIENT:
       return "overallCoefficient for every zone";
-    case CoefficientSource::kLastLookup:
-      break;
+    default:
+      return "side coefficients carried over from the last band lookup";
   }
-  return "side coefficients carried over from the last band lookup";
 }
 
-std::string PositionText(const ZoneView& view, std::size_t position) {
+std::string PositionText(const ZoneView& view, std::int64_t position) {
   if (position == 0) return "the cold end";
-  if (position == view.zones.size()) return "the hot end";
+  if (position == static_cast<std::int64_t>(view.zones.size())) return "the hot end";
   return "between zones " + std::to_string(position) + " and " + std::to_string(position + 1);
 }
 
-Json JsonPinch(const Approach& pinch, const ZoneView& view) {
-  return {{"approach", JsonNumber(pinch.value)},
+Json JsonPinch(const JqPinch& pinch, const ZoneView& view) {
+  return {{"approach", JsonNumber(pinch.approach)},
           {"duty", JsonNumber(pinch.duty)},
           {"hotTemperature", JsonNumber(pinch.hotTemperature)},
           {"coldTemperature", JsonNumber(pinch.coldTemperature)},
@@ -49,11 +48,11 @@ Json JsonPinch(const Approach& pinch, const ZoneView& view) {
 }  // namespace
 
 void WriteZoneView(std::ostream& out, const ZoneView& view) {
-  if (view.outcome != SizingOutcome::kSized) {
-    out << "  zone analysis: " << OutcomeText(view.outcome) << '\n';
+  if (!view.Sized()) {
+    out << "  zone analysis: " << OutcomeText(view.refusal) << '\n';
     return;
   }
-  const bool coefficients = view.coefficientSource != CoefficientSource::kGivenOverall;
+  const bool coefficients = view.coefficientSource != JQCORE_GIVEN_OVERALL_COEFFICIENT;
   out << "  zone analysis, " << CoefficientSourceText(view.coefficientSource)
       << "; duty MJ/h, temperatures degC,\n"
       << "  mean difference K, coefficients W/(m2 K), area m2:\n"
@@ -61,14 +60,14 @@ void WriteZoneView(std::ostream& out, const ZoneView& view) {
       << Cell("hot end") << Cell("mean diff") << Cell("hot h") << Cell("cold h") << Cell("U")
       << Cell("area") << '\n';
   for (std::size_t k = 0; k < view.zones.size(); ++k) {
-    const Zone& zone = view.zones[k];
+    const JqZone& zone = view.zones[k];
     out << "  " << std::setw(4) << k + 1 << Cell(zone.duty) << Cell(zone.coldStart)
         << Cell(zone.hotStart) << Cell(zone.coldEnd) << Cell(zone.hotEnd)
         << Cell(zone.meanDifference) << (coefficients ? Cell(zone.hotCoefficient) : Cell("-"))
         << (coefficients ? Cell(zone.coldCoefficient) : Cell("-")) << Cell(zone.overallCoefficient)
         << Cell(zone.area) << '\n';
   }
-  const ShellCount& s = view.shells;
+  const JqShellStage& s = view.shells;
   out << "  summed counter-current area " << ShortNumber(view.summedArea) << " m2\n"
       << "  P " << ShortNumber(s.P) << ", R " << ShortNumber(s.R) << ", Plim "
       << ShortNumber(s.Plim) << '\n'
@@ -84,12 +83,12 @@ void WriteZoneView(std::ostream& out, const ZoneView& view) {
   out << "  exchangerArea " << ShortNumber(view.exchangerArea) << " m2, totalShells "
       << ShortNumber(view.totalShells) << '\n';
   // F is taken at the unrounded count, so a hand check with whole shells finds another F.
-  const ShellCount& whole = view.wholeShells;
+  const JqShellStage& whole = view.wholeShells;
   out << "  with whole shells: " << ShortNumber(whole.shellsInSeries) << " in series, F "
       << ShortNumber(whole.F) << ", area " << ShortNumber(whole.exchangerArea) << " m2, "
       << ShortNumber(whole.totalShells) << " shells in all\n";
   if (view.pinch) {
-    out << "  pinch: smallest approach " << ShortNumber(view.pinch->value) << " K at "
+    out << "  pinch: smallest approach " << ShortNumber(view.pinch->approach) << " K at "
         << PositionText(view, view.pinch->position) << " (duty " << ShortNumber(view.pinch->duty)
         << " MJ/h, hot " << ShortNumber(view.pinch->hotTemperature) << " degC, cold "
         << ShortNumber(view.pinch->coldTemperature) << " degC)\n";
@@ -109,15 +108,15 @@ Json JsonWarnings(const std::vector<ZoneWarning>& warnings) {
 }
 
 Json JsonZoneView(const ZoneView& view) {
-  Json json{{"outcome", OutcomeText(view.outcome)}};
-  if (view.outcome != SizingOutcome::kSized) return json;
-  const bool coefficients = view.coefficientSource != CoefficientSource::kGivenOverall;
+  Json json{{"outcome", OutcomeText(view.refusal)}};
+  if (!view.Sized()) return json;
+  const bool coefficients = view.coefficientSource != JQCORE_GIVEN_OVERALL_COEFFICIENT;
   json["units"] = {{"duty", "MJ/h"},        {"temperature", "degC"},
                    {"meanDifference", "K"}, {"coefficient", "W/(m2 K)"},
                    {"area", "m2"},          {"approach", "K"}};
   json["coefficients"] = CoefficientSourceText(view.coefficientSource);
   json["zones"] = Json::array();
-  for (const Zone& zone : view.zones) {
+  for (const JqZone& zone : view.zones) {
     json["zones"].push_back({
         {"duty", JsonNumber(zone.duty)},
         {"coldStart", JsonNumber(zone.coldStart)},
@@ -131,7 +130,7 @@ Json JsonZoneView(const ZoneView& view) {
         {"area", JsonNumber(zone.area)},
     });
   }
-  const ShellCount& s = view.shells;
+  const JqShellStage& s = view.shells;
   json["summedArea"] = JsonNumber(view.summedArea);
   json["P"] = JsonNumber(s.P);
   json["R"] = JsonNumber(s.R);

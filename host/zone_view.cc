@@ -1,148 +1,131 @@
 #include "host/zone_view.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
-#include <span>
+#include <new>
 #include <variant>
 
 #include "host/number_text.h"
-#include "interface/area_body.h"
+#include "host/procedure_table.h"
 #include "interface/host_codes.h"
-#include "thermal/shell_count.h"
 
 namespace jq::host {
 namespace {
 
-// The area procedure's slots over the inputs of a case call, in slot order: each array with its
-// own length as its size entry (a case's partner arrays have equal lengths), the outputs into
-// the view's own variables.
-class CaseSlots {
+// The case's inputs, in the area procedure's slot order, as the exchanger JqCore sizes: each
+// curve and band table with the length of its enthalpies or coefficients (a case's partner
+// arrays have equal lengths).
+class CaseExchanger {
  public:
-  explicit CaseSlots(const CaseCall& call) {
-    for (std::size_t k = 0; k < kArrays; ++k) {
-      const auto& values = std::get<std::vector<double>>(call.inputs[k]);
-      arrays_[k] = values.data();
-      counts_[k] = static_cast<std::int64_t>(values.size());
-    }
-    for (std::size_t k = kArrays; k < call.inputs.size(); ++k) {
-      if (const double* real = std::get_if<double>(&call.inputs[k])) {
-        reals_[k] = *real;
-      } else {
-        integers_[k] = std::get<std::int64_t>(call.inputs[k]);
-      }
-    }
-    callMode_ = call.callMode;
-  }
+  explicit CaseExchanger(const CaseCall& call) : call_(call) {}
 
-  AreaSlots Slots() {
-    return {arrays_[0], counts_[0], arrays_[1], counts_[1], arrays_[2],    counts_[2], arrays_[3],
-            counts_[3], arrays_[4], counts_[4], arrays_[5], counts_[5],    arrays_[6], counts_[6],
-            arrays_[7], counts_[7], reals_[8],  reals_[9],  integers_[10], reals_[11], reals_[12],
-            reals_[13], reals_[14], reals_[15], reals_[16], reals_[17],    reals_[18], area_,
-            shells_,    status_,    callMode_};
+  JqExchanger Exchanger() const {
+    return {.streams = {.hot = {Array(1), Array(0), Count(0)},
+                        .cold = {Array(5), Array(4), Count(4)},
+                        .hotBands = {Array(3), Array(2), Count(2)},
+                        .coldBands = {Array(7), Array(6), Count(6)}},
+            .heatDuty = Real(11),
+            .hotInlet = Real(12),
+            .hotOutlet = Real(13),
+            .coldInlet = Real(14),
+            .coldOutlet = Real(15),
+            .hotFlow = Real(16),
+            .coldFlow = Real(17),
+            .coefficientSource = std::get<std::int64_t>(call_.inputs[10]),
+            .overallCoefficient = Real(18),
+            .minCorrectionFactor = Real(9),
+            .maxShellArea = Real(8)};
   }
 
  private:
-  static constexpr std::size_t kArrays = 8;
-  static constexpr std::size_t kSlots = 19;
-  std::array<const double*, kArrays> arrays_{};
-  std::array<std::int64_t, kArrays> counts_{};
-  std::array<double, kSlots> reals_{};
-  std::array<std::int64_t, kSlots> integers_{};
-  std::int64_t callMode_ = 0;
-  double area_ = 0;
-  double shells_ = 0;
-  std::int64_t status_ = 0;
+  const std::vector<double>& Values(std::size_t slot) const {
+    return std::get<std::vector<double>>(call_.inputs[slot]);
+  }
+  const double* Array(std::size_t slot) const { return Values(slot).data(); }
+  std::int64_t Count(std::size_t slot) const {
+    return static_cast<std::int64_t>(Values(slot).size());
+  }
+  double Real(std::size_t slot) const { return std::get<double>(call_.inputs[slot]); }
+
+  const CaseCall& call_;
 };
 
 // The unit of an input of the area procedure, with a blank before it; none for a pure number.
-std::string UnitOf(SizingQuantity quantity) {
+std::string UnitOf(const std::string& quantity) {
   const ProcedureTable& table = *FindProcedure("SU55IF_SPHXAREA");
-  const std::string_view unit = InputUnit(table, FindInput(table, SizingQuantityName(quantity)));
+  const std::string_view unit = InputUnit(table, FindInput(table, quantity));
   return unit.empty() || unit == "1" ? std::string() : " " + std::string(unit);
 }
 
 // An input by name, an array's element numbered from 1.
-std::string InputText(SizingQuantity quantity, std::size_t element, bool array) {
-  std::string text = SizingQuantityName(quantity);
+std::string InputText(const std::string& quantity, std::int64_t element, bool array) {
+  std::string text = quantity;
   if (array) text += " element " + std::to_string(element + 1);
   return text;
 }
 
-bool IsArray(SizingQuantity quantity) {
-  switch (quantity) {
-    case SizingQuantity::kHotEnthalpy:
-    case SizingQuantity::kHotTemperature:
-    case SizingQuantity::kHotCoefficient:
-    case SizingQuantity::kHotBandTemperature:
-    case SizingQuantity::kColdEnthalpy:
-    case SizingQuantity::kColdTemperature:
-    case SizingQuantity::kColdCoefficient:
-    case SizingQuantity::kColdBandTemperature:
-      return true;
-    default:
-      return false;
-  }
+// The array inputs are the first eight of the slot order.
+bool IsArray(std::int64_t quantity) {
+  return quantity >= JQCORE_HOT_ENTHALPY && quantity <= JQCORE_COLD_BAND_TEMPERATURE;
 }
 
-bool IsHot(SizingQuantity quantity) {
-  return quantity == SizingQuantity::kHotTemperature || quantity == SizingQuantity::kHotFlow ||
-         quantity == SizingQuantity::kHotBandTemperature;
+bool IsHot(std::int64_t quantity) {
+  return quantity == JQCORE_HOT_TEMPERATURE || quantity == JQCORE_HOT_FLOW ||
+         quantity == JQCORE_HOT_BAND_TEMPERATURE;
 }
 
 // One line that names the finding's quantities and values.
-std::string WarningText(const Finding& f, const ZoneView& view) {
-  const std::string name = SizingQuantityName(f.quantity);
+std::string WarningText(const JqFinding& f, const ZoneView& view, const CoreLibrary& core) {
+  const std::string name = core.quantityName(f.quantity);
+  const std::string other = core.quantityName(f.other);
   switch (f.kind) {
-    case FindingKind::kUndefinedInput:
-      return InputText(f.quantity, f.element, IsArray(f.quantity)) + " is " + ShortNumber(f.value) +
+    case JQCORE_UNDEFINED_INPUT:
+      return InputText(name, f.element, IsArray(f.quantity)) + " is " + ShortNumber(f.value) +
              ": the exchanger is undefined, both outputs NaN";
-    case FindingKind::kUndefinedResult:
+    case JQCORE_UNDEFINED_RESULT:
       return "the results are NaN though no input is undefined: zone " + std::to_string(f.zone) +
              "'s area term is " + ShortNumber(f.value);
-    case FindingKind::kNotPositive:
-      return InputText(f.quantity, f.element, IsArray(f.quantity)) + " " + ShortNumber(f.value) +
-             UnitOf(f.quantity) + " is not positive: no real exchanger has it";
-    case FindingKind::kEnthalpyNotRising:
+    case JQCORE_NOT_POSITIVE:
+      return InputText(name, f.element, IsArray(f.quantity)) + " " + ShortNumber(f.value) +
+             UnitOf(name) + " is not positive: no real exchanger has it";
+    case JQCORE_ENTHALPY_NOT_RISING:
       return name + " goes from " + ShortNumber(f.detail[0]) + " to " + ShortNumber(f.value) +
-             " kJ/kg while " + SizingQuantityName(f.other) + " goes from " +
-             ShortNumber(f.detail[1]) + " to " + ShortNumber(f.otherValue) + " degC (points " +
-             std::to_string(f.element) + " and " + std::to_string(f.element + 1) +
-             "): a stream's enthalpy rises with its temperature";
-    case FindingKind::kHotNotHotter:
-      return name + " " + ShortNumber(f.value) + " degC is not above " +
-             SizingQuantityName(f.other) + " " + ShortNumber(f.otherValue) + " degC: at the " +
-             (f.quantity == SizingQuantity::kHotInletTemperature ? "hot" : "cold") +
+             " kJ/kg while " + other + " goes from " + ShortNumber(f.detail[1]) + " to " +
+             ShortNumber(f.otherValue) + " degC (points " + std::to_string(f.element) + " and " +
+             std::to_string(f.element + 1) + "): a stream's enthalpy rises with its temperature";
+    case JQCORE_HOT_NOT_HOTTER:
+      return name + " " + ShortNumber(f.value) + " degC is not above " + other + " " +
+             ShortNumber(f.otherValue) + " degC: at the " +
+             (f.quantity == JQCORE_HOT_INLET ? "hot" : "cold") +
              " end the hot stream must be the hotter";
-    case FindingKind::kCoefficientsCarriedOver:
-      return "coefficientSource " + std::to_string(view.coefficientSourceCode) +
+    case JQCORE_COEFFICIENTS_CARRIED_OVER:
+      return "coefficientSource " + std::to_string(view.coefficientSource) +
              " is neither 1 (band tables) nor 2 (overallCoefficient): the zones reuse the side "
              "coefficients of the last band lookup (smallest U " +
              ShortNumber(f.value) + " W/(m2 K)" +
              (f.detail[0] != 0 ? "; all zero: nothing was looked up since the library was loaded)"
                                : ")");
-    case FindingKind::kDesignFactorOutside:
+    case JQCORE_DESIGN_FACTOR_OUTSIDE:
       return "minCorrectionFactor " + ShortNumber(f.value) +
              " lies outside (0, 1): a shell's correction factor is a fraction, and the "
              "shells in series follow the fit c(" +
              ShortNumber(f.value) + ") = " + ShortNumber(f.detail[0]);
-    case FindingKind::kCrossedZone: {
+    case JQCORE_CROSSED_ZONE: {
       const bool atEnd = f.place.position == f.zone;
       return "zone " + std::to_string(f.zone) + ": its ends cross or touch; smallest approach " +
              ShortNumber(f.value) + " K at its " + (atEnd ? "high" : "low") + "-duty end (duty " +
              ShortNumber(f.place.duty) + " MJ/h, hot " + ShortNumber(f.place.hotTemperature) +
              " degC, cold " + ShortNumber(f.place.coldTemperature) + " degC)";
     }
-    case FindingKind::kDutyNotCarried: {
-      const bool hot = f.quantity == SizingQuantity::kHotFlow;
+    case JQCORE_DUTY_NOT_CARRIED: {
+      const bool hot = f.quantity == JQCORE_HOT_FLOW;
       return "heatDuty " + ShortNumber(f.otherValue) + " MJ/h, but " + name + " x the " +
              (hot ? "hot" : "cold") + " enthalpy span / 1000 is " + ShortNumber(f.detail[0]) +
              " MJ/h (" + ShortNumber(f.value) + " kg/h x " + ShortNumber(f.detail[1]) +
              " kJ/kg): more than 1 % apart";
     }
-    case FindingKind::kPlateau: {
+    case JQCORE_PLATEAU: {
       const bool hot = IsHot(f.quantity);
       return std::string(hot ? "hot curve" : "cold curve") + ": a plateau at " +
              ShortNumber(f.value) + " degC between points " + std::to_string(f.element + 1) +
@@ -150,15 +133,14 @@ std::string WarningText(const Finding& f, const ZoneView& view) {
              " to " + ShortNumber(f.detail[1]) + " kJ/kg): " + (hot ? "condensing" : "boiling") +
              " at one temperature";
     }
-    case FindingKind::kExtrapolatedEnd: {
-      const bool hot = f.quantity == SizingQuantity::kHotInletTemperature ||
-                       f.quantity == SizingQuantity::kHotOutletTemperature;
+    case JQCORE_EXTRAPOLATED_END: {
+      const bool hot = f.quantity == JQCORE_HOT_INLET || f.quantity == JQCORE_HOT_OUTLET;
       return name + " " + ShortNumber(f.value) + " degC lies outside " +
              (hot ? "the hot curve" : "the cold curve") + "'s tabulated range " +
              ShortNumber(f.detail[0]) + " to " + ShortNumber(f.detail[1]) +
              " degC: its enthalpy is extrapolated";
     }
-    case FindingKind::kBeforeFirstBand: {
+    case JQCORE_BEFORE_FIRST_BAND: {
       const bool hot = IsHot(f.quantity);
       return "zone " + std::to_string(f.zone) + ": " + (hot ? "hot" : "cold") +
              " mean temperature " + ShortNumber(f.detail[0]) + " degC lies " +
@@ -166,7 +148,7 @@ std::string WarningText(const Finding& f, const ZoneView& view) {
              " band temperature " + ShortNumber(f.value) +
              " degC; it takes the first band's coefficient";
     }
-    case FindingKind::kCorrectionFactorWithoutSolution:
+    case JQCORE_CORRECTION_FACTOR_WITHOUT_SOLUTION:
       return "correction factor F falls back to 1: the correlation has no solution at P1 = " +
              ShortNumber(f.detail[0]) + ", R = " + ShortNumber(f.detail[1]) +
              " (P = " + ShortNumber(f.value) +
@@ -179,7 +161,7 @@ std::string WarningText(const Finding& f, const ZoneView& view) {
 // when the zones' differ) and the shells.
 std::string DiagramCaption(const ZoneView& view) {
   double lowest = std::numeric_limits<double>::infinity(), highest = -lowest;
-  for (const jq::Zone& zone : view.zones) {
+  for (const JqZone& zone : view.zones) {
     lowest = std::min(lowest, zone.overallCoefficient);
     highest = std::max(highest, zone.overallCoefficient);
   }
@@ -194,59 +176,75 @@ std::string DiagramCaption(const ZoneView& view) {
 
 }  // namespace
 
+ZoneAnalyst::ZoneAnalyst(std::string jqprocPath) : jqprocPath_(std::move(jqprocPath)) {}
+
+ZoneAnalyst::~ZoneAnalyst() {
+  if (workspace_ != nullptr) core_->destroyWorkspace(workspace_);
+}
+
 std::optional<ZoneView> ZoneAnalyst::Analyse(const CaseCall& call) {
   if (!EvaluationRequested(call.callMode)) return std::nullopt;
-  CaseSlots slots(call);
-  const SizingInput input = SizingInputOf(slots.Slots());
-  const Sizing sizing = ExchangerArea(input, *workspace_);
+  if (!core_) {
+    core_ = std::make_unique<CoreLibrary>(jqprocPath_);
+    workspace_ = core_->createWorkspace();
+    if (workspace_ == nullptr) throw std::bad_alloc();
+  }
+  const JqExchanger exchanger = CaseExchanger(call).Exchanger();
+  JqSizing sizing{};
+  std::vector<JqZone> zones(JQCORE_MAX_ZONES);
+  std::vector<JqFinding> findings(16);
+  core_->exchangerArea(workspace_, &exchanger, &sizing, zones.data(), zones.size(), findings.data(),
+                       findings.size());
+  if (sizing.findingCount > static_cast<std::int64_t>(findings.size())) {
+    // More findings than the buffer held: the same sizing again, which leaves the workspace as
+    // the first did, into a buffer for all of them.
+    findings.resize(static_cast<std::size_t>(sizing.findingCount));
+    core_->exchangerArea(workspace_, &exchanger, &sizing, zones.data(), zones.size(),
+                         findings.data(), findings.size());
+  }
+  findings.resize(static_cast<std::size_t>(std::max<std::int64_t>(sizing.findingCount, 0)));
 
   ZoneView view;
-  view.outcome = sizing.outcome;
-  view.coefficientSource = input.coefficientSource;
-  view.coefficientSourceCode = std::get<std::int64_t>(call.inputs[10]);
-  view.hotBreakpoints = sizing.hotBreakpoints;
-  view.coldBreakpoints = sizing.coldBreakpoints;
-  std::vector<Finding> findings(16);
-  const std::size_t count = DiagnoseSizing(input, sizing, findings);
-  if (count > findings.size()) {
-    findings.resize(count);
-    DiagnoseSizing(input, sizing, findings);
-  }
-  findings.resize(count);
-  if (sizing.outcome == SizingOutcome::kSized) {
-    view.zones.assign(sizing.zones.begin(), sizing.zones.end());
+  view.refusal = sizing.refusal;
+  view.coefficientSource = exchanger.coefficientSource;
+  view.hotBreakpoints = static_cast<std::size_t>(sizing.hotBreakpoints);
+  view.coldBreakpoints = static_cast<std::size_t>(sizing.coldBreakpoints);
+  if (view.Sized()) {
+    zones.resize(static_cast<std::size_t>(sizing.zoneCount));
+    view.zones = std::move(zones);
     view.summedArea = sizing.summedArea;
     view.shells = sizing.shells;
-    view.wholeShells = ComputeShellCount(sizing.summedArea, input.ends, input.minCorrectionFactor,
-                                         input.maxShellArea, true);
+    core_->shellStage(sizing.summedArea, exchanger.hotInlet, exchanger.hotOutlet,
+                      exchanger.coldInlet, exchanger.coldOutlet, exchanger.minCorrectionFactor,
+                      exchanger.maxShellArea, 1, &view.wholeShells);
     view.exchangerArea = sizing.exchangerArea;
     view.totalShells = sizing.totalShells;
-    const Approach pinch = SmallestApproach(sizing.zones);
-    if (!std::isnan(pinch.value)) view.pinch = pinch;
+    if (!std::isnan(sizing.pinch.approach)) view.pinch = sizing.pinch;
   }
-  for (const Finding& f : findings) {
-    view.warnings.push_back({FindingKindName(f.kind), WarningText(f, view), f});
+  for (const JqFinding& f : findings) {
+    view.warnings.push_back({core_->findingKindName(f.kind), WarningText(f, view, *core_), f});
   }
   return view;
 }
 
-std::string OutcomeText(SizingOutcome outcome) {
-  switch (outcome) {
-    case SizingOutcome::kSized:
+std::string OutcomeText(std::int32_t refusal) {
+  switch (refusal) {
+    case JQCORE_SIZED:
       return "sized";
-    case SizingOutcome::kHotCurveTooShort:
+    case JQCORE_HOT_CURVE_TOO_SHORT:
       return "not sized: the hot curve has fewer than 2 points";
-    case SizingOutcome::kColdCurveTooShort:
+    case JQCORE_COLD_CURVE_TOO_SHORT:
       return "not sized: the cold curve has fewer than 2 points";
-    case SizingOutcome::kNoHotBands:
+    case JQCORE_NO_HOT_BANDS:
       return "not sized: the hot band table is empty under coefficientSource 1";
-    case SizingOutcome::kNoColdBands:
+    case JQCORE_NO_COLD_BANDS:
       return "not sized: the cold band table is empty under coefficientSource 1";
-    case SizingOutcome::kTooManyBreakpoints:
-      return "not sized: the curves have more than " + std::to_string(kMaxBreakpoints) +
+    case JQCORE_TOO_MANY_BREAKPOINTS:
+      return "not sized: the curves have more than " + std::to_string(JQCORE_MAX_BREAKPOINTS) +
              " breakpoints in all";
+    default:
+      return "not sized";
   }
-  return "not sized";
 }
 
 TqDiagram DiagramOf(const ZoneView& view, const std::string& title) {
@@ -256,7 +254,7 @@ TqDiagram DiagramOf(const ZoneView& view, const std::string& title) {
   diagram.caption = DiagramCaption(view);
   diagram.hot.push_back({view.zones[0].dutyStart, view.zones[0].hotStart});
   diagram.cold.push_back({view.zones[0].dutyStart, view.zones[0].coldStart});
-  for (const Zone& zone : view.zones) {
+  for (const JqZone& zone : view.zones) {
     diagram.hot.push_back({zone.dutyEnd, zone.hotEnd});
     diagram.cold.push_back({zone.dutyEnd, zone.coldEnd});
   }

@@ -35,9 +35,10 @@ PYTHON_FOLDER = Path(__file__).resolve().parent.parent
 CHECKOUT = PYTHON_FOLDER.parent
 PACKAGE = "jqproc"
 
-# The shared libraries the package loads, by file name without suffix: the procedure library and
-# the sibling library it imports at load time.
-LIBRARIES = ("JqProc", "kumath")
+# The shared libraries the wheel holds, by file name without suffix: the C API the package loads
+# and the sibling library both procedure libraries import at load time, and the procedure library
+# a modelling host loads, for a script that hands it to one.
+LIBRARIES = ("JqCore", "kumath", "JqProc")
 BUILD_TREES = ("release", "default", "ci")
 
 
@@ -171,7 +172,7 @@ def find_libraries(log: Optional[List[str]] = None) -> Tuple[Path, str]:
         if _complete(folder, suffix):
             return folder, platform
         log.append(f"{folder}: not all of the libraries")
-    raise BuildError("no JqProc libraries to put into the wheel: " + "; ".join(log)
+    raise BuildError("no JqCore libraries to put into the wheel: " + "; ".join(log)
                      + ". Build them (./dev test) or name their folder in JQPROC_WHEEL_LIBRARIES.")
 
 

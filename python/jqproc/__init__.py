@@ -1,7 +1,7 @@
 """JqProc from Python: exchanger sizing, costing and cubic splines.
 
-The procedures of the JqProc library (JqProc.so / JqProc.dll), called through ctypes with the
-host's vectors laid by this package. Units: duty MJ/h, flows kg/h, enthalpies kJ/kg,
+The procedures of JqProc through its C API, the JqCore library (JqCore.so / JqCore.dll), called
+through ctypes; arrays go to its batch entries in one call. Units: duty MJ/h, flows kg/h, enthalpies kJ/kg,
 temperatures °C (or K), heat-transfer coefficients W/(m² K), areas m².
 
     import jqproc
@@ -11,14 +11,14 @@ temperatures °C (or K), heat-transfer coefficients W/(m² K), areas m².
     sized.area, sized.shells   # (5.548088357235367, 3.9948448176928326)
 
 The library is looked for at the path in JQPROC_LIBRARY, beside this package, and in the build
-tree of the checkout (build/default/bin/JqProc.so).
+tree of the checkout (build/default/bin/JqCore.so).
 """
 
 from ._errors import JqProcError, JqProcWarning, LibraryNotFoundError
 from ._library import Library, library, load_library
 from ._plot import TQDiagram, plot_tq, tq_diagram
-from ._procedures import (Bands, CapitalCost, ExchangerArea, Stream, capital_cost,
-                          exchanger_area, mean_temperature_difference)
+from ._procedures import (Bands, CapitalCost, ExchangerArea, Finding, Pinch, ShellStage, Stream,
+                          Zone, capital_cost, exchanger_area, mean_temperature_difference)
 from ._spline import Spline, SplineValue
 
 __version__ = "1.0.0"
@@ -27,14 +27,18 @@ __all__ = [
     "Bands",
     "CapitalCost",
     "ExchangerArea",
+    "Finding",
     "JqProcError",
     "JqProcWarning",
     "Library",
     "LibraryNotFoundError",
+    "Pinch",
+    "ShellStage",
     "Spline",
     "SplineValue",
     "Stream",
     "TQDiagram",
+    "Zone",
     "capital_cost",
     "exchanger_area",
     "library",

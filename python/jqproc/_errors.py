@@ -2,7 +2,7 @@
 
 from __future__ import annotations
 
-from typing import Iterable, Optional, Tuple
+from typing import Any, Iterable, Optional, Tuple
 
 STATUS_MEANINGS = {
     1: "done",
@@ -12,34 +12,42 @@ STATUS_MEANINGS = {
 
 
 class JqProcError(RuntimeError):
-    """A call the library refused: its status and the message lines it printed during the call.
+    """A call the library refused: its status and the reason.
 
     Attributes:
-        status: the library's result code (4: refused or failed).
-        lines: the library's message lines of the call, in order; empty when it printed none.
-        procedure: the export that refused.
+        status: the library's result code (4: refused).
+        lines: message lines of the call, in order; empty (the library prints none).
+        procedure: the function that was refused.
         element: in a call over arrays, the index of the first element refused; else None.
+        reason: why, in words: "the cold curve has fewer than 2 points", ...; "" when unknown.
+        findings: for an exchanger, the library's findings on its input.
     """
 
     def __init__(self, status: int, lines: Iterable[str] = (), procedure: str = "",
-                 element: Optional[Tuple[int, ...]] = None) -> None:
+                 element: Optional[Tuple[int, ...]] = None, reason: str = "",
+                 findings: Tuple[Any, ...] = ()) -> None:
         self.status = int(status)
         self.lines: Tuple[str, ...] = tuple(lines)
         self.procedure = procedure
         self.element = element
+        self.reason = reason
+        self.findings = tuple(findings)
         meaning = STATUS_MEANINGS.get(self.status, "not a status the library gives")
         text = f"status {self.status} ({meaning})"
         if procedure:
             text = f"{procedure}: {text}"
         if element is not None:
             text += f" at element {element}"
+        if reason:
+            text += f": {reason}"
         if self.lines:
             text += "\n" + "\n".join(self.lines)
         super().__init__(text)
 
 
 class JqProcWarning(UserWarning):
-    """A call the library carried out with a warning (status 2)."""
+    """A call the library carried out with a warning: a spline beyond its last knot, or a
+    finding on an exchanger's sizing."""
 
 
 class LibraryNotFoundError(OSError):

@@ -1,8 +1,12 @@
-"""Finding and loading the built JqProc library, and the print handler it talks to.
+"""Finding and loading the built JqCore library, and the C types of its entries.
 
 The library is looked for, in this order, at the path in ``JQPROC_LIBRARY`` (and only there when
 it is set), beside this package, and in the build tree of the checkout the package sits in. It
 imports ``kumath`` from its own folder, so the two must stay side by side.
+
+JqCore keeps nothing between calls: the zone workspace, with the coefficients one sizing leaves
+for the next, belongs to this package (one per thread), so calls from different threads run at
+the same time.
 """
 
 from __future__ import annotations
@@ -12,122 +16,199 @@ import os
 import sys
 import threading
 from pathlib import Path
-from typing import Any, Callable, Dict, List, Optional, Sequence, Tuple, Union
+from typing import List, Optional, Sequence, Tuple, Union
 
 from ._errors import LibraryNotFoundError
 
 _WINDOWS = sys.platform == "win32"
-LIBRARY_FILE = "JqProc.dll" if _WINDOWS else "JqProc.so"
+LIBRARY_FILE = "JqCore.dll" if _WINDOWS else "JqCore.so"
 ENVIRONMENT_VARIABLE = "JQPROC_LIBRARY"
+# The major version of api/JqCore.h this package is written against.
+VERSION_MAJOR = 1
 
 _PACKAGE_FOLDER = Path(__file__).resolve().parent
 # python/jqproc/ in a checkout: the build tree is two folders up.
 _CHECKOUT = _PACKAGE_FOLDER.parent.parent
 _BUILD_FOLDERS = ("windows",) if _WINDOWS else ("default",)
 
-
-# The host-interface record: 32 bytes, little-endian, natural alignment.
-class _InitializationData(ctypes.Structure):
-    _fields_ = [
-        ("version", ctypes.c_int32),
-        ("padding", ctypes.c_int32),
-        ("printHandler", ctypes.c_void_p),
-        ("optionsHandler", ctypes.c_void_p),
-        ("extra", ctypes.c_ssize_t),
-    ]
+D = ctypes.c_double
+I32 = ctypes.c_int32
+I64 = ctypes.c_int64
+SIZE = ctypes.c_size_t
+P = ctypes.c_void_p
+DP = ctypes.POINTER(ctypes.c_double)
 
 
-assert ctypes.sizeof(_InitializationData) == 32
-
-# The two operations of the host's print handler, each called with the object as first argument.
-_PrintLine = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_char_p)
-_EndMessage = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_int32)
+# The structs of api/JqCore.h, member for member.
+class Column(ctypes.Structure):
+    _fields_ = [("values", P), ("stride", ctypes.c_ssize_t)]
 
 
-class _HandlerObject(ctypes.Structure):
-    """A host object as the library sees it: one word, the address of its first operation."""
-
-    _fields_ = [("table", ctypes.c_void_p)]
+class Curve(ctypes.Structure):  # JqCurve and JqBandTable alike
+    _fields_ = [("temperatures", P), ("values", P), ("count", I64)]
 
 
-class _PrintHandler:
-    """The library's print handler, laid by hand as a C++ compiler lays an abstract class.
-
-    The library calls PrintLine through the first slot of the object's table and EndMessage
-    through the second. In front of the slots a compiler keeps what the library never reads: the
-    Itanium C++ ABI (Linux) the offset to the top of the object and the type information, two
-    words; the Microsoft ABI (Windows) the complete-object locator, one word. The destructor is
-    protected and not virtual, so it takes no slot.
-    """
-
-    def __init__(self) -> None:
-        self.lines: List[str] = []
-        # The ctypes callbacks, the table and the object must live as long as the library may
-        # call them: they are held here, for the life of the loaded library.
-        self._print_line = _PrintLine(self._on_line)
-        self._end_message = _EndMessage(self._on_end)
-        header = 1 if _WINDOWS else 2
-        operations = (ctypes.c_void_p * (header + 2))()
-        operations[header] = ctypes.cast(self._print_line, ctypes.c_void_p).value
-        operations[header + 1] = ctypes.cast(self._end_message, ctypes.c_void_p).value
-        self._operations = operations
-        self.object = _HandlerObject(
-            ctypes.addressof(operations) + header * ctypes.sizeof(ctypes.c_void_p))
-
-    def _on_line(self, _self: Optional[int], line: Optional[bytes]) -> None:
-        self.lines.append((line or b"").decode("utf-8", errors="replace"))
-
-    def _on_end(self, _self: Optional[int], kind: int) -> None:
-        """The end of a message: its lines are already collected, and the library's own
-        messages are all of kind 0 (information)."""
-
-    def take(self) -> Tuple[str, ...]:
-        """The lines received since the last take."""
-        if not self.lines:
-            return ()
-        lines = tuple(self.lines)
-        self.lines.clear()
-        return lines
+class Streams(ctypes.Structure):
+    _fields_ = [("hot", Curve), ("cold", Curve), ("hot_bands", Curve), ("cold_bands", Curve)]
 
 
-# One print handler and one lock for every library the process loads: loading the same file
-# again hands the library the same handler, and no two calls overlap (the library keeps
-# module-level working storage, and the handler collects the lines of one call at a time).
-_HANDLER = _PrintHandler()
-_CALLS = threading.Lock()
+class Exchanger(ctypes.Structure):
+    _fields_ = [("streams", Streams)] + [(name, D) for name in (
+        "heat_duty", "hot_inlet", "hot_outlet", "cold_inlet", "cold_outlet", "hot_flow",
+        "cold_flow")] + [("coefficient_source", I64)] + [(name, D) for name in (
+            "overall_coefficient", "min_correction_factor", "max_shell_area")]
 
+
+ZONE_FIELDS = ("duty_start", "duty_end", "duty", "cold_start", "hot_start", "cold_end",
+               "hot_end", "mean_difference", "hot_coefficient", "cold_coefficient",
+               "overall_coefficient", "area")
+
+
+class Zone(ctypes.Structure):
+    _fields_ = [(name, D) for name in ZONE_FIELDS]
+
+
+SHELL_FIELDS = ("P", "R", "S", "Plim", "raw_shells", "shells_for_F", "P1", "F",
+                "exchanger_area", "shells_in_series", "parallel_units",
+                "rounded_parallel_units", "total_shells")
+
+
+class ShellStage(ctypes.Structure):
+    _fields_ = [(name, D) for name in SHELL_FIELDS] + [("correction_basis", I64),
+                                                        ("fell_back", I64)]
+
+
+class Pinch(ctypes.Structure):
+    _fields_ = [("approach", D), ("duty", D), ("hot_temperature", D),
+                ("cold_temperature", D), ("position", I64)]
+
+
+class Sizing(ctypes.Structure):
+    _fields_ = [("status", I32), ("refusal", I32), ("exchanger_area", D), ("total_shells", D),
+                ("summed_area", D), ("hot_breakpoints", I64), ("cold_breakpoints", I64),
+                ("zone_count", I64), ("finding_count", I64), ("hot_inlet_enthalpy", D),
+                ("hot_outlet_enthalpy", D), ("cold_inlet_enthalpy", D),
+                ("cold_outlet_enthalpy", D), ("shells", ShellStage), ("pinch", Pinch)]
+
+
+class Place(ctypes.Structure):
+    _fields_ = [("duty", D), ("hot_temperature", D), ("cold_temperature", D), ("position", I64)]
+
+
+class Finding(ctypes.Structure):
+    _fields_ = [("kind", I64), ("quantity", I64), ("element", I64), ("value", D),
+                ("other", I64), ("other_element", I64), ("other_value", D), ("zone", I64),
+                ("place", Place), ("detail", D * 3)]
+
+
+class SplineFitReport(ctypes.Structure):
+    _fields_ = [("refusal", I64), ("first_equal", I64), ("second_equal", I64),
+                ("equal_abscissa", D)]
+
+
+class CostInput(ctypes.Structure):
+    _fields_ = [("cost_law", I64), ("area_basis", I64)] + [(name, D) for name in (
+        "fixed_cost", "cost_coefficient", "cost_exponent", "base_shells", "shells", "base_area",
+        "area", "duty")]
+
+
+class CostResult(ctypes.Structure):
+    _fields_ = [("capital_cost", D), ("costed_area", D), ("priced", I32)]
+
+
+COST_COLUMNS = ("cost_law", "area_basis", "fixed_cost", "cost_coefficient", "cost_exponent",
+                "base_shells", "shells", "base_area", "area", "duty")
+
+
+class CostColumns(ctypes.Structure):
+    _fields_ = [(name, Column) for name in COST_COLUMNS]
+
+
+EXCHANGER_COLUMNS = ("heat_duty", "hot_inlet", "hot_outlet", "cold_inlet", "cold_outlet",
+                     "hot_flow", "cold_flow", "coefficient_source", "overall_coefficient",
+                     "min_correction_factor", "max_shell_area")
+
+
+class ExchangerColumns(ctypes.Structure):
+    _fields_ = [(name, Column) for name in EXCHANGER_COLUMNS]
+
+
+# Each entry: its name in the library, result type, argument types.
+_ENTRIES = {
+    "version": ("JqCoreVersion", I32, []),
+    "lmtd": ("JqCoreMeanTemperatureDifference", D, [D, D]),
+    "lmtds": ("JqCoreMeanTemperatureDifferences", None, [SIZE, Column, Column, P]),
+    "cost": ("JqCoreCapitalCost", I32, [ctypes.POINTER(CostInput), ctypes.POINTER(CostResult)]),
+    "costs": ("JqCoreCapitalCosts", None, [SIZE, ctypes.POINTER(CostColumns), P, P]),
+    "create_workspace": ("JqCoreCreateWorkspace", P, []),
+    "destroy_workspace": ("JqCoreDestroyWorkspace", None, [P]),
+    "area": ("JqCoreExchangerArea", I32, [P, ctypes.POINTER(Exchanger), ctypes.POINTER(Sizing),
+                                          P, SIZE, P, SIZE]),
+    "areas": ("JqCoreExchangerAreas", SIZE, [P, ctypes.POINTER(Streams), SIZE,
+                                             ctypes.POINTER(ExchangerColumns), P, P, P]),
+    "spline_fit": ("JqCoreSplineFit", I32, [I64, P, P, I32, P, SIZE,
+                                            ctypes.POINTER(SplineFitReport)]),
+    "spline_evaluate": ("JqCoreSplineEvaluate", I32, [I64, P, P, P, SIZE, D, DP, DP]),
+    "spline_evaluations": ("JqCoreSplineEvaluations", I32, [I64, P, P, P, SIZE, SIZE, Column,
+                                                            P, P, P]),
+    "finding_kind_name": ("JqCoreFindingKindName", ctypes.c_char_p, [I64]),
+    "quantity_name": ("JqCoreQuantityName", ctypes.c_char_p, [I64]),
+}
 
 
 class Library:
-    """The loaded JqProc library with its exports resolved and this package's print handler."""
+    """The loaded JqCore library with its entries resolved and typed."""
 
     def __init__(self, path: Union[str, os.PathLike]) -> None:
         self.path = str(path)
         self._dll = ctypes.CDLL(self.path)
-        self.lmtd = self._procedure("VRK13_TLV_LMTD")
-        self.capital = self._procedure("VRK13_SPHXCAPITAL")
-        self.area = self._procedure("SU55IF_SPHXAREA")
-        self.spline = self._procedure("SU55IF_SPSPLINE")
-        initialize = self._dll.QZInitialize
-        initialize.argtypes = [ctypes.POINTER(_InitializationData)]
-        initialize.restype = ctypes.c_int32
-        record = _InitializationData(1, 0, ctypes.addressof(_HANDLER.object), None, 0)
-        if initialize(ctypes.byref(record)) != 1:
-            raise OSError(f"{self.path}: QZInitialize refused the initialisation record")
-        self.lock = _CALLS
-        # Laid calls of the procedures whose slots are all scalars, reused by every call.
-        self.calls: Dict[str, Any] = {}
+        for attribute, (name, result, arguments) in _ENTRIES.items():
+            try:
+                function = getattr(self._dll, name)
+            except AttributeError:
+                raise OSError(f"{self.path} is no JqCore library: it lacks {name}") from None
+            function.restype = result
+            function.argtypes = arguments
+            setattr(self, attribute, function)
+        version = self.version()
+        if version // 10000 != VERSION_MAJOR:
+            raise OSError(f"{self.path} is JqCore {version}, this package needs major version "
+                          f"{VERSION_MAJOR}")
+        self._local = threading.local()
 
-    def _procedure(self, name: str) -> Callable[..., None]:
-        # No argtypes: every argument is a ctypes array, a byref or None, passed as a pointer
-        # as it is; converting each one on every call would double the cost of a call.
-        function = getattr(self._dll, name)
-        function.restype = None
-        return function
+    def workspace(self) -> int:
+        """This thread's zone workspace: the coefficients one sizing leaves for the next."""
+        return self.buffers().address
 
-    def take_lines(self) -> Tuple[str, ...]:
-        """The message lines the library printed since the last take."""
-        return _HANDLER.take()
+    def buffers(self) -> "Workspace":
+        """This thread's workspace with the buffers a sizing's record goes into."""
+        workspace = getattr(self._local, "workspace", None)
+        if workspace is None:
+            workspace = Workspace(self)
+            self._local.workspace = workspace
+        return workspace
+
+
+class Workspace:
+    """A workspace of the library, destroyed with the thread that used it, and the buffers of one
+    sizing's record: made once per thread."""
+
+    ZONES = 1001
+    FINDINGS = 64
+
+    def __init__(self, library: Library) -> None:
+        self._destroy = library.destroy_workspace
+        self.address = library.create_workspace()
+        if not self.address:
+            raise MemoryError("JqCore could not make a zone workspace")
+        self.sizing = Sizing()
+        self.zones = (Zone * self.ZONES)()
+        self.findings = (Finding * self.FINDINGS)()
+        # The arrays of the last exchanger's streams, with what they were laid from.
+        self.streams: Optional[Tuple[object, object]] = None
+
+    def __del__(self) -> None:
+        self._destroy(self.address)
 
 
 _loaded: Optional[Library] = None
@@ -163,7 +244,7 @@ def _load_first(places: Sequence[Tuple[str, Path]]) -> Library:
 
 
 def load_library(path: Union[str, os.PathLike, None] = None) -> Library:
-    """Loads JqProc, from `path` when given, else from the first place that has it.
+    """Loads JqCore, from `path` when given, else from the first place that has it.
 
     Later calls of the procedures use the library loaded last. Raises LibraryNotFoundError,
     naming every place tried and why each failed, when none loads.

@@ -3,9 +3,10 @@
 from __future__ import annotations
 
 from dataclasses import dataclass
-from typing import Any, List, Optional, Sequence, Tuple
+import warnings
+from typing import Any, List, Optional, Tuple
 
-from ._procedures import Stream
+from ._procedures import Stream, exchanger_area
 from ._vector import real
 
 HOT_COLOUR = "#d62728"   # red
@@ -14,26 +15,15 @@ ZONE_COLOUR = "#9a9a9a"  # grey
 PINCH_COLOUR = "#7d3c98"  # purple
 
 
-def _interpolate(xs: Sequence[float], ys: Sequence[float], x: float) -> float:
-    """y at x on the polyline (xs ascending), the end pieces extended."""
-    for i in range(len(xs) - 1):
-        if x <= xs[i + 1] or i == len(xs) - 2:
-            x0, x1, y0, y1 = xs[i], xs[i + 1], ys[i], ys[i + 1]
-            if x1 == x0:
-                return y1 if x >= x1 else y0
-            return y0 + (y1 - y0) * (x - x0) / (x1 - x0)
-    return ys[0]
-
-
 @dataclass(frozen=True)
 class TQDiagram:
     """The diagram's geometry, in duty coordinates from the cold end (Q = 0, hot outlet and
-    cold inlet) to the hot end (Q = duty, hot inlet and cold outlet).
+    cold inlet) to the hot end (Q = duty, hot inlet and cold outlet): the library's zones.
 
     Attributes:
-        hot: (Q, T) points of the hot curve, Q ascending, MJ/h and °C.
-        cold: (Q, T) points of the cold curve, Q ascending.
-        zone_boundaries: Q of every curve point strictly inside a stream's range.
+        hot: (Q, T) points of the hot curve at every zone end, Q ascending, MJ/h and °C.
+        cold: (Q, T) points of the cold curve at the same duty coordinates.
+        zone_boundaries: Q where one zone ends and the next begins.
         pinch: (Q, hot T, cold T) where the approach hot T − cold T is smallest.
     """
 
@@ -47,49 +37,24 @@ class TQDiagram:
         return self.pinch[1] - self.pinch[2]
 
 
-def _stream_points(stream: Stream, duty: float, hot: bool) -> Tuple[List[Tuple[float, float]],
-                                                                      List[float]]:
-    """The stream's (Q, T) points inside its range, Q from 0 at the cold end, and the Q of its
-    inner points."""
-    t, h = stream.laid(descending=hot)
-    inlet = t[0] if stream.inlet is None else real(stream.inlet, "inlet")
-    outlet = t[-1] if stream.outlet is None else real(stream.outlet, "outlet")
-    flow = real(stream.flow, "flow")
-    # Enthalpy against temperature along the curve, the temperatures made ascending.
-    ts, hs = (list(t[::-1]), list(h[::-1])) if hot else (list(t), list(h))
-    cold_end = outlet if hot else inlet
-    h_cold_end = _interpolate(ts, hs, cold_end)
-    low, high = min(inlet, outlet), max(inlet, outlet)
-    points = [(0.0, cold_end)]
-    inner = []
-    for temperature, enthalpy in zip(ts, hs):
-        if low < temperature < high:
-            q = (enthalpy - h_cold_end) * flow / 1000.0
-            points.append((q, temperature))
-            inner.append(q)
-    points.append((duty, inlet if hot else outlet))
-    points.sort(key=lambda p: p[0])
-    return points, inner
-
-
 def tq_diagram(hot: Stream, cold: Stream, duty: float) -> TQDiagram:
-    """The T–Q geometry of the exchanger, as plot_tq draws it (duty in MJ/h)."""
+    """The T–Q geometry of the exchanger, as plot_tq draws it (duty in MJ/h): the zones of the
+    library's zone analysis and its pinch. The zones' ends do not depend on the heat-transfer
+    coefficient, so the exchanger is sized with a given one; its findings are not repeated."""
     duty = real(duty, "duty")
-    hot_points, hot_inner = _stream_points(hot, duty, hot=True)
-    cold_points, cold_inner = _stream_points(cold, duty, hot=False)
-    boundaries = sorted(set(hot_inner + cold_inner))
-    hot_q, hot_t = [p[0] for p in hot_points], [p[1] for p in hot_points]
-    cold_q, cold_t = [p[0] for p in cold_points], [p[1] for p in cold_points]
-    # Both curves are straight between the boundaries, so the smallest approach lies on one
-    # of them or at an end.
-    best: Optional[Tuple[float, float, float]] = None
-    for q in [0.0] + boundaries + [duty]:
-        th = _interpolate(hot_q, hot_t, q)
-        tc = _interpolate(cold_q, cold_t, q)
-        if best is None or th - tc < best[1] - best[2]:
-            best = (q, th, tc)
-    assert best is not None
-    return TQDiagram(hot_points, cold_points, boundaries, best)
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        sized = exchanger_area(hot, cold, duty, coefficient=1.0)
+    zones = sized.zones
+    hot_points = [(z.duty_start, z.hot_start) for z in zones] + [
+        (zones[-1].duty_end, zones[-1].hot_end)]
+    cold_points = [(z.duty_start, z.cold_start) for z in zones] + [
+        (zones[-1].duty_end, zones[-1].cold_end)]
+    boundaries = [z.duty_end for z in zones[:-1]]
+    pinch = sized.pinch
+    assert pinch is not None
+    return TQDiagram(hot_points, cold_points, boundaries,
+                     (pinch.duty, pinch.hot_temperature, pinch.cold_temperature))
 
 
 def plot_tq(hot: Stream, cold: Stream, duty: float, ax: Any = None,
@@ -97,8 +62,8 @@ def plot_tq(hot: Stream, cold: Stream, duty: float, ax: Any = None,
     """Draws the T–Q diagram of an exchanger: temperature against duty for both streams.
 
     The hot curve is red and the cold curve blue, from the cold end (Q = 0) to the hot end
-    (Q = duty); every curve point strictly inside a stream's range cuts a zone and is drawn as
-    a grey dashed vertical line; the smallest approach (the pinch) is marked in purple with its
+    (Q = duty); every boundary between two zones of the library's zone analysis (a curve point
+    strictly inside a stream's range) is drawn as a grey dashed vertical line; the smallest approach (the pinch) is marked in purple with its
     value, as jqhost --plot draws it.
 
     Args:

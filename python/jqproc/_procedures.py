@@ -7,26 +7,40 @@ and temperature differences in the unit of the temperatures.
 
 from __future__ import annotations
 
+import ctypes
 import math
-from dataclasses import dataclass
-from typing import Any, Dict, Optional, Sequence, Tuple, Union
+import struct
+import warnings
+from dataclasses import dataclass, fields
+from typing import Any, Dict, List, Optional, Sequence, Tuple, Union
 
-from ._host import ARRAY, INTEGER, REAL, HostCall, check_statuses
-from ._library import Library, library
-from ._vector import ArrayLike, Reals, Statuses, Sweep
+from . import _library as core
+from ._errors import JqProcError, JqProcWarning
+from ._library import library
+from ._vector import ArrayLike, Reals, Statuses, Sweep, np
 
-_LMTD = "VRK13_TLV_LMTD"
-_CAPITAL = "VRK13_SPHXCAPITAL"
-_AREA = "SU55IF_SPHXAREA"
-
-_REQUEST = 0  # callMode: outputs
+_LMTD = "mean_temperature_difference"
+_CAPITAL = "capital_cost"
+_AREA = "exchanger_area"
 
 
-def _cached(lib: Library, name: str, make: Any) -> HostCall:
-    """The laid call of a procedure whose slots are all scalars: one per library, reused."""
-    if name not in lib.calls:
-        lib.calls[name] = make()
-    return lib.calls[name]
+def _column(sweep: Sweep, name: str, integer: bool = False,
+            keep: Optional[List[Any]] = None) -> core.Column:
+    """The library's column of one argument: its array, or its one value repeated."""
+    assert keep is not None
+    if name in sweep.varying:
+        values = sweep.varying[name]
+        if integer:
+            values = values.astype(np.int64)
+        keep.append(values)
+        return core.Column(values.ctypes.data, 8)
+    value = (core.I64 if integer else core.D)(sweep.constant[name])
+    keep.append(value)
+    return core.Column(ctypes.addressof(value), 0)
+
+
+def _out(size: int, dtype: Any = None) -> Any:
+    return np.empty(size, dtype=np.float64 if dtype is None else dtype)
 
 
 def mean_temperature_difference(first: ArrayLike, second: ArrayLike) -> Reals:
@@ -42,17 +56,17 @@ def mean_temperature_difference(first: ArrayLike, second: ArrayLike) -> Reals:
 
     Returns:
         The mean difference in the unit of the inputs: a float, or an array of the broadcast
-        shape when either argument is an array (one library call per element).
+        shape when either argument is an array (one library call for all elements).
     """
     sweep = Sweep({"first": first, "second": second})
     lib = library()
-    call = _cached(lib, _LMTD, lambda: HostCall(lib.lmtd, True, [(REAL, 0.0), (REAL, 0.0)], 1))
-    with lib.lock:
-        (values,), statuses = call.sweep(_REQUEST, sweep, {"first": 1, "second": 2},
-                                         call.readers)
-        lines = lib.take_lines()
-    check_statuses(statuses, lines, _LMTD, sweep.shape)
-    return sweep.result(values)
+    if sweep.shape is None:
+        return lib.lmtd(sweep.constant["first"], sweep.constant["second"])
+    keep: List[Any] = []
+    means = _out(sweep.size)
+    lib.lmtds(sweep.size, _column(sweep, "first", keep=keep),
+              _column(sweep, "second", keep=keep), means.ctypes.data)
+    return sweep.result(means)
 
 
 @dataclass(frozen=True)
@@ -66,13 +80,11 @@ class CapitalCost:
         costed_area: the area the cost is based on, m²: a smooth maximum of the costed area
             and 0.001, so that the cost changes continuously with it.
         status: the library's result code, 1 (per element for arrays).
-        lines: the library's message lines of the call (it prints none for this procedure).
     """
 
     cost: Reals
     costed_area: Reals
     status: Statuses
-    lines: Tuple[str, ...] = ()
     unit: str = ""
     """The unit of `cost`: "x 100000 currency units" (area law) or "currency units" (duty law)."""
 
@@ -81,13 +93,12 @@ class CapitalCost:
 _COST_UNITS = {"area": "x 100000 currency units", "duty": "currency units"}
 _LAWS = {"area": 1, "duty": 3}
 _BASES = {"total": 1, "incremental": 2}
-# Slots 1 and 2 are the law and the basis; the rest are reals, named as the arguments.
-_CAPITAL_SLOTS = {name: slot for slot, name in enumerate(
-    ["fixed_cost", "cost_coefficient", "cost_exponent", "base_shells", "shells", "base_area",
-     "area", "duty"], start=3)}
 
 
 def _choice(value: str, choices: Dict[str, int], what: str) -> int:
+    if not isinstance(value, str):
+        raise TypeError(f"{what} must be text, one of {', '.join(map(repr, choices))}, "
+                        f"got {value!r}")
     if value not in choices:
         names = " or ".join(repr(c) for c in choices)
         raise ValueError(f"{what} must be {names}, got {value!r}")
@@ -96,10 +107,7 @@ def _choice(value: str, choices: Dict[str, int], what: str) -> int:
 
 def _no_nan(sweep: Sweep, names: Sequence[str], what: str) -> None:
     for name in names:
-        values = sweep.varying.get(name)
-        if values is None:
-            values = [sweep.constant[name]]
-        if any(math.isnan(v) for v in values):
+        if sweep.any_nan(name):
             raise ValueError(f"{name} is {what} and cannot be NaN")
 
 
@@ -135,7 +143,7 @@ def capital_cost(*, area: ArrayLike, cost_coefficient: ArrayLike, cost_exponent:
         base_shells: shells of the base exchanger; only with basis="incremental".
 
     Any argument but law and basis may be an array; they broadcast together, and the library is
-    called once per element.
+    called once for all elements.
 
     Raises:
         ValueError: before any call, for an unknown law or basis, an argument the chosen law or
@@ -171,19 +179,28 @@ def capital_cost(*, area: ArrayLike, cost_coefficient: ArrayLike, cost_exponent:
         raise ValueError("shells must be positive in basis='total': the costed area is divided "
                          "by it")
     lib = library()
-    call = _cached(lib, _CAPITAL, lambda: HostCall(
-        lib.capital, True, [(INTEGER, 0), (INTEGER, 0)] + [(REAL, 0.0)] * 8, 2))
-    with lib.lock:
-        call.set_integer(1, law_code)
-        call.set_integer(2, basis_code)
-        (costs, areas), statuses = call.sweep(_REQUEST, sweep, _CAPITAL_SLOTS, call.readers)
-        lines = lib.take_lines()
-    check_statuses(statuses, lines, _CAPITAL, sweep.shape)
-    return CapitalCost(sweep.result(costs), sweep.result(areas), sweep.statuses(statuses), lines,
-                       _COST_UNITS[law])
+    if sweep.shape is None:
+        c = sweep.constant
+        result = core.CostResult()
+        lib.cost(core.CostInput(law_code, basis_code, c["fixed_cost"], c["cost_coefficient"],
+                                c["cost_exponent"], c["base_shells"], c["shells"],
+                                c["base_area"], c["area"], c["duty"]), result)
+        return CapitalCost(result.capital_cost, result.costed_area, 1, _COST_UNITS[law])
+    keep: List[Any] = []
+    law_value, basis_value = core.I64(law_code), core.I64(basis_code)
+    columns = core.CostColumns(
+        core.Column(ctypes.addressof(law_value), 0), core.Column(ctypes.addressof(basis_value), 0),
+        *(_column(sweep, name, keep=keep) for name in core.COST_COLUMNS[2:]))
+    costs, areas = _out(sweep.size), _out(sweep.size)
+    lib.costs(sweep.size, columns, costs.ctypes.data, areas.ctypes.data)
+    return CapitalCost(sweep.result(costs), sweep.result(areas),
+                       sweep.statuses(np.ones(sweep.size, dtype=np.int64)), _COST_UNITS[law])
 
 
 def _curve(values: Any, what: str) -> Tuple[float, ...]:
+    # A mapping iterates over its keys: refused, like text.
+    if isinstance(values, (dict, str, bytes)) or not hasattr(values, "__iter__"):
+        raise ValueError(f"{what} must be a sequence of real numbers, got {values!r}")
     try:
         curve = tuple(float(v) for v in values)
     except (TypeError, ValueError):
@@ -262,6 +279,130 @@ class Bands:
 
 
 @dataclass(frozen=True)
+class Zone:
+    """One zone of the zone analysis, between two consecutive duty coordinates from the cold end.
+
+    Attributes: duty_start, duty_end and duty (MJ/h); cold_start, hot_start (°C at the low-duty
+    end), cold_end, hot_end (at the high-duty end); mean_difference (K, floored at 1e-05);
+    hot_coefficient, cold_coefficient and overall_coefficient (W/(m² K)); area (m²), the zone's
+    term of the summed counter-current area.
+    """
+
+    duty_start: float
+    duty_end: float
+    duty: float
+    cold_start: float
+    hot_start: float
+    cold_end: float
+    hot_end: float
+    mean_difference: float
+    hot_coefficient: float
+    cold_coefficient: float
+    overall_coefficient: float
+    area: float
+
+
+CORRECTION_BASES = ("correlation", "no cold rise", "no effectiveness", "no solution")
+
+
+@dataclass(frozen=True)
+class ShellStage:
+    """The shell stage: from the summed counter-current area to the total shells.
+
+    Attributes: P (hot-stream effectiveness), R (cold rise over hot drop), S, Plim (the
+    effectiveness one shell may reach), raw_shells and shells_for_F (shells in series before
+    rounding, and those F is computed from), P1, F (correction factor of one shell),
+    exchanger_area (summed area / F), shells_in_series, parallel_units (unrounded),
+    rounded_parallel_units, total_shells; correction_basis (how F was found, one of
+    CORRECTION_BASES) and fell_back (F fell back to 1: the correlation has no solution).
+    """
+
+    P: float
+    R: float
+    S: float
+    Plim: float
+    raw_shells: float
+    shells_for_F: float
+    P1: float
+    F: float
+    exchanger_area: float
+    shells_in_series: float
+    parallel_units: float
+    rounded_parallel_units: float
+    total_shells: float
+    correction_basis: str
+    fell_back: bool
+
+
+@dataclass(frozen=True)
+class Pinch:
+    """The smallest approach, hot minus cold temperature (K), and where it lies: its duty
+    coordinate from the cold end (MJ/h), both temperatures there, and the position (0 the cold
+    end, k the high-duty end of zone k). approach is NaN when no position has one."""
+
+    approach: float
+    duty: float
+    hot_temperature: float
+    cold_temperature: float
+    position: int
+
+
+@dataclass(frozen=True)
+class Finding:
+    """What an engineer should know before trusting a sizing, as the library diagnoses it.
+
+    Attributes:
+        kind: the finding's short name ("notPositive", "cross", ...).
+        quantity: the input it names, as exchanger_area's host slot calls it ("hotFlow"), or "".
+        element: of an array input, from 0.
+        value: that input's value, or the kind's quantity.
+        other, other_element, other_value: what it is weighed against, if anything.
+        zone: the zone concerned, from 1; 0 when none.
+        place: (duty, hot temperature, cold temperature, position) where along the exchanger.
+        detail: three more numbers, as the kind says (api/JqCore.h lists them).
+    """
+
+    kind: str
+    quantity: str
+    element: int
+    value: float
+    other: str
+    other_element: int
+    other_value: float
+    zone: int
+    place: Tuple[float, float, float, int]
+    detail: Tuple[float, float, float]
+
+    def __str__(self) -> str:
+        text = self.kind
+        if self.quantity:
+            text += f": {self.quantity}"
+            if self.quantity in _ARRAY_QUANTITIES:
+                text += f"[{self.element}]"
+            text += f" = {self.value:.6g}"
+        else:
+            text += f": {self.value:.6g}"
+        if self.other:
+            text += f" against {self.other} = {self.other_value:.6g}"
+        if self.zone:
+            text += f" in zone {self.zone}"
+        return text
+
+
+_ARRAY_QUANTITIES = {"hotEnthalpy", "hotTemperature", "hotCoefficient", "hotBandTemperature",
+                     "coldEnthalpy", "coldTemperature", "coldCoefficient",
+                     "coldBandTemperature"}
+
+REFUSALS = {
+    1: "the hot curve has fewer than 2 points",
+    2: "the cold curve has fewer than 2 points",
+    3: "the hot band table is empty",
+    4: "the cold band table is empty",
+    5: "more curve points inside the two ranges than the zone analysis holds (1000)",
+}
+
+
+@dataclass(frozen=True)
 class ExchangerArea:
     """What exchanger_area returns: floats, or arrays of the broadcast shape.
 
@@ -270,19 +411,57 @@ class ExchangerArea:
         shells: total shells, shells in series times parallel units, both smoothly rounded up
             (one shell reads about 1.0025).
         status: the library's result code, 1 (per element for arrays).
-        lines: the library's message lines of the call (it prints none for this procedure).
+        zones: the zone table, from the cold end (one exchanger only; () for arrays).
+        shell_stage: the shell stage (one exchanger only; None for arrays).
+        pinch: the smallest approach (one exchanger only; None for arrays).
+        findings: what the library found worth saying, each also issued as a JqProcWarning
+            (one exchanger only; () for arrays).
+        summed_area: the counter-current area before the shell correction, m² (one exchanger).
     """
 
     area: Reals
     shells: Reals
     status: Statuses
-    lines: Tuple[str, ...] = ()
+    zones: Tuple[Zone, ...] = ()
+    shell_stage: Optional[ShellStage] = None
+    pinch: Optional[Pinch] = None
+    findings: Tuple[Finding, ...] = ()
+    summed_area: Optional[float] = None
 
 
-# The scalar slots 9 to 19, named as the arguments; slot 11 is the coefficient source.
-_AREA_SLOTS = {name: slot for slot, name in enumerate(
-    ["max_shell_area", "min_correction_factor", None, "duty", "hot_inlet", "hot_outlet",
-     "cold_inlet", "cold_outlet", "hot_flow", "cold_flow", "coefficient"], start=9) if name}
+# The zone's and the shell stage's members as the library lays them.
+_ZONE_LAYOUT = struct.Struct(f"={len(core.ZONE_FIELDS)}d")
+_SHELL_LAYOUT = struct.Struct(f"={len(core.SHELL_FIELDS)}d2q")
+assert _ZONE_LAYOUT.size == ctypes.sizeof(core.Zone)
+assert _SHELL_LAYOUT.size == ctypes.sizeof(core.ShellStage)
+
+
+def _name(lib: core.Library, quantity: int) -> str:
+    return lib.quantity_name(quantity).decode("ascii")
+
+
+def _finding(lib: core.Library, f: core.Finding) -> Finding:
+    return Finding(lib.finding_kind_name(f.kind).decode("ascii"), _name(lib, f.quantity),
+                   f.element, f.value, _name(lib, f.other), f.other_element, f.other_value,
+                   f.zone, (f.place.duty, f.place.hot_temperature, f.place.cold_temperature,
+                            f.place.position), tuple(f.detail))
+
+
+class _Streams:
+    """The library's view of both curves and band tables, with the arrays it points into."""
+
+    def __init__(self, hot: Tuple[Sequence[float], Sequence[float]],
+                 cold: Tuple[Sequence[float], Sequence[float]],
+                 hot_bands: Tuple[Sequence[float], Sequence[float]],
+                 cold_bands: Tuple[Sequence[float], Sequence[float]]) -> None:
+        self._keep = []
+        curves = []
+        for first, second in (hot, cold, hot_bands, cold_bands):
+            a = (core.D * max(len(first), 1))(*first)
+            b = (core.D * max(len(second), 1))(*second)
+            self._keep += [a, b]
+            curves.append(core.Curve(ctypes.addressof(a), ctypes.addressof(b), len(first)))
+        self.view = core.Streams(*curves)
 
 
 def exchanger_area(hot: Stream, cold: Stream, duty: ArrayLike, *,
@@ -311,13 +490,15 @@ def exchanger_area(hot: Stream, cold: Stream, duty: ArrayLike, *,
         max_shell_area: largest area of one shell, m²; by default no limit.
 
     duty, coefficient, min_correction_factor, max_shell_area and the streams' flow, inlet and
-    outlet may be arrays; they broadcast together, and the library is called once per element.
+    outlet may be arrays; they broadcast together, and the library sizes them all in one call.
+    One exchanger also gets its zone table, shell stage, pinch and findings; each finding is
+    issued as a JqProcWarning too.
 
     Raises:
         ValueError: before any call, for curves or band tables of mismatched lengths or too few
             points, both or neither of coefficient and bands, or non-numeric values.
-        JqProcError: when the library cannot size the exchanger (status 4), for example when the
-            curves have more breakpoints than it holds.
+        JqProcError: when the library cannot size the exchanger (status 4), with the reason, for
+            example when the curves have more breakpoints than it holds.
     """
     if not isinstance(hot, Stream) or not isinstance(cold, Stream):
         raise ValueError("hot and cold must be Stream objects")
@@ -332,38 +513,87 @@ def exchanger_area(hot: Stream, cold: Stream, duty: ArrayLike, *,
         except TypeError:
             raise ValueError("bands must be a pair (hot, cold) of band tables, each a Bands "
                              "or a pair (temperatures, coefficients)") from None
-        hot_table = (hot_bands.coefficients, hot_bands.temperatures)
-        cold_table = (cold_bands.coefficients, cold_bands.temperatures)
+        hot_table = (hot_bands.temperatures, hot_bands.coefficients)
+        cold_table = (cold_bands.temperatures, cold_bands.coefficients)
     hot_t, hot_h = hot.laid(descending=True)
     cold_t, cold_h = cold.laid(descending=False)
     sweep = Sweep({
         "max_shell_area": max_shell_area,
         "min_correction_factor": min_correction_factor,
-        "duty": duty,
+        "heat_duty": duty,
         "hot_inlet": hot_t[0] if hot.inlet is None else hot.inlet,
         "hot_outlet": hot_t[-1] if hot.outlet is None else hot.outlet,
         "cold_inlet": cold_t[0] if cold.inlet is None else cold.inlet,
         "cold_outlet": cold_t[-1] if cold.outlet is None else cold.outlet,
         "hot_flow": hot.flow,
         "cold_flow": cold.flow,
-        "coefficient": 0.0 if coefficient is None else coefficient,
+        "overall_coefficient": 0.0 if coefficient is None else coefficient,
     })
     source = 2 if bands is None else 1
-    curves = (hot_h, hot_t, hot_table, cold_h, cold_t, cold_table, source)
     lib = library()
-    with lib.lock:
-        # The vectors of the last exchanger are laid already when its curves come again.
-        laid = lib.calls.get(_AREA)
-        if laid is None or laid[0] != curves:
-            slots = [
-                (ARRAY, hot_h), (ARRAY, hot_t), (ARRAY, hot_table[0]), (ARRAY, hot_table[1]),
-                (ARRAY, cold_h), (ARRAY, cold_t), (ARRAY, cold_table[0]), (ARRAY, cold_table[1]),
-                (REAL, 0.0), (REAL, 0.0), (INTEGER, source),
-            ] + [(REAL, 0.0)] * 8
-            laid = lib.calls[_AREA] = (curves, HostCall(lib.area, False, slots, 2))
-        call = laid[1]
-        (areas, shells), statuses = call.sweep(_REQUEST, sweep, _AREA_SLOTS, call.readers)
-        lines = lib.take_lines()
-    check_statuses(statuses, lines, _AREA, sweep.shape)
-    return ExchangerArea(sweep.result(areas), sweep.result(shells), sweep.statuses(statuses),
-                         lines)
+    buffers = lib.buffers()
+    # The arrays of the last exchanger are laid already when its curves come again.
+    key = (hot_t, hot_h, cold_t, cold_h, hot_table, cold_table)
+    if buffers.streams is None or buffers.streams[0] != key:
+        buffers.streams = (key, _Streams((hot_t, hot_h), (cold_t, cold_h), hot_table,
+                                         cold_table))
+    streams = buffers.streams[1]
+    workspace = buffers.address
+    if sweep.shape is None:
+        return _size_one(lib, buffers, streams, sweep.constant, source)
+    keep: List[Any] = []
+    source_value = core.I64(source)
+    columns = core.ExchangerColumns(*(
+        core.Column(ctypes.addressof(source_value), 0) if name == "coefficient_source"
+        else _column(sweep, name, keep=keep) for name in core.EXCHANGER_COLUMNS))
+    areas, shells = _out(sweep.size), _out(sweep.size)
+    statuses = np.empty(sweep.size, dtype=np.int32)
+    lib.areas(workspace, streams.view, sweep.size, columns, areas.ctypes.data,
+              shells.ctypes.data, statuses.ctypes.data)
+    refused = np.flatnonzero(statuses == 4)
+    if len(refused):
+        # The first refused element once more on its own, for the reason: a refused sizing
+        # leaves the workspace as it was.
+        first = int(refused[0])
+        scalars = {name: float(sweep.varying[name][first]) if name in sweep.varying
+                   else sweep.constant[name] for name in sweep.constant.keys() | sweep.varying}
+        element = tuple(int(i) for i in np.unravel_index(first, sweep.shape))
+        try:
+            _size_one(lib, buffers, streams, scalars, source)
+        except JqProcError as error:
+            raise JqProcError(4, (), _AREA, element, error.reason, error.findings) from None
+        raise JqProcError(4, (), _AREA, element)
+    return ExchangerArea(sweep.result(areas), sweep.result(shells), sweep.statuses(statuses))
+
+
+def _size_one(lib: core.Library, buffers: core.Workspace, streams: _Streams,
+              c: Dict[str, float], source: int) -> ExchangerArea:
+    exchanger = core.Exchanger(streams.view, c["heat_duty"], c["hot_inlet"], c["hot_outlet"],
+                               c["cold_inlet"], c["cold_outlet"], c["hot_flow"], c["cold_flow"],
+                               source, c["overall_coefficient"], c["min_correction_factor"],
+                               c["max_shell_area"])
+    sizing, zones, findings = buffers.sizing, buffers.zones, buffers.findings
+    lib.area(buffers.address, exchanger, sizing, zones, buffers.ZONES, findings,
+             buffers.FINDINGS)
+    if sizing.finding_count > buffers.FINDINGS:
+        # More findings than the buffer holds: the same sizing again (it leaves the workspace
+        # as the first did) into a buffer for all of them.
+        findings = (core.Finding * sizing.finding_count)()
+        lib.area(buffers.address, exchanger, sizing, zones, buffers.ZONES, findings,
+                 sizing.finding_count)
+    found = tuple(_finding(lib, findings[k]) for k in range(sizing.finding_count))
+    if sizing.status == 4:
+        reason = REFUSALS.get(sizing.refusal, f"refusal {sizing.refusal}")
+        raise JqProcError(4, (), _AREA, None, reason, found)
+    for finding in found:
+        warnings.warn(str(finding), JqProcWarning, stacklevel=3)
+    zone_size = ctypes.sizeof(core.Zone)
+    table = tuple(Zone(*_ZONE_LAYOUT.unpack_from(zones, k * zone_size))
+                  for k in range(min(sizing.zone_count, buffers.ZONES)))
+    s = sizing.shells
+    *quantities, basis, fell_back = _SHELL_LAYOUT.unpack(bytes(s))
+    stage = ShellStage(*quantities, CORRECTION_BASES[basis], bool(fell_back))
+    p = sizing.pinch
+    pinch = Pinch(p.approach, p.duty, p.hot_temperature, p.cold_temperature, p.position)
+    return ExchangerArea(sizing.exchanger_area, sizing.total_shells, sizing.status, table, stage,
+                         pinch, found, sizing.summed_area)

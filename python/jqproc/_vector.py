@@ -1,7 +1,8 @@
-"""Scalars and NumPy arrays as arguments: broadcasting, and one export call per element."""
+"""Scalars and NumPy arrays as arguments: broadcasting, and one batch call for them all."""
 
 from __future__ import annotations
 
+import math
 import numbers
 from typing import Any, Dict, List, Optional, Sequence, Tuple, Union
 
@@ -36,25 +37,26 @@ def real(value: Any, what: str) -> float:
 
 
 class Sweep:
-    """Named arguments broadcast together.
+    """Named arguments broadcast together, laid out for the library's batch entries.
 
     `shape` is None when every argument is a scalar; otherwise the broadcast shape, and
     `varying` names the arguments that change from element to element, each with its values
-    in element order. `constant` holds every other argument as one float.
+    as one contiguous float64 array in element order. `constant` holds every other argument as
+    one float.
     """
 
     def __init__(self, arguments: Dict[str, Any]) -> None:
         self.shape: Optional[Tuple[int, ...]] = None
         self.size = 1
         self.constant: Dict[str, float] = {}
-        self.varying: Dict[str, List[float]] = {}
+        self.varying: Dict[str, Any] = {}
         arrays: Dict[str, Any] = {}
         for name, value in arguments.items():
             kind = type(value)
             if kind is float or kind is int:  # the common case, ahead of the general tests
                 self.constant[name] = float(value)
                 continue
-            if isinstance(value, (bool, str, bytes)):
+            if isinstance(value, (bool, str, bytes, dict)):
                 raise ValueError(f"{name} must be a real number, got {value!r}")
             if is_scalar(value):
                 self.constant[name] = float(value)
@@ -72,7 +74,7 @@ class Sweep:
             # Integers and reals only: NumPy would read text as numbers and truth values as 0, 1.
             if array.dtype.kind not in "iuf":
                 raise ValueError(f"{name} must be real numbers, got {value!r}")
-            converted[name] = array.astype(np.float64)
+            converted[name] = array.astype(np.float64, copy=False)
         try:
             broadcast = np.broadcast_arrays(*converted.values())
         except ValueError:
@@ -81,21 +83,26 @@ class Sweep:
         self.shape = broadcast[0].shape
         self.size = broadcast[0].size
         for name, array in zip(converted, broadcast):
-            self.varying[name] = array.ravel().tolist()
+            self.varying[name] = np.ascontiguousarray(array).reshape(-1)
 
-    def values(self, name: str) -> List[float]:
-        """Every element's value of `name`."""
+    def values(self, name: str) -> Any:
+        """Every element's value of `name`: an array, or a list of the one value."""
         if name in self.varying:
             return self.varying[name]
         return [self.constant[name]] * self.size
 
-    def result(self, values: List[float]) -> Reals:
+    def any_nan(self, name: str) -> bool:
+        if name in self.varying:
+            return bool(np.isnan(self.varying[name]).any())
+        return math.isnan(self.constant[name])
+
+    def result(self, values: Any) -> Reals:
         """Per-element results in the sweep's shape (a float when every argument was one)."""
         if self.shape is None:
-            return values[0]
-        return np.array(values, dtype=np.float64).reshape(self.shape)
+            return float(values[0])
+        return np.asarray(values, dtype=np.float64).reshape(self.shape)
 
-    def statuses(self, values: List[int]) -> Statuses:
+    def statuses(self, values: Any) -> Statuses:
         if self.shape is None:
-            return values[0]
-        return np.array(values, dtype=np.int64).reshape(self.shape)
+            return int(values[0])
+        return np.asarray(values, dtype=np.int64).reshape(self.shape)

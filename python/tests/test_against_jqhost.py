@@ -14,9 +14,9 @@ def bits(value):
     return struct.pack("<d", value)
 
 
-def host_report(jqhost, case):
-    run = subprocess.run([str(jqhost), "--json", str(EXAMPLES / case)], capture_output=True,
-                         text=True, check=True)
+def host_report(jqhost, case, *options):
+    run = subprocess.run([str(jqhost), "--json", *options, str(EXAMPLES / case)],
+                         capture_output=True, text=True, check=True)
     return json.loads(run.stdout)
 
 
@@ -40,17 +40,62 @@ def area_from_case(inputs):
     sized = jqproc.exchanger_area(hot, cold, inputs["heatDuty"],
                                   min_correction_factor=inputs["minCorrectionFactor"],
                                   max_shell_area=inputs["maxShellArea"], **options)
-    return {"exchangerArea": sized.area, "totalShells": sized.shells}
+    return sized
+
+
+def same_views(sized, call):
+    """The package's zone table, pinch and findings are jqhost's, to the bit."""
+    view = call["zones"]
+    assert len(sized.zones) == len(view["zones"])
+    for ours, theirs in zip(sized.zones, view["zones"]):
+        for name, key in (("duty", "duty"), ("cold_start", "coldStart"),
+                          ("hot_start", "hotStart"), ("cold_end", "coldEnd"),
+                          ("hot_end", "hotEnd"), ("mean_difference", "meanDifference"),
+                          ("area", "area")):
+            assert bits(getattr(ours, name)) == bits(theirs[key]), name
+    assert bits(sized.summed_area) == bits(view["summedArea"])
+    assert bits(sized.shell_stage.F) == bits(view["F"])
+    assert bits(sized.pinch.approach) == bits(view["pinch"]["approach"])
+    assert bits(sized.pinch.duty) == bits(view["pinch"]["duty"])
+    assert [f.kind for f in sized.findings] == [w["kind"] for w in call["warnings"]]
 
 
 @pytest.mark.parametrize("case", ["area_given_coefficient.json", "area_band_tables.json",
                                   "area_parallel_shells.json"])
 def test_area_cases(jqhost, case):
     inputs = json.loads((EXAMPLES / case).read_text())["inputs"]
-    call = host_report(jqhost, case)["calls"][0]
-    ours = area_from_case(inputs)
-    for name, value in ours.items():
-        assert bits(value) == bits(output(call, name)), name
+    call = host_report(jqhost, case, "--zones")["calls"][0]
+    sized = area_from_case(inputs)
+    assert bits(sized.area) == bits(output(call, "exchangerArea"))
+    assert bits(sized.shells) == bits(output(call, "totalShells"))
+    same_views(sized, call)
+
+
+@pytest.mark.parametrize("change", [
+    # A hot point 5e-6 K above the outlet: inside the zone analysis' window, no zone of its own.
+    dict(hotTemperature=[150, 120, 60, 50.000005, 50], hotEnthalpy=[400, 360, 140, 100.000005,
+                                                                     100]),
+    # An impossible coefficient and an internal cross: findings on both sides alike.
+    dict(overallCoefficient=-400),
+    dict(coldTemperature=[20, 100, 120], coldEnthalpy=[0, 20, 200]),
+], ids=["point inside the window", "negative coefficient", "internal cross"])
+def test_views_agree_with_jqhost(jqhost, tmp_path, change):
+    case = json.loads((EXAMPLES / "area_given_coefficient.json").read_text())
+    case["inputs"].update(change)
+    path = tmp_path / "case.json"
+    path.write_text(json.dumps(case))
+    call = host_report(jqhost, path, "--zones")["calls"][0]
+    sized = area_from_case(case["inputs"])
+    same_views(sized, call)
+    diagram = jqproc.tq_diagram(
+        jqproc.Stream(case["inputs"]["hotTemperature"], case["inputs"]["hotEnthalpy"],
+                      case["inputs"]["hotFlow"], inlet=case["inputs"]["hotInletTemperature"],
+                      outlet=case["inputs"]["hotOutletTemperature"]),
+        jqproc.Stream(case["inputs"]["coldTemperature"], case["inputs"]["coldEnthalpy"],
+                      case["inputs"]["coldFlow"], inlet=case["inputs"]["coldInletTemperature"],
+                      outlet=case["inputs"]["coldOutletTemperature"]),
+        case["inputs"]["heatDuty"])
+    assert len(diagram.zone_boundaries) == len(call["zones"]["zones"]) - 1
 
 
 @pytest.mark.parametrize("case", ["capital_area_law.json", "capital_duty_law.json"])

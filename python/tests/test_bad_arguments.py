@@ -36,11 +36,9 @@ BAD = [
      "base_shells is a count"),
     ("no shells in the total basis", lambda: jqproc.capital_cost(area=100, shells=0, **PRICE),
      "shells must be positive in basis='total'"),
-    # Text too long for its slot, and selectors the procedures do not know.
-    ("method text too long", lambda: jqproc.Spline([0, 1], [0, 1], method="Harwell-not-a-knot"),
-     "method text too long: 'Harwell-not-a-knot' has 18 characters, at most 8"),
-    ("method not ASCII", lambda: jqproc.Spline([0, 1], [0, 1], method="Hérmite"),
-     "plain ASCII"),
+    # Selectors the procedures do not know.
+    ("method longer than a known one", lambda: jqproc.Spline(
+        [0, 1], [0, 1], method="Harwell-not-a-knot"), "method must be one of"),
     ("method unknown", lambda: jqproc.Spline([0, 1], [0, 1], method="Natural"),
      "method must be one of Harwell, Hermite, natural, got 'Natural'"),
     ("law unknown", lambda: jqproc.capital_cost(area=100, law="Area", **PRICE),
@@ -73,6 +71,13 @@ BAD = [
         np.array([True, False]), 10), "first must be real numbers"),
     ("text in a curve", lambda: jqproc.Stream([150, "hot"], [400, 100], flow=1000),
      "temperatures must be a sequence of real numbers"),
+    # A mapping iterates over its keys, which would be read as the curve.
+    ("a mapping for a curve", lambda: jqproc.Stream({150: 400, 50: 100}, [400, 100], flow=1000),
+     "temperatures must be a sequence of real numbers"),
+    ("a mapping for band coefficients", lambda: jqproc.Bands([200, 0], {1: 1000, 2: 800}),
+     "band coefficients must be a sequence"),
+    ("a mapping for a duty", lambda: jqproc.mean_temperature_difference({1: 2}, 10),
+     "first must be a real number"),
     ("a curve for a stream", lambda: jqproc.exchanger_area(
         [150, 50], COLD, duty=300, coefficient=500), "hot and cold must be Stream objects"),
 ]
@@ -88,3 +93,13 @@ def test_refused_before_any_call(no_library_calls, call, message):
 def test_the_guard_sees_a_call_that_reaches_the_library(no_library_calls):
     with pytest.raises(AssertionError, match="the library was reached"):
         jqproc.mean_temperature_difference(100, 10)
+
+
+@pytest.mark.parametrize("call", [
+    lambda: jqproc.Spline([0, 1], [0, 1], method=b"Harwell"),
+    lambda: jqproc.Spline([0, 1], [0, 1], method=1),
+    lambda: jqproc.capital_cost(area=100, law=b"area", **PRICE),
+], ids=["method as bytes", "method as a number", "law as bytes"])
+def test_a_selector_that_is_no_text_is_a_type_error(no_library_calls, call):
+    with pytest.raises(TypeError, match="must be text"):
+        call()

@@ -15,6 +15,6 @@ def test_the_benchmark_runs_briefly():
                          env=env)
     assert run.returncode == 0, run.stderr  # the script asserts each bare call's result
     rows = run.stdout.splitlines()[2:]
-    assert len(rows) == 9
-    assert [row.split()[0] for row in rows[::3]] == ["mean_temperature_difference", "Spline,",
+    assert len(rows) == 12
+    assert [row.split()[0] for row in rows[::4]] == ["mean_temperature_difference", "Spline,",
                                                      "exchanger_area"]

@@ -71,8 +71,9 @@ def test_the_wheel_holds_the_package_and_its_libraries(wheel, library_path):
     with zipfile.ZipFile(wheel) as archive:
         names = set(archive.namelist())
         record = archive.read(f"jqproc-{jqproc.__version__}.dist-info/RECORD").decode()
-        assert archive.read("jqproc/JqProc.so") == library_path.read_bytes()
-    for name in ("jqproc/__init__.py", "jqproc/py.typed", "jqproc/JqProc.so", "jqproc/kumath.so"):
+        assert archive.read("jqproc/JqCore.so") == library_path.read_bytes()
+    for name in ("jqproc/__init__.py", "jqproc/py.typed", "jqproc/JqCore.so", "jqproc/kumath.so",
+                 "jqproc/JqProc.so"):
         assert name in names
     assert not any(name.endswith(".dll") for name in names)
     # Every file is in the record, with its hash.
@@ -97,7 +98,7 @@ def test_the_wheel_installs_and_runs_away_from_the_checkout(tmp_path, wheel, lib
     assert where.returncode == 0, where.stderr
     installed, loaded = where.stdout.split()
     assert installed.startswith(str(tmp_path / "venv"))
-    assert loaded == os.path.join(os.path.dirname(installed), "JqProc.so")
+    assert loaded == os.path.join(os.path.dirname(installed), "JqCore.so")
     if debian:
         study = subprocess.run([str(python), str(EXAMPLE_STUDY), str(tmp_path / "study")],
                                capture_output=True, text=True, env=env, cwd=tmp_path)

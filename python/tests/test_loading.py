@@ -87,7 +87,7 @@ def test_no_library_names_every_place_tried(tmp_path):
 @pytest.mark.parametrize("content", [None, b"not a shared library\n"])
 def test_a_setting_that_does_not_load_is_reported(tmp_path, content):
     copy_package(tmp_path)
-    target = tmp_path / "JqProc.so"
+    target = tmp_path / "JqCore.so"
     if content is not None:
         target.write_bytes(content)
     run = run_python("import jqproc\n"
@@ -97,7 +97,7 @@ def test_a_setting_that_does_not_load_is_reported(tmp_path, content):
                      "    print(error)\n",
                      path=tmp_path, cwd=tmp_path, environment={"JQPROC_LIBRARY": str(target)})
     lines = run.stdout.splitlines()
-    assert lines[0] == "no JqProc.so could be loaded; looked at:"
+    assert lines[0] == "no JqCore.so could be loaded; looked at:"
     assert lines[1].startswith(f"  {target} (JQPROC_LIBRARY): ")
     if content is None:
         assert lines[1].endswith("no such file")
@@ -143,3 +143,12 @@ def test_plotting_without_matplotlib_says_what_is_missing(tmp_path):
     run = run_python(code, path=PYTHON_FOLDER, cwd=tmp_path)
     assert run.returncode == 0, run.stderr
     assert run.stdout.strip() == "plot_tq needs Matplotlib (Debian: python3-matplotlib)"
+
+
+def test_a_library_without_the_entries_is_not_found(tmp_path, library_path):
+    # kumath loads, but is no JqCore: reported like a file that does not load.
+    other = library_path.parent / ("kumath" + library_path.suffix)
+    with pytest.raises(jqproc.LibraryNotFoundError, match="lacks JqCoreVersion"):
+        jqproc.load_library(other)
+    jqproc.load_library(library_path)
+    assert jqproc.mean_temperature_difference(100, 10) == 39.2350882136675

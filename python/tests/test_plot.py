@@ -11,12 +11,26 @@ from cases import COLD, HOT
 
 def test_geometry_of_the_worked_exchanger():
     diagram = jqproc.tq_diagram(HOT, COLD, 300)
-    # Q from the cold end: hot (H - 100) × 1000 / 1000, cold H × 1500 / 1000.
-    assert diagram.hot == [(0, 50), (40, 60), (260, 120), (300, 150)]
-    assert diagram.cold == [(0, 20), (225, 60), (300, 120)]
-    assert diagram.zone_boundaries == [40, 225, 260]
+    # Q from the cold end: hot (H - 100) × 1000 / 1000, cold H × 1500 / 1000; each curve has a
+    # point at every zone end, its own breakpoints and the other's.
+    assert diagram.zone_boundaries == pytest.approx([40, 225, 260], rel=1e-15)
+    assert [t for _, t in diagram.hot] == pytest.approx([50, 60, 110.45454545454545, 120, 150])
+    assert [t for _, t in diagram.cold] == pytest.approx([20, 27.11111111111111, 60, 88, 120])
+    assert [q for q, _ in diagram.hot] == [q for q, _ in diagram.cold]
     # Approaches 30 at both ends, larger at every boundary: the first end is marked.
     assert diagram.pinch == (0, 50, 20)
+
+
+def test_the_diagram_draws_the_zones_of_the_library():
+    # A hot point 5e-6 K above the outlet, within the zone analysis' window of the end: the
+    # diagram draws the boundaries the library's zones have there, no other.
+    hot = jqproc.Stream([150, 120, 60, 50.000005, 50], [400, 360, 140, 100.000005, 100],
+                        flow=1000)
+    sized = jqproc.exchanger_area(hot, COLD, duty=300, coefficient=500)
+    diagram = jqproc.tq_diagram(hot, COLD, 300)
+    assert diagram.zone_boundaries == [z.duty_end for z in sized.zones[:-1]]
+    assert [q for q, _ in diagram.hot] == [z.duty_start for z in sized.zones] + [300]
+    assert [t for _, t in diagram.hot] == [z.hot_start for z in sized.zones] + [150]
 
 
 def test_a_pinch_inside_and_a_boiling_plateau():
@@ -34,9 +48,14 @@ def test_only_the_range_between_inlet_and_outlet_is_drawn():
     hot = jqproc.Stream(HOT.temperatures, HOT.enthalpies, 1000, inlet=130, outlet=55)
     diagram = jqproc.tq_diagram(hot, COLD, 290)
     # Enthalpy 373.33 at 130 and 120 at 55: the hot points 120 and 60 inside, 150 and 50 not.
-    assert [t for _, t in diagram.hot] == [55, 60, 120, 130]
-    assert diagram.hot[1][0] == pytest.approx(20, rel=1e-12)
-    assert diagram.hot[2][0] == pytest.approx(240, rel=1e-12)
+    temperatures = [t for _, t in diagram.hot]
+    assert temperatures[0] == 55 and temperatures[-1] == 130
+    assert 150 not in temperatures and 50 not in temperatures
+    # The library places a hot point by its share of the hot enthalpy span, 253.33 kJ/kg,
+    # scaled to the duty: 20 and 240 of the span.
+    own = {t: q for q, t in diagram.hot}
+    assert own[60] == pytest.approx(290 * 20 / (373 + 1 / 3 - 120), rel=1e-12)
+    assert own[120] == pytest.approx(290 * 240 / (373 + 1 / 3 - 120), rel=1e-12)
 
 
 def colour_at(image, ax, q, t):

@@ -1,6 +1,7 @@
 """The three procedures against the values the library's own suites and reference pin."""
 
 import math
+import warnings
 import struct
 
 import numpy as np
@@ -45,7 +46,7 @@ def test_mean_temperature_difference_of_nan_is_nan():
 def test_capital_cost_worked_values(arguments, cost, costed_area):
     priced = jqproc.capital_cost(**arguments)
     assert (bits(priced.cost), bits(priced.costed_area)) == (bits(cost), bits(costed_area))
-    assert priced.status == 1 and priced.lines == ()
+    assert priced.status == 1
     # The area law prices in units of 100000 of the currency, the duty law in the currency.
     assert priced.unit == ("currency units" if arguments.get("law") == "duty"
                            else "x 100000 currency units")
@@ -81,9 +82,19 @@ def test_capital_cost_area_law_total_basis(area, shells, cost, costed_area):
      9.687326273957563, 3.9948448176928326),
 ])
 def test_exchanger_area_of_the_worked_exchanger(options, area, shells):
-    sized = jqproc.exchanger_area(HOT, COLD, duty=300, **options)
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")  # a clean exchanger: no finding
+        sized = jqproc.exchanger_area(HOT, COLD, duty=300, **options)
     assert (bits(sized.area), bits(sized.shells)) == (bits(area), bits(shells))
-    assert sized.status == 1 and sized.lines == ()
+    assert sized.status == 1 and sized.findings == ()
+    # The library's zone table and shell stage, which the results come from.
+    assert len(sized.zones) == 4
+    assert sum(z.area for z in sized.zones) == sized.summed_area
+    assert [z.duty_start for z in sized.zones[1:]] == [z.duty_end for z in sized.zones[:-1]]
+    assert sized.shell_stage.exchanger_area == sized.area
+    assert sized.shell_stage.total_shells == sized.shells
+    assert not sized.shell_stage.fell_back
+    assert (sized.pinch.approach, sized.pinch.duty) == (30, 0)
 
 
 @pytest.mark.parametrize("options, area, shells", [
@@ -170,8 +181,20 @@ def test_more_breakpoints_than_the_library_holds_is_refused():
     with pytest.raises(jqproc.JqProcError) as refused:
         jqproc.exchanger_area(hot, cold, duty=300, coefficient=500)
     assert refused.value.status == 4
-    assert refused.value.lines == ()
-    assert refused.value.procedure == "SU55IF_SPHXAREA"
+    assert refused.value.procedure == "exchanger_area"
+    assert refused.value.reason.startswith("more curve points inside the two ranges")
+
+
+def test_the_refused_element_of_an_array_says_why():
+    # 1201 inner cold points: all inside the range up to 120 degC, a tenth of them up to 30.
+    temperatures = [20 + 100 * i / 1202 for i in range(1203)]
+    cold = jqproc.Stream(temperatures, [(t - 20) * 2 for t in temperatures], flow=1500,
+                         outlet=np.array([30.0, 120.0]))
+    hot = jqproc.Stream([150, 50], [400, 100], flow=1000)
+    with pytest.raises(jqproc.JqProcError) as refused:
+        jqproc.exchanger_area(hot, cold, duty=300, coefficient=500)
+    assert refused.value.element == (1,)
+    assert refused.value.reason.startswith("more curve points inside the two ranges")
 
 
 class TestArrays:
@@ -187,20 +210,22 @@ class TestArrays:
                 expected = jqproc.mean_temperature_difference(first[i, 0], second[j])
                 assert bits(means[i, j]) == bits(expected)
 
-    def test_one_library_call_per_element(self, monkeypatch):
+    def test_one_library_call_for_the_array(self, monkeypatch):
         lib = jqproc.library()
         made = []
-        export = lib.lmtd
+        batch = lib.lmtds
 
         def counting(*arguments):
-            made.append(arguments[1])  # the input vector: laid once for the whole array
-            export(*arguments)
+            made.append(arguments[0])  # the number of elements
+            batch(*arguments)
 
-        monkeypatch.setattr(lib, "lmtd", counting)
-        monkeypatch.setattr(lib, "calls", {})
+        def single(*arguments):
+            raise AssertionError("the single entry was called")
+
+        monkeypatch.setattr(lib, "lmtds", counting)
+        monkeypatch.setattr(lib, "lmtd", single)
         jqproc.mean_temperature_difference(np.full((3, 4), 100.0), 10.0)
-        assert len(made) == 12
-        assert all(vector is made[0] for vector in made)
+        assert made == [12]
 
     def test_lists_are_arrays(self):
         means = jqproc.mean_temperature_difference([100, 8], 10)

@@ -130,18 +130,16 @@ def test_splines_keep_their_own_work_vectors(cubic):
     assert bits(negated.slope(1.5)) == bits(-cubic.slope(1.5))
 
 
-def test_a_fit_of_more_than_twenty_points_is_refused_with_the_library_message():
+def test_a_fit_of_more_than_twenty_points_is_refused_with_the_reason(capfd):
     with pytest.raises(jqproc.JqProcError) as refused:
         jqproc.Spline(range(21), range(21))
     assert refused.value.status == 4
-    assert refused.value.procedure == "SU55IF_SPSPLINE"
-    assert refused.value.lines == (
-        " Number of points is greater than the maximum allowed (20).",
-        " Please contact your local customer support office for assistance.")
-    assert str(refused.value) == (
-        "SU55IF_SPSPLINE: status 4 (refused or failed)\n"
-        " Number of points is greater than the maximum allowed (20).\n"
-        " Please contact your local customer support office for assistance.")
+    assert refused.value.procedure == "Spline"
+    assert refused.value.reason == "more than 20 points, the most a fit takes"
+    assert str(refused.value) == ("Spline: status 4 (refused or failed): more than 20 points, "
+                                  "the most a fit takes")
+    # The library prints nothing.
+    assert capfd.readouterr().out == ""
 
 
 @pytest.mark.parametrize("method", ["Harwell", "Hermite", "natural"])
@@ -149,23 +147,12 @@ def test_a_fit_through_two_equal_abscissas_is_refused_naming_the_points(method):
     with pytest.raises(jqproc.JqProcError) as refused:
         jqproc.Spline([0, 1, 1, 2, 3], [0, 1, 2, 3, 5], method=method)
     assert refused.value.status == 4
-    assert refused.value.procedure == "SU55IF_SPSPLINE"
-    assert refused.value.lines == (
-        " Points 2 and 3 have the same abscissa (1) in PROCEDURE pSpline.",
-        " No spline can be fitted: please give each point an abscissa of its own.")
+    assert refused.value.reason == ("points 2 and 3 have the same abscissa (1): no spline can "
+                                    "be fitted")
 
 
 def test_positions_are_counted_in_the_order_the_points_were_given():
     # Sorted, the two zeros would be the first two points; -0.0 equals 0.0.
     with pytest.raises(jqproc.JqProcError) as refused:
         jqproc.Spline(np.array([3.0, 0.0, 2.5, -0.0]), [1, 2, 3, 4])
-    assert refused.value.lines[0] == (
-        " Points 2 and 4 have the same abscissa (0) in PROCEDURE pSpline.")
-
-
-def test_messages_belong_to_the_call_that_printed_them(cubic, capfd):
-    with pytest.raises(jqproc.JqProcError):
-        jqproc.Spline(range(40), range(40))  # more than the knot arrays hold: refused too
-    assert cubic.evaluate(1.0).lines == ()
-    # The lines went to the package's print handler, none to standard output.
-    assert capfd.readouterr().out == ""
+    assert refused.value.reason.startswith("points 2 and 4 have the same abscissa (0)")

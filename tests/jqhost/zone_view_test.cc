@@ -193,7 +193,7 @@ void ExpectViewEqualsLibrary(const jq::host::Case& c, const std::string& name) {
   std::ostringstream err;
   jq::host::HostPrintHandler printer(err);
   jq::host::JqProcLibrary library(jq::host::DefaultLibraryPath(), printer);
-  jq::host::ZoneAnalyst analyst;
+  jq::host::ZoneAnalyst analyst(library.Path());
   const jq::host::CaseRun run =
       jq::host::RunCase(c, library.Procedure(*c.procedure), printer, {}, &analyst);
   for (std::size_t i = 0; i < run.calls.size(); ++i) {

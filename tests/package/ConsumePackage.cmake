@@ -1,5 +1,6 @@
 # Installs a JqProc build tree into a fresh prefix, checks the layout, then configures, builds and
-# runs a small host project that uses it through find_package(JqProc).
+# runs a small host project that uses it through find_package(JqProc): a call of JqProc and one of
+# JqCore.
 #   cmake -DBUILD_DIR=... -DWORK_DIR=... -DCONSUMER=... -DCONFIG=... [-DTOOLCHAIN=...]
 #         [-DEMULATOR=...] [-DSANITIZE=address,undefined] -DEXPECTED_FILES=a,b
 #         -P ConsumePackage.cmake
@@ -41,8 +42,9 @@ endif()
 if(SANITIZE)
   # A sanitizer build of the library needs its runtime in the host program too.
   list(APPEND configure -DCMAKE_CXX_FLAGS=-fsanitize=${SANITIZE}
-       -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=${SANITIZE})
+       -DCMAKE_C_FLAGS=-fsanitize=${SANITIZE} -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=${SANITIZE})
 endif()
 run(${configure})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 run(${EMULATOR} ${WORK_DIR}/build/consumer${SUFFIX})
+run(${EMULATOR} ${WORK_DIR}/build/core_consumer${SUFFIX})

@@ -1,6 +1,8 @@
 # A host in one folder loads JqProc.dll by its full path from another folder, where kumath.dll
-# sits beside it: the load must find kumath.dll next to JqProc.dll, not next to the host.
-#   cmake -DEMULATOR=... -DHOST=jqhost.exe -DLIBRARIES=JqProc.dll,kumath.dll -DWORK_DIR=...
+# sits beside it: the load must find kumath.dll next to JqProc.dll, not next to the host. JqCore.dll,
+# which the host opens for its zone view beside JqProc.dll, lies there too.
+#   cmake -DEMULATOR=... -DHOST=jqhost.exe -DLIBRARIES=JqProc.dll,kumath.dll,JqCore.dll
+#         -DWORK_DIR=...
 #         -P LoadFromAnotherFolder.cmake
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" LIBRARIES "${LIBRARIES}")
