@@ -40,7 +40,7 @@ extern "C" {
 // The version of this header. A program built against one major version runs with any library of
 // the same major version and an equal or higher minor version (JqCoreVersion says which).
 #define JQCORE_VERSION_MAJOR 1
-#define JQCORE_VERSION_MINOR 0
+#define JQCORE_VERSION_MINOR 1
 #define JQCORE_VERSION_PATCH 0
 #define JQCORE_VERSION \
   (JQCORE_VERSION_MAJOR * 10000 + JQCORE_VERSION_MINOR * 100 + JQCORE_VERSION_PATCH)
@@ -444,6 +444,56 @@ JQCORE_EXPORT int32_t JqCoreSplineEvaluations(int64_t n, const double* abscissas
                                               size_t tableLength, size_t count, JqColumn x,
                                               double* values, double* slopes,
                                               int32_t* status) JQCORE_NOEXCEPT;
+
+// ---- Derivatives (since 1.1)
+// ---------------------------------------------------------------------
+
+// First and second partial derivatives, exact to rounding, computed through the same operations as
+// the value (which is the same bits as the plain entry's). Each entry says its inputs, in order:
+// the gradient holds one partial per input in that order, the Hessian the dense matrix of second
+// partials, row-major (entry (i, j) at i * inputs + j; symmetric). A null gradient or Hessian is
+// not written. Where a result is not differentiable (a floor or cap taking hold, a branch of the
+// shape-preserving fit switching) the derivatives are those of the branch the evaluation took.
+
+// The mean temperature difference with its partials with respect to 2 inputs: firstDifference,
+// secondDifference. Where a difference is 0, those of the constant 0 (its cube root's slope is
+// infinite there).
+JQCORE_EXPORT double JqCoreMeanTemperatureDifferenceDerivatives(double firstDifference,
+                                                                double secondDifference,
+                                                                double* gradient,
+                                                                double* hessian) JQCORE_NOEXCEPT;
+
+// The inputs of the capital cost's partials: its eight real inputs.
+#define JQCORE_COST_INPUTS 8
+enum {
+  JQCORE_COST_FIXED_COST = 0,
+  JQCORE_COST_COEFFICIENT = 1,
+  JQCORE_COST_EXPONENT = 2,
+  JQCORE_COST_BASE_SHELLS = 3,
+  JQCORE_COST_SHELLS = 4,
+  JQCORE_COST_BASE_AREA = 5,
+  JQCORE_COST_AREA = 6,
+  JQCORE_COST_DUTY = 7
+};
+
+// Prices one exchanger as JqCoreCapitalCost does, with the partials of the capital cost
+// (costGradient, costHessian; not written when costLaw is no cost law) and of the costed area
+// (areaGradient, areaHessian) with respect to the JQCORE_COST_INPUTS inputs in the order above.
+// Returns JQCORE_DONE.
+JQCORE_EXPORT int32_t JqCoreCapitalCostDerivatives(const JqCostInput* input, JqCostResult* result,
+                                                   double* costGradient, double* costHessian,
+                                                   double* areaGradient,
+                                                   double* areaHessian) JQCORE_NOEXCEPT;
+
+// The spline through the n points (fitted by `method` as JqCoreSplineFit fits them) at x: its
+// value with its partials with respect to n + 1 inputs: x, then ordinates[0 .. n-1] in the order
+// given (the abscissas are not inputs). gradient holds n + 1 doubles, hessian (n + 1)². Returns
+// JQCORE_DONE, JQCORE_WARNING when x lies above the last knot or is NaN, or JQCORE_REFUSED with
+// nothing written, for the refusals of JqCoreSplineFit (an unknown method among them).
+JQCORE_EXPORT int32_t JqCoreSplineValueDerivatives(int64_t n, const double* abscissas,
+                                                   const double* ordinates, int32_t method,
+                                                   double x, double* value, double* gradient,
+                                                   double* hessian) JQCORE_NOEXCEPT;
 
 #if defined(__cplusplus)
 }  // extern "C"

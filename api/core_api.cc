@@ -14,6 +14,7 @@
 #include "cost/capital_cost.h"
 #include "interface/floating_point_guard.h"
 #include "interface/host_codes.h"
+#include "math/taylor.h"
 #include "spline/spline_procedure.h"
 #include "thermal/exchanger_sizing.h"
 #include "thermal/mean_temperature_difference.h"
@@ -237,6 +238,12 @@ std::size_t CopyFindings(JqZoneWorkspace& workspace, const SizingInput& input, c
   const std::size_t copied = std::min({total, capacity, held.size()});
   for (std::size_t i = 0; i < copied; ++i) out[i] = CFinding(held[i]);
   return total;
+}
+
+// A derivative record's gradient and Hessian into the caller's arrays (either may be null).
+void CopyPartials(const math::Derivatives& d, double* gradient, double* hessian) {
+  if (gradient != nullptr) std::copy(d.gradient.begin(), d.gradient.end(), gradient);
+  if (hessian != nullptr) std::copy(d.hessian.begin(), d.hessian.end(), hessian);
 }
 
 }  // namespace
@@ -483,6 +490,78 @@ JQCORE_EXPORT std::int32_t JqCoreSplineEvaluations(std::int64_t n, const double*
     if (status != nullptr) status[i] = code;
   }
   return highest;
+}
+
+JQCORE_EXPORT double JqCoreMeanTemperatureDifferenceDerivatives(double firstDifference,
+                                                                double secondDifference,
+                                                                double* gradient,
+                                                                double* hessian) noexcept {
+  const jq::Guard guard;
+  try {
+    const jq::math::Derivatives d =
+        jq::MeanTemperatureDifferenceDerivatives(firstDifference, secondDifference);
+    jq::CopyPartials(d, gradient, hessian);
+    return d.value;
+  } catch (...) {
+    // Without the memory of the record: the value alone.
+    return jq::MeanTemperatureDifference(firstDifference, secondDifference);
+  }
+}
+
+JQCORE_EXPORT std::int32_t JqCoreCapitalCostDerivatives(const JqCostInput* input,
+                                                        JqCostResult* result, double* costGradient,
+                                                        double* costHessian, double* areaGradient,
+                                                        double* areaHessian) noexcept {
+  static_assert(JQCORE_COST_INPUTS == jq::kCostInputs);
+  const jq::Guard guard;
+  const jq::CostResult cost = jq::Price(*input);
+  *result = {.capitalCost = cost.capitalCost.value_or(jq::kNaN),
+             .costedArea = cost.costedArea,
+             .priced = cost.capitalCost.has_value() ? 1 : 0};
+  try {
+    const JqCostInput& in = *input;
+    const jq::CostDerivatives d =
+        jq::CapitalCostDerivatives({.costLaw = jq::CostLawOf(in.costLaw),
+                                    .areaBasis = jq::AreaBasisOf(in.areaBasis),
+                                    .fixedCost = in.fixedCost,
+                                    .costCoefficient = in.costCoefficient,
+                                    .costExponent = in.costExponent,
+                                    .baseShells = in.baseShells,
+                                    .shells = in.shells,
+                                    .baseArea = in.baseArea,
+                                    .area = in.area,
+                                    .duty = in.duty});
+    if (d.capitalCost) jq::CopyPartials(*d.capitalCost, costGradient, costHessian);
+    jq::CopyPartials(d.costedArea, areaGradient, areaHessian);
+  } catch (...) {
+    return JQCORE_REFUSED;  // no memory for the records
+  }
+  return JQCORE_DONE;
+}
+
+JQCORE_EXPORT std::int32_t JqCoreSplineValueDerivatives(std::int64_t n, const double* abscissas,
+                                                        const double* ordinates,
+                                                        std::int32_t method, double x,
+                                                        double* value, double* gradient,
+                                                        double* hessian) noexcept {
+  const jq::Guard guard;
+  const char* const keyword = jq::MethodKeyword(method);
+  if (keyword == nullptr || abscissas == nullptr || ordinates == nullptr || n < 2 ||
+      n > JQCORE_SPLINE_MAX_POINTS) {
+    return JQCORE_REFUSED;
+  }
+  try {
+    const jq::SplineDerivatives d =
+        jq::SplineValueDerivatives(jq::Points(n, abscissas, ordinates), keyword, x);
+    if (d.fit != jq::SplineFitOutcome::kFitted) return JQCORE_REFUSED;
+    const auto code = static_cast<std::int32_t>(jq::StatusOf(d.evaluation));
+    if (code == JQCORE_REFUSED) return JQCORE_REFUSED;
+    if (value != nullptr) *value = d.value.value;
+    jq::CopyPartials(d.value, gradient, hessian);
+    return code;
+  } catch (...) {
+    return JQCORE_REFUSED;
+  }
 }
 
 }  // extern "C"

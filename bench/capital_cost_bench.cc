@@ -83,8 +83,8 @@ BENCHMARK(BM_CapitalCostInlineFloor<jq::math::Pow>)
     ->Arg(kDutyLaw)
     ->MinTime(0.2);
 
-// Target (issue 25): the capital cost within 1.05 of its inline floor with glibc's power.
-const std::string kSource = "issue 25: the capital cost as fast as with glibc's power";
+// Target: the capital cost within 1.05 of its inline floor with glibc's power.
+const std::string kSource = "the capital cost as fast as with glibc's power";
 const bool kRatios =
     DeclareRatio({"VRK13_SPHXCAPITAL, area law", "BM_CapitalCostExport/1",
                   "BM_CapitalCostInlineFloor/1", 1.05, kSource}) &&

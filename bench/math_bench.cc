@@ -143,15 +143,16 @@ BENCHMARK(BM_PowDependent<jq::math::Pow, Path::kFused>)->Name("BM_PowDependent")
 BENCHMARK(BM_PowDependent<jq::math::Pow, Path::kPlain>)->Name("BM_PowDependentPlain");
 BENCHMARK(BM_PowDependent<GlibcPow, Path::kPlain>)->Name("BM_GlibcPowDependent");
 
-// Targets (issue 25): on the fused path, independent calls of the cube root within 0.75 of
-// glibc's time, the logarithm 1.0, the power 1.2, tanh 0.6, and every dependent call within 1.0.
-// The plain path keeps the targets it had (issue 14): the cube root and tanh no slower than
-// glibc's, the logarithm and power within 1.3.
+// Targets: on the fused path, independent calls of the cube root within 0.75 of glibc's time,
+// the logarithm 1.0, the power 1.2, tanh 0.6, and every dependent call within 1.0: the speed of
+// the best correctly rounded functions with FMA. The plain path keeps the targets it had before
+// there was a fused one: the cube root and tanh no slower than glibc's, the logarithm and power
+// within 1.3.
 bool DeclareMathRatios(const char* name, double independent, double plain) {
   const std::string n = name;
   const std::string fused =
-      "issue 25: the correctly rounded " + n + ", fused path, against glibc's";
-  const std::string old = "issue 14: the correctly rounded " + n + ", plain path, against glibc's";
+      "the correctly rounded " + n + ", fused path, as fast as the best correctly rounded";
+  const std::string old = "the correctly rounded " + n + ", plain path, against glibc's";
   return DeclareRatio({n + ", independent calls", "BM_" + n + "Independent",
                        "BM_Glibc" + n + "Independent", independent, fused}) &&
          DeclareRatio({n + ", dependent calls", "BM_" + n + "Dependent",

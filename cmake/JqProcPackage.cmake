@@ -1,7 +1,8 @@
 # Installation and packaging.
 #
-#   bin/       JqProc.dll, JqCore.dll, kumath.dll (Windows), jqhost
-#   lib/       JqProc.so, JqCore.so, kumath.so side by side (Linux); import libraries (Windows)
+#   bin/       JqProc.dll, JqCore.dll, JqAmpl.dll, kumath.dll (Windows), jqhost
+#   lib/       JqProc.so, JqCore.so, JqAmpl.so, kumath.so side by side (Linux); import libraries
+#              (Windows)
 #   include/   JqProc.h, JqCore.h
 #   lib/cmake/JqProc/  package config: find_package(JqProc) gives the imported targets
 #              JqProc::JqProc and JqProc::JqCore
@@ -10,9 +11,9 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-# kumath is installed beside JqProc and JqCore, which import it at load time (JqProcConfig.cmake
-# says so).
-install(TARGETS JqProc JqCore kumath EXPORT JqProcTargets
+# kumath is installed beside JqProc, JqCore and JqAmpl, which import it at load time
+# (JqProcConfig.cmake says so). JqAmpl is loaded by the modelling client (AMPLFUNC), not linked.
+install(TARGETS JqProc JqCore JqAmpl kumath EXPORT JqProcTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
@@ -33,7 +34,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${jq_doc_dir})
 if(EXISTS ${PROJECT_SOURCE_DIR}/docs/procedures.md)
   install(FILES ${PROJECT_SOURCE_DIR}/docs/procedures.md DESTINATION ${jq_doc_dir}/docs)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/docs/c_api.md DESTINATION ${jq_doc_dir}/docs)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/c_api.md ${PROJECT_SOURCE_DIR}/docs/derivatives.md
+        DESTINATION ${jq_doc_dir}/docs)
 
 set(jq_config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/JqProc)
 install(EXPORT JqProcTargets NAMESPACE JqProc:: DESTINATION ${jq_config_dir})

@@ -144,6 +144,8 @@ _ENTRIES = {
     "destroy_workspace": ("JqCoreDestroyWorkspace", None, [P]),
     "area": ("JqCoreExchangerArea", I32, [P, ctypes.POINTER(Exchanger), ctypes.POINTER(Sizing),
                                           P, SIZE, P, SIZE]),
+    "shell_stage": ("JqCoreShellStage", None, [D, D, D, D, D, D, D, I32,
+                                               ctypes.POINTER(ShellStage)]),
     "areas": ("JqCoreExchangerAreas", SIZE, [P, ctypes.POINTER(Streams), SIZE,
                                              ctypes.POINTER(ExchangerColumns), P, P, P]),
     "spline_fit": ("JqCoreSplineFit", I32, [I64, P, P, I32, P, SIZE,
@@ -153,6 +155,10 @@ _ENTRIES = {
                                                             P, P, P]),
     "finding_kind_name": ("JqCoreFindingKindName", ctypes.c_char_p, [I64]),
     "quantity_name": ("JqCoreQuantityName", ctypes.c_char_p, [I64]),
+    "lmtd_derivatives": ("JqCoreMeanTemperatureDifferenceDerivatives", D, [D, D, P, P]),
+    "cost_derivatives": ("JqCoreCapitalCostDerivatives", I32,
+                         [ctypes.POINTER(CostInput), ctypes.POINTER(CostResult), P, P, P, P]),
+    "spline_derivatives": ("JqCoreSplineValueDerivatives", I32, [I64, P, P, I32, D, DP, P, P]),
 }
 
 

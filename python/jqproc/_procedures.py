@@ -43,7 +43,44 @@ def _out(size: int, dtype: Any = None) -> Any:
     return np.empty(size, dtype=np.float64 if dtype is None else dtype)
 
 
-def mean_temperature_difference(first: ArrayLike, second: ArrayLike) -> Reals:
+@dataclass(frozen=True)
+class Derivatives:
+    """A result with its exact first (and on request second) partial derivatives.
+
+    Attributes:
+        value: the result, the same float the call without derivatives gives.
+        gradient: its partial derivative by each input, keyed by the input's argument name.
+        hessian: None unless asked for; else the second partials, hessian[a][b] by inputs a
+            and b (symmetric).
+    Where the result is not differentiable (a floor taking hold, a zero temperature difference)
+    the partials are those of the branch the evaluation took.
+    """
+
+    value: float
+    gradient: Dict[str, float]
+    hessian: Optional[Dict[str, Dict[str, float]]] = None
+
+
+def _derivatives(value: float, names: Sequence[str], gradient: Any,
+                 hessian: Optional[Any]) -> Derivatives:
+    n = len(names)
+    return Derivatives(
+        value, {name: gradient[i] for i, name in enumerate(names)},
+        None if hessian is None else
+        {a: {b: hessian[i * n + j] for j, b in enumerate(names)} for i, a in enumerate(names)})
+
+
+def _scalars_only(sweep: Sweep, what: str) -> None:
+    if sweep.shape is not None:
+        raise ValueError(f"{what} with derivatives=True takes single values, not arrays")
+
+
+_LMTD_INPUTS = ("first", "second")
+
+
+def mean_temperature_difference(first: ArrayLike, second: ArrayLike, *,
+                                derivatives: bool = False,
+                                hessian: bool = False) -> Union[Reals, Derivatives]:
     """Mean temperature difference of one exchanger zone from the differences at its two ends.
 
     The cube-root mean ((∛Δ1 + ∛Δ2) / 2)³, symmetric in its inputs; equal differences, a zero
@@ -54,12 +91,22 @@ def mean_temperature_difference(first: ArrayLike, second: ArrayLike) -> Reals:
         first: temperature difference at one end of the zone, K (or °C difference).
         second: temperature difference at the other end, same unit.
 
+        derivatives: when true (single values only), return a Derivatives: the mean with its
+            gradient by "first" and "second".
+        hessian: with derivatives, the second partials too.
+
     Returns:
         The mean difference in the unit of the inputs: a float, or an array of the broadcast
         shape when either argument is an array (one library call for all elements).
     """
     sweep = Sweep({"first": first, "second": second})
     lib = library()
+    if derivatives:
+        _scalars_only(sweep, "mean_temperature_difference")
+        gradient, second_partials = (ctypes.c_double * 2)(), (ctypes.c_double * 4)()
+        mean = lib.lmtd_derivatives(sweep.constant["first"], sweep.constant["second"], gradient,
+                                    second_partials if hessian else None)
+        return _derivatives(mean, _LMTD_INPUTS, gradient, second_partials if hessian else None)
     if sweep.shape is None:
         return lib.lmtd(sweep.constant["first"], sweep.constant["second"])
     keep: List[Any] = []
@@ -87,6 +134,13 @@ class CapitalCost:
     status: Statuses
     unit: str = ""
     """The unit of `cost`: "x 100000 currency units" (area law) or "currency units" (duty law)."""
+    derivatives: Optional[Derivatives] = None
+    """With derivatives=True: the cost with its partials by each real input (COST_INPUTS)."""
+
+
+# The cost's real inputs, in the order of its partials.
+COST_INPUTS = ("fixed_cost", "cost_coefficient", "cost_exponent", "base_shells", "shells",
+               "base_area", "area", "duty")
 
 
 # The cost's unit by law, as jqhost's report gives it.
@@ -115,7 +169,8 @@ def capital_cost(*, area: ArrayLike, cost_coefficient: ArrayLike, cost_exponent:
                  shells: ArrayLike = 1.0, law: str = "area", basis: str = "total",
                  fixed_cost: Optional[ArrayLike] = None, duty: Optional[ArrayLike] = None,
                  base_area: Optional[ArrayLike] = None,
-                 base_shells: Optional[ArrayLike] = None) -> CapitalCost:
+                 base_shells: Optional[ArrayLike] = None, derivatives: bool = False,
+                 hessian: bool = False) -> CapitalCost:
     """Capital cost of an exchanger by the area law or the duty law, and its costed area.
 
     Area law: cost = (A / N)^cost_exponent × cost_coefficient × N × 1e-5 (the factor is 1e-5 in
@@ -141,6 +196,9 @@ def capital_cost(*, area: ArrayLike, cost_coefficient: ArrayLike, cost_exponent:
         duty: exchanger duty, MJ/h; needed by law="duty", not read by the area law.
         base_area: area of the base exchanger, m²; only with basis="incremental".
         base_shells: shells of the base exchanger; only with basis="incremental".
+        derivatives: when true (single values only), `derivatives` holds the cost with its
+            gradient by each of COST_INPUTS (an input the law or basis does not read has 0).
+        hessian: with derivatives, the second partials too.
 
     Any argument but law and basis may be an array; they broadcast together, and the library is
     called once for all elements.
@@ -179,13 +237,24 @@ def capital_cost(*, area: ArrayLike, cost_coefficient: ArrayLike, cost_exponent:
         raise ValueError("shells must be positive in basis='total': the costed area is divided "
                          "by it")
     lib = library()
+    if derivatives:
+        _scalars_only(sweep, "capital_cost")
     if sweep.shape is None:
         c = sweep.constant
         result = core.CostResult()
-        lib.cost(core.CostInput(law_code, basis_code, c["fixed_cost"], c["cost_coefficient"],
-                                c["cost_exponent"], c["base_shells"], c["shells"],
-                                c["base_area"], c["area"], c["duty"]), result)
-        return CapitalCost(result.capital_cost, result.costed_area, 1, _COST_UNITS[law])
+        given = core.CostInput(law_code, basis_code, c["fixed_cost"], c["cost_coefficient"],
+                               c["cost_exponent"], c["base_shells"], c["shells"],
+                               c["base_area"], c["area"], c["duty"])
+        if not derivatives:
+            lib.cost(given, result)
+            return CapitalCost(result.capital_cost, result.costed_area, 1, _COST_UNITS[law])
+        n = len(COST_INPUTS)
+        gradient, second_partials = (ctypes.c_double * n)(), (ctypes.c_double * (n * n))()
+        lib.cost_derivatives(given, result, gradient, second_partials if hessian else None,
+                             None, None)
+        return CapitalCost(result.capital_cost, result.costed_area, 1, _COST_UNITS[law],
+                           _derivatives(result.capital_cost, COST_INPUTS, gradient,
+                                        second_partials if hessian else None))
     keep: List[Any] = []
     law_value, basis_value = core.I64(law_code), core.I64(basis_code)
     columns = core.CostColumns(
@@ -412,7 +481,10 @@ class ExchangerArea:
             (one shell reads about 1.0025).
         status: the library's result code, 1 (per element for arrays).
         zones: the zone table, from the cold end (one exchanger only; () for arrays).
-        shell_stage: the shell stage (one exchanger only; None for arrays).
+        shell_stage: the shell stage (one exchanger only; None for arrays). F is taken at the
+            unrounded shells in series, while `shells` is their smoothed count.
+        whole_shells: the same stage with whole shells (the counts rounded up by the ceiling),
+            what a hand check with a whole number of shells finds (one exchanger only).
         pinch: the smallest approach (one exchanger only; None for arrays).
         findings: what the library found worth saying, each also issued as a JqProcWarning
             (one exchanger only; () for arrays).
@@ -427,6 +499,7 @@ class ExchangerArea:
     pinch: Optional[Pinch] = None
     findings: Tuple[Finding, ...] = ()
     summed_area: Optional[float] = None
+    whole_shells: Optional[ShellStage] = None
 
 
 # The zone's and the shell stage's members as the library lays them.
@@ -590,10 +663,16 @@ def _size_one(lib: core.Library, buffers: core.Workspace, streams: _Streams,
     zone_size = ctypes.sizeof(core.Zone)
     table = tuple(Zone(*_ZONE_LAYOUT.unpack_from(zones, k * zone_size))
                   for k in range(min(sizing.zone_count, buffers.ZONES)))
-    s = sizing.shells
-    *quantities, basis, fell_back = _SHELL_LAYOUT.unpack(bytes(s))
-    stage = ShellStage(*quantities, CORRECTION_BASES[basis], bool(fell_back))
+    stage = _shell_stage(sizing.shells)
+    whole = core.ShellStage()
+    lib.shell_stage(sizing.summed_area, c["hot_inlet"], c["hot_outlet"], c["cold_inlet"],
+                    c["cold_outlet"], c["min_correction_factor"], c["max_shell_area"], 1, whole)
     p = sizing.pinch
     pinch = Pinch(p.approach, p.duty, p.hot_temperature, p.cold_temperature, p.position)
     return ExchangerArea(sizing.exchanger_area, sizing.total_shells, sizing.status, table, stage,
-                         pinch, found, sizing.summed_area)
+                         pinch, found, sizing.summed_area, _shell_stage(whole))
+
+
+def _shell_stage(s: core.ShellStage) -> ShellStage:
+    *quantities, basis, fell_back = _SHELL_LAYOUT.unpack(bytes(s))
+    return ShellStage(*quantities, CORRECTION_BASES[basis], bool(fell_back))

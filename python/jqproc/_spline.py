@@ -10,7 +10,7 @@ from typing import Any, List, Sequence, Tuple
 from . import _library as core
 from ._errors import JqProcError, JqProcWarning
 from ._library import library
-from ._procedures import _column, _curve, _out
+from ._procedures import Derivatives, _column, _curve, _derivatives, _out
 from ._vector import ArrayLike, Reals, Statuses, Sweep, np
 
 _SPLINE = "Spline"
@@ -143,6 +143,23 @@ class Spline:
         sweep, _, slopes, statuses = self._evaluate(x)
         self._warn(statuses)
         return sweep.result(slopes)
+
+    def derivatives(self, x: float, hessian: bool = False) -> Derivatives:
+        """The value at one x with its exact partials: by "x" and by each ordinate "y[k]" (k in
+        the order the points were given; the abscissas are no inputs). With hessian, the
+        second partials too. Warns above the last knot, as a call does."""
+        n = self._n
+        names = ["x"] + [f"y[{k}]" for k in range(n)]
+        value = ctypes.c_double()
+        gradient = (ctypes.c_double * (n + 1))()
+        second = (ctypes.c_double * ((n + 1) * (n + 1)))()
+        status = self._library.spline_derivatives(n, self._x, self._y, METHODS[self.method],
+                                                  float(x), ctypes.byref(value), gradient,
+                                                  second if hessian else None)
+        if status == 4:
+            raise JqProcError(4, (), _SPLINE, None, "the derivatives could not be formed")
+        self._warn([status])
+        return _derivatives(value.value, names, gradient, second if hessian else None)
 
     def _warn(self, statuses: Any) -> None:
         beyond = int((np.asarray(statuses) == 2).sum()) if np is not None else sum(

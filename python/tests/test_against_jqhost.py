@@ -55,6 +55,8 @@ def same_views(sized, call):
             assert bits(getattr(ours, name)) == bits(theirs[key]), name
     assert bits(sized.summed_area) == bits(view["summedArea"])
     assert bits(sized.shell_stage.F) == bits(view["F"])
+    assert bits(sized.whole_shells.F) == bits(view["wholeShells"]["F"])
+    assert bits(sized.whole_shells.exchanger_area) == bits(view["wholeShells"]["exchangerArea"])
     assert bits(sized.pinch.approach) == bits(view["pinch"]["approach"])
     assert bits(sized.pinch.duty) == bits(view["pinch"]["duty"])
     assert [f.kind for f in sized.findings] == [w["kind"] for w in call["warnings"]]

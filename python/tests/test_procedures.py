@@ -95,6 +95,11 @@ def test_exchanger_area_of_the_worked_exchanger(options, area, shells):
     assert sized.shell_stage.total_shells == sized.shells
     assert not sized.shell_stage.fell_back
     assert (sized.pinch.approach, sized.pinch.duty) == (30, 0)
+    # F at the unrounded 3.28 shells in series; with 4 whole shells it is 0.871003.
+    assert sized.whole_shells.shells_in_series == 4
+    assert sized.whole_shells.F == pytest.approx(0.871003, abs=5e-7)
+    assert sized.whole_shells.exchanger_area == pytest.approx(sized.summed_area / 0.8710034847,
+                                                              rel=1e-9)
 
 
 @pytest.mark.parametrize("options, area, shells", [
