@@ -152,6 +152,18 @@ TEST(SizingDiagnostics, EachImpossibleInputGivesOneFindingNamingItAndItsValue) {
        SizingQuantity::kHeatDuty, 0, kInf},
       {"undefined design correction factor", [](Exchanger& e) { e.minCorrectionFactor = kNaN; },
        FindingKind::kUndefinedInput, SizingQuantity::kMinCorrectionFactor, 0, kNaN},
+      {"infinite design correction factor", [](Exchanger& e) { e.minCorrectionFactor = kInf; },
+       FindingKind::kUndefinedInput, SizingQuantity::kMinCorrectionFactor, 0, kInf},
+      {"undefined given overall coefficient", [](Exchanger& e) { e.overallCoefficient = kNaN; },
+       FindingKind::kUndefinedInput, SizingQuantity::kOverallCoefficient, 0, kNaN},
+      // under the band tables the overall coefficient is not an input
+      {"undefined overall coefficient beside the band tables",
+       [](Exchanger& e) {
+         e.coefficientSource = kCoefficientsFromBands;
+         e.overallCoefficient = kNaN;
+         e.heatDuty = kNaN;
+       },
+       FindingKind::kUndefinedInput, SizingQuantity::kHeatDuty, 0, kNaN},
   };
   for (const ImpossibleRow& row : rows) {
     Exchanger e;
@@ -163,6 +175,32 @@ TEST(SizingDiagnostics, EachImpossibleInputGivesOneFindingNamingItAndItsValue) {
     EXPECT_EQ(f.quantity, row.quantity) << row.what;
     EXPECT_EQ(f.element, row.element) << row.what;
     EXPECT_TRUE(jqtest::SameBits(f.value, row.value)) << row.what << ": " << f.value;
+  }
+}
+
+// An infinite end temperature, of either sign, is named as undefined input (before what it makes
+// of the approaches and the curves' ranges).
+TEST(SizingDiagnostics, AnInfiniteEndTemperatureIsUndefined) {
+  const struct {
+    double Exchanger::*end;
+    SizingQuantity quantity;
+  } ends[] = {
+      {&Exchanger::hotInlet, SizingQuantity::kHotInletTemperature},
+      {&Exchanger::hotOutlet, SizingQuantity::kHotOutletTemperature},
+      {&Exchanger::coldInlet, SizingQuantity::kColdInletTemperature},
+      {&Exchanger::coldOutlet, SizingQuantity::kColdOutletTemperature},
+  };
+  for (const auto& end : ends) {
+    for (double value : {kInf, -kInf}) {
+      Exchanger e;
+      e.*end.end = value;
+      const Diagnosed d = Diagnose(e);
+      ASSERT_FALSE(d.findings.empty()) << SizingQuantityName(end.quantity) << " " << value;
+      const Finding& f = d.findings[0];
+      EXPECT_EQ(f.kind, FindingKind::kUndefinedInput) << Describe(d.findings);
+      EXPECT_EQ(f.quantity, end.quantity) << Describe(d.findings);
+      EXPECT_EQ(f.value, value) << Describe(d.findings);
+    }
   }
 }
 
