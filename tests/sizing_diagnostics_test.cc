@@ -257,6 +257,15 @@ TEST(SizingDiagnostics, TheConsequencesOfAnImpossibleInputAreNotNamedAgain) {
   EXPECT_EQ(d.findings[1].quantity, SizingQuantity::kHotInletTemperature);
   EXPECT_EQ(d.findings[1].value, 20);
   EXPECT_EQ(d.findings[1].otherValue, 50);
+
+  // Coefficients carried over into a fresh workspace are all zero: a flow that
+  // does not carry the duty is not analysed beside them.
+  Exchanger carried;
+  carried.coefficientSource = kLastLookup;
+  carried.hotFlow *= 2;
+  const Diagnosed c = Diagnose(carried);
+  ASSERT_EQ(c.findings.size(), 1u) << Describe(c.findings);
+  EXPECT_EQ(c.findings[0].kind, FindingKind::kCoefficientsCarriedOver);
 }
 
 // A sizing the core refuses still gets the findings on its input.
