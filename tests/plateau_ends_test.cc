@@ -4,6 +4,7 @@
 // dA = dQ / (U ΔT) along the curves that knows nothing of zones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/same_bits.h"
 #include "thermal/exchanger_sizing.h"
 
 namespace jq {
@@ -35,24 +37,31 @@ struct Case {
   double overallCoefficient = 0;
 };
 
-Sizing Size(const Case& c, ZoneWorkspace& workspace) {
-  const SizingInput input{
-      .hot = {.temperatures = c.hot.temperature, .enthalpies = c.hot.enthalpy},
-      .cold = {.temperatures = c.cold.temperature, .enthalpies = c.cold.enthalpy},
-      .hotBands = {},
-      .coldBands = {},
-      .heatDuty = c.duty,
-      .hotFlow = c.hot.flow,
-      .coldFlow = c.cold.flow,
-      .ends = {.hotInlet = c.hot.inlet,
-               .hotOutlet = c.hot.outlet,
-               .coldInlet = c.cold.inlet,
-               .coldOutlet = c.cold.outlet},
-      .coefficientSource = CoefficientSource::kGivenOverall,
-      .overallCoefficient = c.overallCoefficient,
-      .minCorrectionFactor = 0.8,
-      .maxShellArea = 1e30,
-      .integerShells = false};
+// The first `points` of a stream's table, all of them by default.
+StreamCurve Table(const Stream& s, std::size_t points) {
+  const std::size_t n = std::min(points, s.temperature.size());
+  return {.temperatures = std::span<const double>(s.temperature).first(n),
+          .enthalpies = std::span<const double>(s.enthalpy).first(n)};
+}
+
+Sizing Size(const Case& c, ZoneWorkspace& workspace, std::size_t hotPoints = SIZE_MAX,
+            std::size_t coldPoints = SIZE_MAX) {
+  const SizingInput input{.hot = Table(c.hot, hotPoints),
+                          .cold = Table(c.cold, coldPoints),
+                          .hotBands = {},
+                          .coldBands = {},
+                          .heatDuty = c.duty,
+                          .hotFlow = c.hot.flow,
+                          .coldFlow = c.cold.flow,
+                          .ends = {.hotInlet = c.hot.inlet,
+                                   .hotOutlet = c.hot.outlet,
+                                   .coldInlet = c.cold.inlet,
+                                   .coldOutlet = c.cold.outlet},
+                          .coefficientSource = CoefficientSource::kGivenOverall,
+                          .overallCoefficient = c.overallCoefficient,
+                          .minCorrectionFactor = 0.8,
+                          .maxShellArea = 1e30,
+                          .integerShells = false};
   return ExchangerArea(input, workspace);
 }
 
@@ -306,6 +315,33 @@ TEST(PlateauEnds, ABalanceBeyondThePlateauTakesItsNearerEnd) {
   Case less = Boiling(0, 0, 2593, {0, 1, 2});
   less.duty = 100;  // less than the liquid takes up to its bubble point
   EXPECT_EQ(Size(less, *heap).endEnthalpies.coldOutlet, 336);
+}
+
+// A table ends at its size: a point held beyond it, at the temperature of the plateau the table
+// ends on and with an enthalpy past the plateau's, neither widens the plateau nor changes the
+// area. The duty asks for more than the plateau holds, so the end takes the plateau's end.
+TEST(PlateauEnds, APointBeyondTheTableIsNotPartOfItsPlateau) {
+  Case boiler = Boiling(0, 0, 2593, {0, 1, 2});
+  boiler.duty *= 1.2;
+  Case condenser = Condensing(0, 2776, 419, {0, 1, 2});
+  condenser.duty *= 1.2;
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  const Sizing boiled = Size(boiler, *heap);
+  const Sizing condensed = Size(condenser, *heap);
+  ASSERT_EQ(boiled.endEnthalpies.coldOutlet, 2593);
+  ASSERT_EQ(condensed.endEnthalpies.hotOutlet, 419);
+
+  boiler.cold.temperature.push_back(100);
+  boiler.cold.enthalpy.push_back(3000);
+  const Sizing boiledBeside = Size(boiler, *heap, SIZE_MAX, 3);
+  EXPECT_EQ(boiledBeside.endEnthalpies.coldOutlet, 2593);
+  EXPECT_TRUE(jqtest::SameBits(boiledBeside.exchangerArea, boiled.exchangerArea));
+
+  condenser.hot.temperature.push_back(100);
+  condenser.hot.enthalpy.push_back(300);
+  const Sizing condensedBeside = Size(condenser, *heap, 3);
+  EXPECT_EQ(condensedBeside.endEnthalpies.hotOutlet, 419);
+  EXPECT_TRUE(jqtest::SameBits(condensedBeside.exchangerArea, condensed.exchangerArea));
 }
 
 // --- A condenser and a boiler as a user tabulates them -----------------------------------------
