@@ -306,6 +306,31 @@ TEST(PlateauEnds, ALongCurveWithANarrowGlideAtItsEnd) {
   }
 }
 
+// The breakpoint window around an end is closed: in a long curve, an end exactly the window
+// beyond the top of a narrow glide (as the subtraction rounds) finds the glide as an end a hair
+// nearer does, with the same zones and area.
+TEST(PlateauEnds, AGlideOnTheEdgeOfTheWindowIsWithinIt) {
+  constexpr double kWindow = double{1e-5f};
+  const double glideTop = 100 + 5e-6;
+  const auto boiler = [glideTop](double outlet) {
+    Case c = Boiling(5e-6, 0, 2593, {0, 1, 2});
+    c.cold.temperature = {20, 30, 40, 50, 60, 70, 80, 90, 100, glideTop, 110, 120};
+    c.cold.enthalpy = {0, 42, 84, 126, 168, 210, 252, 294, 336, 2593, 2612, 2630};
+    c.cold.outlet = outlet;
+    return c;
+  };
+  const double edge = 100.00001499999975;
+  ASSERT_EQ(edge - kWindow, glideTop);
+  ASSERT_LE(edge - glideTop, kWindow);
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  const Sizing onEdge = Size(boiler(edge), *heap);
+  const Sizing inside = Size(boiler(std::nextafter(edge, 0.0)), *heap);
+  ASSERT_EQ(inside.outcome, SizingOutcome::kSized);
+  EXPECT_EQ(onEdge.zones.size(), inside.zones.size());
+  EXPECT_LT(Relative(onEdge.exchangerArea, inside.exchangerArea), 1e-12)
+      << onEdge.exchangerArea << " against " << inside.exchangerArea;
+}
+
 // Where the duty asks for more than the plateau holds, the end takes the plateau's nearer end.
 TEST(PlateauEnds, ABalanceBeyondThePlateauTakesItsNearerEnd) {
   const auto heap = std::make_unique<ZoneWorkspace>();
