@@ -67,7 +67,14 @@ std::string Describe(const std::vector<Finding>& findings) {
 TEST(SizingDiagnostics, CleanExchangersHaveNone) {
   Exchanger bands;
   bands.coefficientSource = kCoefficientsFromBands;
-  for (const Exchanger& e : {Exchanger(), bands, Straight()}) {
+  // The curves end at their counts: points held beyond them, at the last point's temperature
+  // with another enthalpy, form no plateau.
+  Exchanger heldBeyond;
+  heldBeyond.coldTemperature.push_back(120);
+  heldBeyond.coldEnthalpy.push_back(250);
+  heldBeyond.hotTemperature.push_back(50);
+  heldBeyond.hotEnthalpy.push_back(50);
+  for (const Exchanger& e : {Exchanger(), bands, Straight(), heldBeyond}) {
     const Diagnosed d = Diagnose(e);
     ASSERT_EQ(d.sizing.outcome, SizingOutcome::kSized);
     EXPECT_TRUE(d.findings.empty()) << Describe(d.findings);
@@ -175,6 +182,7 @@ TEST(SizingDiagnostics, EachImpossibleInputGivesOneFindingNamingItAndItsValue) {
     EXPECT_EQ(f.quantity, row.quantity) << row.what;
     EXPECT_EQ(f.element, row.element) << row.what;
     EXPECT_TRUE(jqtest::SameBits(f.value, row.value)) << row.what << ": " << f.value;
+    EXPECT_EQ(f.zone, 0u) << row.what << ": an input names no zone";
   }
 }
 
