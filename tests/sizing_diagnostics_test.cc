@@ -183,6 +183,10 @@ TEST(SizingDiagnostics, EachImpossibleInputGivesOneFindingNamingItAndItsValue) {
     EXPECT_EQ(f.element, row.element) << row.what;
     EXPECT_TRUE(jqtest::SameBits(f.value, row.value)) << row.what << ": " << f.value;
     EXPECT_EQ(f.zone, 0u) << row.what << ": an input names no zone";
+    if (row.kind == FindingKind::kUndefinedInput || row.kind == FindingKind::kNotPositive) {
+      // the input alone: nothing it is weighed against
+      for (double detail : f.detail) EXPECT_EQ(detail, 0.0) << row.what;
+    }
   }
 }
 
