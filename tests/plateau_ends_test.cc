@@ -331,6 +331,28 @@ TEST(PlateauEnds, AGlideOnTheEdgeOfTheWindowIsWithinIt) {
       << onEdge.exchangerArea << " against " << inside.exchangerArea;
 }
 
+// On a curve with a narrow glide away from its ends, which meet no plateau, a point within the
+// breakpoint window of an end is still no breakpoint: an inlet 5e-6 K short of the point gives
+// the zones of an inlet on it, and one 5e-5 K short a zone more.
+TEST(PlateauEnds, APointWithinAnEndsWindowStaysNoBreakpointBesideANarrowGlide) {
+  const auto heater = [](double inlet) {
+    Case c;
+    c.cold.temperature = {20, 30, 60, 60 + 5e-6, 120};
+    c.cold.enthalpy = {0, 50, 150, 160, 200};
+    c.cold.flow = 1000;
+    c.cold.inlet = inlet, c.cold.outlet = 110;
+    c.duty = 140;
+    c.hot = Straight(250, 150, c.duty, 1000.0 * c.duty / 200.0, true);
+    c.overallCoefficient = 800;
+    return c;
+  };
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  const Sizing on = Size(heater(30), *heap);
+  ASSERT_EQ(on.outcome, SizingOutcome::kSized);
+  EXPECT_EQ(Size(heater(30 - 5e-6), *heap).zones.size(), on.zones.size());
+  EXPECT_EQ(Size(heater(30 - 5e-5), *heap).zones.size(), on.zones.size() + 1);
+}
+
 // Where the duty asks for more than the plateau holds, the end takes the plateau's nearer end.
 TEST(PlateauEnds, ABalanceBeyondThePlateauTakesItsNearerEnd) {
   const auto heap = std::make_unique<ZoneWorkspace>();
