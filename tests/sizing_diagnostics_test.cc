@@ -249,6 +249,20 @@ TEST(SizingDiagnostics, FindingsCarryWhatTheyAreWeighedAgainst) {
   Exchanger fresh;
   fresh.coefficientSource = kLastLookup;
   EXPECT_EQ(Diagnose(fresh).findings.at(0).detail[0], 1.0);
+
+  // A correction factor without a solution: the shell's P, then P1, R and the raw shells.
+  Exchanger unsolved = Straight();
+  unsolved.minCorrectionFactor = 0.5;
+  const Diagnosed u = Diagnose(unsolved);
+  ASSERT_EQ(u.findings.size(), 1u) << Describe(u.findings);
+  const Finding& factor = u.findings[0];
+  const ShellCount& shells = u.sizing.shells;
+  EXPECT_EQ(factor.kind, FindingKind::kCorrectionFactorWithoutSolution);
+  EXPECT_TRUE(jqtest::SameBits(factor.value, shells.P));
+  EXPECT_TRUE(jqtest::SameBits(factor.detail[0], shells.P1));
+  EXPECT_TRUE(jqtest::SameBits(factor.detail[1], shells.R));
+  EXPECT_TRUE(jqtest::SameBits(factor.detail[2], shells.rawShells));
+  EXPECT_NE(shells.P1, 0.0);
 }
 
 // Impossible input is named; what follows from it in the zones (crosses, a duty the streams do
