@@ -70,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         BreakCase{"BlankWinsOverLaterComma", {{200, ' '}, {230, ','}}, 200},
         BreakCase{"BlankAtZeroCountsAsNone", {{0, ' '}, {100, '-'}}, 100},
         BreakCase{"NoSeparatorAtAll", {}, 256}, BreakCase{"SeparatorAtZeroOnly", {{0, ','}}, 256},
+        BreakCase{"SeparatorAtOneOnly", {{1, ','}}, 1},
         BreakCase{"LastBlankOfSeveral", {{10, ' '}, {120, ' '}, {255, ' '}}, 255},
         BreakCase{
             "UnmatchedQuoteHidesLaterCandidates", {{5, ' '}, {10, '"'}, {50, ' '}, {200, ','}}, 5},

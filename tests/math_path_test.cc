@@ -34,6 +34,18 @@ TEST_F(PathTest, FusedOnlyWhereTheProcessorHasFma) {
   EXPECT_EQ(g_entries.tanh.load(), &TanhPlain);
 }
 
+// The processor's FMA, as the compiler's runtime reads it: both the instructions and the system's
+// saving of the AVX registers they use.
+TEST(ProcessorFeatures, FmaAsTheCompilerRuntimeReadsIt) {
+#if JQ_MATH_FMA_PATH
+  __builtin_cpu_init();
+  const bool fma = __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx");
+  EXPECT_EQ(ProcessorHasFma(), fma);
+#else
+  EXPECT_FALSE(ProcessorHasFma());
+#endif
+}
+
 // The first call of any of the functions, with no path forced, chooses the processor's and is
 // answered on it.
 TEST_F(PathTest, FirstCallChoosesByTheProcessor) {

@@ -4,6 +4,7 @@
 // dA = dQ / (U ΔT) along the curves that knows nothing of zones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/same_bits.h"
 #include "thermal/exchanger_sizing.h"
 
 namespace jq {
@@ -35,24 +37,31 @@ struct Case {
   double overallCoefficient = 0;
 };
 
-Sizing Size(const Case& c, ZoneWorkspace& workspace) {
-  const SizingInput input{
-      .hot = {.temperatures = c.hot.temperature, .enthalpies = c.hot.enthalpy},
-      .cold = {.temperatures = c.cold.temperature, .enthalpies = c.cold.enthalpy},
-      .hotBands = {},
-      .coldBands = {},
-      .heatDuty = c.duty,
-      .hotFlow = c.hot.flow,
-      .coldFlow = c.cold.flow,
-      .ends = {.hotInlet = c.hot.inlet,
-               .hotOutlet = c.hot.outlet,
-               .coldInlet = c.cold.inlet,
-               .coldOutlet = c.cold.outlet},
-      .coefficientSource = CoefficientSource::kGivenOverall,
-      .overallCoefficient = c.overallCoefficient,
-      .minCorrectionFactor = 0.8,
-      .maxShellArea = 1e30,
-      .integerShells = false};
+// The first `points` of a stream's table, all of them by default.
+StreamCurve Table(const Stream& s, std::size_t points) {
+  const std::size_t n = std::min(points, s.temperature.size());
+  return {.temperatures = std::span<const double>(s.temperature).first(n),
+          .enthalpies = std::span<const double>(s.enthalpy).first(n)};
+}
+
+Sizing Size(const Case& c, ZoneWorkspace& workspace, std::size_t hotPoints = SIZE_MAX,
+            std::size_t coldPoints = SIZE_MAX) {
+  const SizingInput input{.hot = Table(c.hot, hotPoints),
+                          .cold = Table(c.cold, coldPoints),
+                          .hotBands = {},
+                          .coldBands = {},
+                          .heatDuty = c.duty,
+                          .hotFlow = c.hot.flow,
+                          .coldFlow = c.cold.flow,
+                          .ends = {.hotInlet = c.hot.inlet,
+                                   .hotOutlet = c.hot.outlet,
+                                   .coldInlet = c.cold.inlet,
+                                   .coldOutlet = c.cold.outlet},
+                          .coefficientSource = CoefficientSource::kGivenOverall,
+                          .overallCoefficient = c.overallCoefficient,
+                          .minCorrectionFactor = 0.8,
+                          .maxShellArea = 1e30,
+                          .integerShells = false};
   return ExchangerArea(input, workspace);
 }
 
@@ -297,6 +306,53 @@ TEST(PlateauEnds, ALongCurveWithANarrowGlideAtItsEnd) {
   }
 }
 
+// The breakpoint window around an end is closed: in a long curve, an end exactly the window
+// beyond the top of a narrow glide (as the subtraction rounds) finds the glide as an end a hair
+// nearer does, with the same zones and area.
+TEST(PlateauEnds, AGlideOnTheEdgeOfTheWindowIsWithinIt) {
+  constexpr double kWindow = double{1e-5f};
+  const double glideTop = 100 + 5e-6;
+  const auto boiler = [glideTop](double outlet) {
+    Case c = Boiling(5e-6, 0, 2593, {0, 1, 2});
+    c.cold.temperature = {20, 30, 40, 50, 60, 70, 80, 90, 100, glideTop, 110, 120};
+    c.cold.enthalpy = {0, 42, 84, 126, 168, 210, 252, 294, 336, 2593, 2612, 2630};
+    c.cold.outlet = outlet;
+    return c;
+  };
+  const double edge = 100.00001499999975;
+  ASSERT_EQ(edge - kWindow, glideTop);
+  ASSERT_LE(edge - glideTop, kWindow);
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  const Sizing onEdge = Size(boiler(edge), *heap);
+  const Sizing inside = Size(boiler(std::nextafter(edge, 0.0)), *heap);
+  ASSERT_EQ(inside.outcome, SizingOutcome::kSized);
+  EXPECT_EQ(onEdge.zones.size(), inside.zones.size());
+  EXPECT_LT(Relative(onEdge.exchangerArea, inside.exchangerArea), 1e-12)
+      << onEdge.exchangerArea << " against " << inside.exchangerArea;
+}
+
+// On a curve with a narrow glide away from its ends, which meet no plateau, a point within the
+// breakpoint window of an end is still no breakpoint: an inlet 5e-6 K short of the point gives
+// the zones of an inlet on it, and one 5e-5 K short a zone more.
+TEST(PlateauEnds, APointWithinAnEndsWindowStaysNoBreakpointBesideANarrowGlide) {
+  const auto heater = [](double inlet) {
+    Case c;
+    c.cold.temperature = {20, 30, 60, 60 + 5e-6, 120};
+    c.cold.enthalpy = {0, 50, 150, 160, 200};
+    c.cold.flow = 1000;
+    c.cold.inlet = inlet, c.cold.outlet = 110;
+    c.duty = 140;
+    c.hot = Straight(250, 150, c.duty, 1000.0 * c.duty / 200.0, true);
+    c.overallCoefficient = 800;
+    return c;
+  };
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  const Sizing on = Size(heater(30), *heap);
+  ASSERT_EQ(on.outcome, SizingOutcome::kSized);
+  EXPECT_EQ(Size(heater(30 - 5e-6), *heap).zones.size(), on.zones.size());
+  EXPECT_EQ(Size(heater(30 - 5e-5), *heap).zones.size(), on.zones.size() + 1);
+}
+
 // Where the duty asks for more than the plateau holds, the end takes the plateau's nearer end.
 TEST(PlateauEnds, ABalanceBeyondThePlateauTakesItsNearerEnd) {
   const auto heap = std::make_unique<ZoneWorkspace>();
@@ -306,6 +362,33 @@ TEST(PlateauEnds, ABalanceBeyondThePlateauTakesItsNearerEnd) {
   Case less = Boiling(0, 0, 2593, {0, 1, 2});
   less.duty = 100;  // less than the liquid takes up to its bubble point
   EXPECT_EQ(Size(less, *heap).endEnthalpies.coldOutlet, 336);
+}
+
+// A table ends at its size: a point held beyond it, at the temperature of the plateau the table
+// ends on and with an enthalpy past the plateau's, neither widens the plateau nor changes the
+// area. The duty asks for more than the plateau holds, so the end takes the plateau's end.
+TEST(PlateauEnds, APointBeyondTheTableIsNotPartOfItsPlateau) {
+  Case boiler = Boiling(0, 0, 2593, {0, 1, 2});
+  boiler.duty *= 1.2;
+  Case condenser = Condensing(0, 2776, 419, {0, 1, 2});
+  condenser.duty *= 1.2;
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  const Sizing boiled = Size(boiler, *heap);
+  const Sizing condensed = Size(condenser, *heap);
+  ASSERT_EQ(boiled.endEnthalpies.coldOutlet, 2593);
+  ASSERT_EQ(condensed.endEnthalpies.hotOutlet, 419);
+
+  boiler.cold.temperature.push_back(100);
+  boiler.cold.enthalpy.push_back(3000);
+  const Sizing boiledBeside = Size(boiler, *heap, SIZE_MAX, 3);
+  EXPECT_EQ(boiledBeside.endEnthalpies.coldOutlet, 2593);
+  EXPECT_TRUE(jqtest::SameBits(boiledBeside.exchangerArea, boiled.exchangerArea));
+
+  condenser.hot.temperature.push_back(100);
+  condenser.hot.enthalpy.push_back(300);
+  const Sizing condensedBeside = Size(condenser, *heap, 3);
+  EXPECT_EQ(condensedBeside.endEnthalpies.hotOutlet, 419);
+  EXPECT_TRUE(jqtest::SameBits(condensedBeside.exchangerArea, condensed.exchangerArea));
 }
 
 // --- A condenser and a boiler as a user tabulates them -----------------------------------------

@@ -249,6 +249,21 @@ TEST(ShellCount, AShellLimitOnThePositivityThresholdFormsNoCount) {
   EXPECT_GT(above.rawShells, 1e6);
 }
 
+// The capacity ratio R must be above the threshold as well for one shell to have a limit: a hot
+// drop of 2^27 K and a cold rise of 2^27 times the threshold (both exact) put R on its bits.
+TEST(ShellCount, ACapacityRatioOnThePositivityThresholdGivesNoShellLimit) {
+  const double threshold = double{1e-8f};
+  const double drop = 0x1p27;
+  const ShellCount s = ComputeShellCount(
+      kArea,
+      {.hotInlet = 10 + drop, .hotOutlet = 10, .coldInlet = 0, .coldOutlet = threshold * drop}, 0.8,
+      kHuge, false);
+  ASSERT_EQ(s.R, threshold);
+  EXPECT_EQ(s.Plim, 0.0);
+  EXPECT_EQ(s.rawShells, 0.0);
+  EXPECT_EQ(s.shellsForF, 1.0);
+}
+
 // The effectiveness ratio a = (1 − R P) / (1 − P) must be above the threshold too: with P = 0.5
 // and R = 2 − 1e-8 (the single-precision value widened, so R is exact) a is the threshold itself.
 TEST(ShellCount, AnEffectivenessRatioOnThePositivityThresholdFormsNoCount) {

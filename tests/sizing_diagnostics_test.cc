@@ -67,7 +67,14 @@ std::string Describe(const std::vector<Finding>& findings) {
 TEST(SizingDiagnostics, CleanExchangersHaveNone) {
   Exchanger bands;
   bands.coefficientSource = kCoefficientsFromBands;
-  for (const Exchanger& e : {Exchanger(), bands, Straight()}) {
+  // The curves end at their counts: points held beyond them, at the last point's temperature
+  // with another enthalpy, form no plateau.
+  Exchanger heldBeyond;
+  heldBeyond.coldTemperature.push_back(120);
+  heldBeyond.coldEnthalpy.push_back(250);
+  heldBeyond.hotTemperature.push_back(50);
+  heldBeyond.hotEnthalpy.push_back(50);
+  for (const Exchanger& e : {Exchanger(), bands, Straight(), heldBeyond}) {
     const Diagnosed d = Diagnose(e);
     ASSERT_EQ(d.sizing.outcome, SizingOutcome::kSized);
     EXPECT_TRUE(d.findings.empty()) << Describe(d.findings);
@@ -152,6 +159,18 @@ TEST(SizingDiagnostics, EachImpossibleInputGivesOneFindingNamingItAndItsValue) {
        SizingQuantity::kHeatDuty, 0, kInf},
       {"undefined design correction factor", [](Exchanger& e) { e.minCorrectionFactor = kNaN; },
        FindingKind::kUndefinedInput, SizingQuantity::kMinCorrectionFactor, 0, kNaN},
+      {"infinite design correction factor", [](Exchanger& e) { e.minCorrectionFactor = kInf; },
+       FindingKind::kUndefinedInput, SizingQuantity::kMinCorrectionFactor, 0, kInf},
+      {"undefined given overall coefficient", [](Exchanger& e) { e.overallCoefficient = kNaN; },
+       FindingKind::kUndefinedInput, SizingQuantity::kOverallCoefficient, 0, kNaN},
+      // under the band tables the overall coefficient is not an input
+      {"undefined overall coefficient beside the band tables",
+       [](Exchanger& e) {
+         e.coefficientSource = kCoefficientsFromBands;
+         e.overallCoefficient = kNaN;
+         e.heatDuty = kNaN;
+       },
+       FindingKind::kUndefinedInput, SizingQuantity::kHeatDuty, 0, kNaN},
   };
   for (const ImpossibleRow& row : rows) {
     Exchanger e;
@@ -163,6 +182,37 @@ TEST(SizingDiagnostics, EachImpossibleInputGivesOneFindingNamingItAndItsValue) {
     EXPECT_EQ(f.quantity, row.quantity) << row.what;
     EXPECT_EQ(f.element, row.element) << row.what;
     EXPECT_TRUE(jqtest::SameBits(f.value, row.value)) << row.what << ": " << f.value;
+    EXPECT_EQ(f.zone, 0u) << row.what << ": an input names no zone";
+    if (row.kind == FindingKind::kUndefinedInput || row.kind == FindingKind::kNotPositive) {
+      // the input alone: nothing it is weighed against
+      for (double detail : f.detail) EXPECT_EQ(detail, 0.0) << row.what;
+    }
+  }
+}
+
+// An infinite end temperature, of either sign, is named as undefined input (before what it makes
+// of the approaches and the curves' ranges).
+TEST(SizingDiagnostics, AnInfiniteEndTemperatureIsUndefined) {
+  const struct {
+    double Exchanger::*end;
+    SizingQuantity quantity;
+  } ends[] = {
+      {&Exchanger::hotInlet, SizingQuantity::kHotInletTemperature},
+      {&Exchanger::hotOutlet, SizingQuantity::kHotOutletTemperature},
+      {&Exchanger::coldInlet, SizingQuantity::kColdInletTemperature},
+      {&Exchanger::coldOutlet, SizingQuantity::kColdOutletTemperature},
+  };
+  for (const auto& end : ends) {
+    for (double value : {kInf, -kInf}) {
+      Exchanger e;
+      e.*end.end = value;
+      const Diagnosed d = Diagnose(e);
+      ASSERT_FALSE(d.findings.empty()) << SizingQuantityName(end.quantity) << " " << value;
+      const Finding& f = d.findings[0];
+      EXPECT_EQ(f.kind, FindingKind::kUndefinedInput) << Describe(d.findings);
+      EXPECT_EQ(f.quantity, end.quantity) << Describe(d.findings);
+      EXPECT_EQ(f.value, value) << Describe(d.findings);
+    }
   }
 }
 
@@ -199,6 +249,20 @@ TEST(SizingDiagnostics, FindingsCarryWhatTheyAreWeighedAgainst) {
   Exchanger fresh;
   fresh.coefficientSource = kLastLookup;
   EXPECT_EQ(Diagnose(fresh).findings.at(0).detail[0], 1.0);
+
+  // A correction factor without a solution: the shell's P, then P1, R and the raw shells.
+  Exchanger unsolved = Straight();
+  unsolved.minCorrectionFactor = 0.5;
+  const Diagnosed u = Diagnose(unsolved);
+  ASSERT_EQ(u.findings.size(), 1u) << Describe(u.findings);
+  const Finding& factor = u.findings[0];
+  const ShellCount& shells = u.sizing.shells;
+  EXPECT_EQ(factor.kind, FindingKind::kCorrectionFactorWithoutSolution);
+  EXPECT_TRUE(jqtest::SameBits(factor.value, shells.P));
+  EXPECT_TRUE(jqtest::SameBits(factor.detail[0], shells.P1));
+  EXPECT_TRUE(jqtest::SameBits(factor.detail[1], shells.R));
+  EXPECT_TRUE(jqtest::SameBits(factor.detail[2], shells.rawShells));
+  EXPECT_NE(shells.P1, 0.0);
 }
 
 // Impossible input is named; what follows from it in the zones (crosses, a duty the streams do
@@ -219,6 +283,15 @@ TEST(SizingDiagnostics, TheConsequencesOfAnImpossibleInputAreNotNamedAgain) {
   EXPECT_EQ(d.findings[1].quantity, SizingQuantity::kHotInletTemperature);
   EXPECT_EQ(d.findings[1].value, 20);
   EXPECT_EQ(d.findings[1].otherValue, 50);
+
+  // Coefficients carried over into a fresh workspace are all zero: a flow that
+  // does not carry the duty is not analysed beside them.
+  Exchanger carried;
+  carried.coefficientSource = kLastLookup;
+  carried.hotFlow *= 2;
+  const Diagnosed c = Diagnose(carried);
+  ASSERT_EQ(c.findings.size(), 1u) << Describe(c.findings);
+  EXPECT_EQ(c.findings[0].kind, FindingKind::kCoefficientsCarriedOver);
 }
 
 // A sizing the core refuses still gets the findings on its input.

@@ -799,6 +799,9 @@ INSTANTIATE_TEST_SUITE_P(
         EqualAbscissasCase{"FifteenDigits",
                            {0.1, 123456.789012345, 0.3, 123456.789012345},
                            EqualAbscissasLines("2", "4", "123456.789012345")},
+        EqualAbscissasCase{"AThirdToFifteenDigits",
+                           {1.0 / 3.0, 2.0, 1.0 / 3.0},
+                           EqualAbscissasLines("1", "3", "0.333333333333333")},
         EqualAbscissasCase{"Tiny", {1e-300, 0.0, 1e-300}, EqualAbscissasLines("1", "3", "1e-300")},
         // the work length is tested first, then the point limit
         EqualAbscissasCase{"WorkTooShort", {0, 1, 1}, WorkspaceLines("14", "15"), 14},
