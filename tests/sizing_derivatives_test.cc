@@ -76,8 +76,9 @@ double Bent(double k, double x) {
 
 // A counter-current exchanger whose streams follow bent temperature–enthalpy curves, the hot one
 // at least 5 K above the cold one everywhere, tabulated at 2 to 100 points each (log-uniform, so
-// most tables are short), some of them beyond the end temperatures, some given in reverse order.
-// Every other case takes its coefficients from band tables.
+// most tables are short; one case in 50 has 100 to 160 on both sides, up to about 200
+// breakpoints), some of them beyond the end temperatures, some given in reverse order. Every
+// other case takes its coefficients from band tables.
 Case RandomExchanger(std::mt19937_64& random, int c) {
   const auto between = [&random](double low, double high) {
     return std::uniform_real_distribution<double>(low, high)(random);
@@ -109,7 +110,9 @@ Case RandomExchanger(std::mt19937_64& random, int c) {
     std::sort(f.begin(), f.end());
     return f;
   };
+  const bool longCurves = c % 50 == 49;
   const auto count = [&]() {
+    if (longCurves) return static_cast<std::size_t>(between(100, 161));
     return static_cast<std::size_t>(std::floor(std::exp(between(std::log(2.0), std::log(101.0)))));
   };
   Case k;
@@ -349,7 +352,7 @@ TEST(SizingDerivatives, AgreeWithExtrapolatedDifferencesOnRandomExchangers) {
   }
   // Both coefficient sources, long tables, and most cases checked rather than skipped.
   EXPECT_GT(bands, kCases / 3);
-  EXPECT_GT(mostZones, 100u);
+  EXPECT_GT(mostZones, 180u);
   EXPECT_LT(skipped, kCases / 2);
   EXPECT_EQ(areaTally.failed, 0) << areaTally.first;
   EXPECT_EQ(shellTally.failed, 0) << shellTally.first;
