@@ -385,8 +385,9 @@ TEST(SizingDerivatives, EveryInputAnyOrderAndTheScalarRequestAgree) {
     const std::span<const std::size_t> scalarSeeds = ScalarSeeds();
     const Computed scalars = Compute(k, scalarSeeds, *workspace, derivativeWorkspace);
     std::vector<double> gradientOnly(n, -7.0);
-    ExchangerAreaDerivatives(input, *workspace, derivativeWorkspace, all,
-                             {.areaGradient = gradientOnly});
+    SizingDerivativeOutput gradientOutput{};
+    gradientOutput.areaGradient = gradientOnly;
+    ExchangerAreaDerivatives(input, *workspace, derivativeWorkspace, all, gradientOutput);
     for (const Computed* d : {&full, &back, &scalars}) {
       ASSERT_TRUE(SameBits(d->sizing.exchangerArea, plain.exchangerArea));
       ASSERT_TRUE(SameBits(d->sizing.totalShells, plain.totalShells));
