@@ -15,6 +15,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -597,6 +598,76 @@ TEST(SizingDerivatives, AnEndOnAPlateauAgreesWithExtrapolatedDifferences) {
     // The end on the plateau follows the duty: the area depends on it beyond the straight part.
     EXPECT_NE(d.area.gradient[0], 0.0) << p.name;
   }
+}
+
+// The table a host forms by perturbation, one forward difference per input with the area
+// procedure's own step h (|x| × 1e-6 in single precision above 1, that step itself below),
+// differs from the exact gradient by the table's truncation error, h/2 times the second
+// derivative somewhere between x and x + h (taken as the larger of the exact ones at the two
+// ends), and its rounding: the gradient is checked against it, and the Hessian's diagonal with
+// it.
+TEST(SizingDerivatives, ThePerturbationTableAgreesWithinItsTruncationError) {
+  constexpr double kProcedureStep = double{1e-6f};
+  const auto stepOf = [](double x) {
+    return std::fabs(x) > 1 ? std::fabs(x) * kProcedureStep : kProcedureStep;
+  };
+  std::mt19937_64 random(31);
+  const auto workspace = std::make_unique<ZoneWorkspace>();
+  const auto plainWorkspace = std::make_unique<ZoneWorkspace>();
+  SizingDerivativeWorkspace derivativeWorkspace;
+  // Duty, the four end temperatures and the two flows, the columns of the table.
+  const std::vector<std::size_t> columns{0, 1, 2, 3, 4, 5, 6};
+  int checked = 0;
+  double worst = 0;
+  std::string worstAt;
+  for (int c = 0; checked < 2000; ++c) {
+    const Case k = RandomExchanger(random, c);
+    const Sizing plain = ExchangerArea(k.Input(k.x), *plainWorkspace);
+    const std::vector<double> taken = Branches(k, k.x, plain);
+    std::vector<double> raised(columns.size()), raisedShells(columns.size());
+    std::vector<Computed> there;
+    bool clear = true;
+    for (std::size_t i = 0; clear && i < columns.size(); ++i) {
+      Case moved = k;
+      moved.x[columns[i]] += stepOf(k.x[columns[i]]);
+      const Sizing s = ExchangerArea(moved.Input(moved.x), *plainWorkspace);
+      clear = Branches(k, moved.x, s) == taken;
+      raised[i] = s.exchangerArea;
+      raisedShells[i] = s.totalShells;
+      const std::size_t seed[] = {columns[i]};
+      there.push_back(Compute(moved, seed, *workspace, derivativeWorkspace));
+    }
+    if (!clear) continue;
+    ++checked;
+    const Computed d = Compute(k, columns, *workspace, derivativeWorkspace);
+    const double terms = (1.0 + static_cast<double>(plain.zones.size()) / 8.0) *
+                         (1.0 + 1.0 / std::fabs(plain.shells.R - 1.0));
+    const std::size_t m = columns.size();
+    for (std::size_t i = 0; i < m; ++i) {
+      const double x = k.x[columns[i]];
+      const double h = (x + stepOf(x)) - x;  // the step as it lands on x
+      for (const auto& [f, base, exact, end] :
+           {std::tuple{raised[i], plain.exchangerArea, &d.area, &there[i].area},
+            std::tuple{raisedShells[i], plain.totalShells, &d.shells, &there[i].shells}}) {
+        const double entry = (f - base) / h;
+        const double truncation =
+            0.5 * h * std::max(std::fabs(exact->hessian[i * m + i]), std::fabs(end->hessian[0]));
+        const double rounding = 64.0 * 0x1p-52 * std::fabs(base) * terms / h;
+        const double allowed =
+            1.1 * truncation + rounding + 1e-7 * std::fabs(exact->gradient[i]) + 1e-300;
+        const double ratio = std::fabs(entry - exact->gradient[i]) / allowed;
+        if (ratio > worst) {
+          worst = ratio;
+          std::ostringstream t;
+          t.precision(17);
+          t << "case " << c << " input " << columns[i] << ": table " << entry << ", exact "
+            << exact->gradient[i] << ", truncation " << truncation << ", rounding " << rounding;
+          worstAt = t.str();
+        }
+      }
+    }
+  }
+  EXPECT_LE(worst, 1.0) << worstAt;
 }
 }  // namespace
 }  // namespace jq
