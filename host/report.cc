@@ -103,10 +103,13 @@ std::string JsonText(const Json& report) {
 namespace {
 
 // One line of a table: the cells padded to a common width, the line's trailing blanks dropped.
-void TableLine(std::ostream& out, const std::vector<std::string>& cells) {
+void TableLine(std::ostream& out, const std::vector<std::string>& cells,
+               std::size_t firstWidth = 24) {
   std::string text = "  ";
-  for (const std::string& cell : cells)
-    text += cell + std::string(cell.size() < 24 ? 24 - cell.size() : 1, ' ');
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    const std::size_t width = k == 0 ? firstWidth : 24;
+    text += cells[k] + std::string(cells[k].size() < width ? width - cells[k].size() : 1, ' ');
+  }
   out << text.substr(0, text.find_last_not_of(' ') + 1) << '\n';
 }
 
@@ -155,7 +158,12 @@ void WriteDerivativeTable(std::ostream& out, const Case& c,
     header.push_back("d " + std::string(name) + "/dx");
   for (std::string_view name : c.procedure->outputs)
     header.push_back("exact d " + std::string(name) + "/dx");
-  TableLine(out, header);
+  // The names of array entries with their units are longer than the other cells.
+  std::size_t firstWidth = 24;
+  for (const DerivativeColumn& column : exact.columns) {
+    firstWidth = std::max(firstWidth, InputWithUnit(c, column.input).size() + 2);
+  }
+  TableLine(out, header, firstWidth);
   for (const DerivativeColumn& column : exact.columns) {
     std::vector<std::string> cells{InputWithUnit(c, column.input), FormatNumber(column.x)};
     const auto perturbed =
@@ -170,7 +178,7 @@ void WriteDerivativeTable(std::ostream& out, const Case& c,
       cells.insert(cells.end(), 1 + column.entries.size(), "-");
     }
     for (double entry : column.entries) cells.push_back(FormatNumber(entry));
-    TableLine(out, cells);
+    TableLine(out, cells, firstWidth);
   }
 }
 
