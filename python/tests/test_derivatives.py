@@ -147,9 +147,8 @@ def test_exchanger_area_partials_by_input_name(options):
     assert bits(d.shells) == bits(plain.shells) == bits(d.shells_derivatives.value)
     names = list(d.area_derivatives.gradient)
     scalars = [n for n in jqproc.AREA_INPUTS if n != "coefficient" or "coefficient" in options]
-    curves = ([f"hot.temperatures[{k}]" for k in range(4)] + [f"hot.enthalpies[{k}]" for k in range(4)]
-              + [f"cold.temperatures[{k}]" for k in range(3)]
-              + [f"cold.enthalpies[{k}]" for k in range(3)])
+    curves = [f"{side}.{column}[{k}]" for side, n in (("hot", 4), ("cold", 3))
+              for column in ("temperatures", "enthalpies") for k in range(n)]
     bands = [f"{side}_bands.{column}[{k}]" for side in ("hot", "cold")
              for column in ("temperatures", "coefficients") for k in range(3)]
     assert names == scalars + curves + (bands if "bands" in options else [])
