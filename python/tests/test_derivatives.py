@@ -193,6 +193,8 @@ def test_exchanger_area_partials_without_a_shell_limit_are_finite():
     assert d.area_derivatives.gradient == limited.area_derivatives.gradient
 
 
-def test_exchanger_area_derivatives_take_one_exchanger():
+def test_exchanger_area_derivatives_take_one_defined_exchanger():
     with pytest.raises(ValueError, match="single values"):
         size(duty=[300.0, 310.0], coefficient=500.0, derivatives=True)
+    with _quiet(), pytest.raises(jqproc.JqProcError, match="undefined sizing"):
+        size(duty=math.nan, coefficient=500.0, derivatives=True)

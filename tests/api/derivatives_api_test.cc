@@ -341,7 +341,9 @@ TEST(CoreDerivatives, ExchangerRefusalsWriteNoPartial) {
     EXPECT_EQ(SizeWithPartials(workspace, x, n, sizing, a), c.status);
     JqCoreExchangerArea(workspace, &x, &plain, nullptr, 0, nullptr, 0);
     EXPECT_EQ(std::memcmp(&sizing, &plain, sizeof sizing), 0);
-    if (c.status == JQCORE_DONE) EXPECT_TRUE(std::isnan(sizing.exchangerArea));
+    if (c.status == JQCORE_DONE) {
+      EXPECT_TRUE(std::isnan(sizing.exchangerArea));
+    }
     EXPECT_TRUE(a.Untouched());
   }
   // More inputs than the exchanger has: refused, nothing written, the record included.
