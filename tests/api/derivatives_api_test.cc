@@ -263,12 +263,15 @@ TEST(CoreDerivatives, ExchangerByEveryInputInTheDocumentedOrder) {
 }
 
 TEST(CoreDerivatives, ExchangerLeavesTheWorkspaceAsThePlainEntryDoes) {
-  // A band sizing, then one that reuses its coefficients (coefficientSource 0): the same
-  // result after the derivative entry as after the plain one.
-  Exchanger bands;
+  // A band sizing, then one of a different duty that reuses its coefficients (coefficientSource
+  // 0): the same result after the derivative entry as after the plain one. (The same curves, so
+  // every zone has coefficients to reuse: a zone beyond those of the last lookup has none, an
+  // infinite area.)
+  Exchanger bands = Irregular();
   bands.coefficientSource = kCoefficientsFromBands;
   Exchanger reuse = Irregular();
   reuse.coefficientSource = 0;
+  reuse.heatDuty = 170;
   JqZoneWorkspace* derived = JqCoreCreateWorkspace();
   JqZoneWorkspace* plain = JqCoreCreateWorkspace();
   const JqExchanger first = CExchanger(bands), second = CExchanger(reuse);
@@ -279,13 +282,16 @@ TEST(CoreDerivatives, ExchangerLeavesTheWorkspaceAsThePlainEntryDoes) {
   JqCoreExchangerArea(derived, &second, &sizing, nullptr, 0, nullptr, 0);
   JqCoreExchangerArea(plain, &second, &expected, nullptr, 0, nullptr, 0);
   EXPECT_TRUE(SameBits(sizing.exchangerArea, expected.exchangerArea));
+  ASSERT_TRUE(std::isfinite(sizing.exchangerArea));
   EXPECT_GT(sizing.exchangerArea, 0.0);
-  // The carried-over coefficients are constants: the partial by overallCoefficient is 0.
+  // The carried-over coefficients are constants: the partial by overallCoefficient is 0, and
+  // the others are those of the band sizing's zones held.
   SizingArrays carried(JQCORE_SIZING_SCALARS);
   EXPECT_EQ(SizeWithPartials(derived, second, JQCORE_SIZING_SCALARS, sizing, carried), JQCORE_DONE);
   EXPECT_TRUE(SameBits(sizing.exchangerArea, expected.exchangerArea));
   EXPECT_EQ(carried.areaGradient[JQCORE_SIZING_OVERALL_COEFFICIENT], 0.0);
-  EXPECT_NE(carried.areaGradient[JQCORE_SIZING_HEAT_DUTY], 0.0);
+  for (double g : carried.areaGradient) EXPECT_TRUE(std::isfinite(g));
+  EXPECT_GT(carried.areaGradient[JQCORE_SIZING_HEAT_DUTY], 0.0);
   JqCoreDestroyWorkspace(plain);
   JqCoreDestroyWorkspace(derived);
 }
