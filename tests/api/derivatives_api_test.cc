@@ -296,6 +296,34 @@ TEST(CoreDerivatives, ExchangerLeavesTheWorkspaceAsThePlainEntryDoes) {
   JqCoreDestroyWorkspace(derived);
 }
 
+TEST(CoreDerivatives, ExchangerWithoutAShellLimitHasFinitePartials) {
+  // An infinite maxShellArea, no limit: its partial is 0 and the others are those of a limit
+  // that never takes hold, whichever seeds share a pass with it.
+  Exchanger unlimited = Irregular();
+  unlimited.maxShellArea = std::numeric_limits<double>::infinity();
+  Exchanger far = Irregular();
+  far.maxShellArea = 1e300;
+  const JqExchanger x = CExchanger(unlimited), y = CExchanger(far);
+  JqSizingInputs layout{};
+  JqCoreSizingInputs(&x, &layout);
+  const auto n = static_cast<std::size_t>(layout.count);
+  JqZoneWorkspace* workspace = JqCoreCreateWorkspace();
+  SizingArrays a(n), b(n);
+  JqSizing sizing{};
+  EXPECT_EQ(SizeWithPartials(workspace, x, n, sizing, a), JQCORE_DONE);
+  EXPECT_EQ(SizeWithPartials(workspace, y, n, sizing, b), JQCORE_DONE);
+  EXPECT_EQ(a.areaGradient[JQCORE_SIZING_MAX_SHELL_AREA], 0.0);
+  for (std::size_t k = 0; k < n; ++k) {
+    EXPECT_TRUE(SameBits(a.areaGradient[k], b.areaGradient[k])) << k;
+    EXPECT_TRUE(SameBits(a.shellsGradient[k], b.shellsGradient[k])) << k;
+  }
+  for (std::size_t k = 0; k < n * n; ++k) {
+    EXPECT_TRUE(std::isfinite(a.areaHessian[k])) << k;
+    EXPECT_TRUE(std::isfinite(a.shellsHessian[k])) << k;
+  }
+  JqCoreDestroyWorkspace(workspace);
+}
+
 TEST(CoreDerivatives, ExchangerWritesOnlyTheArraysGiven) {
   const Exchanger e = Irregular();
   const JqExchanger x = CExchanger(e);
