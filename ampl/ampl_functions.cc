@@ -29,6 +29,7 @@
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "ampl/imported_functions.h"
 #include "cost/capital_cost.h"
@@ -37,6 +38,7 @@
 #include "spline/spline_procedure.h"
 #include "thermal/exchanger_sizing.h"
 #include "thermal/mean_temperature_difference.h"
+#include "thermal/sizing_derivatives.h"
 #include "thermal/sizing_diagnostics.h"
 
 namespace jq::ampl {
@@ -52,6 +54,12 @@ using Guard = FloatingPointGuard<X87Use::kNone>;
 struct LibraryState {
   ZoneWorkspace zones;
   std::array<char, 240> message{};
+  // The sizing's derivative pass: its storage, the inputs it differentiates by (as seeds of the
+  // core and as the client's indices) and its partials; grown to the largest call met.
+  SizingDerivativeWorkspace derivatives;
+  std::vector<std::size_t> seeds;
+  std::vector<int> clientIndex;
+  std::vector<double> gradient, hessian;
 };
 
 // A refusal's text, built in the state's buffer: pieces appended, cut at its end.
@@ -192,13 +200,6 @@ void WritePartials(AmplArguments& call, const Partials& partials, std::span<cons
       call.hessian[i + j * (j + 1) / 2] = partials.hessian[a * inputs + b];
     }
   }
-}
-
-// A function whose core routine has no partials: a request for them is refused, as the
-// interface has it, with a leading '.
-double NoPartials(AmplArguments* call, Message& message, std::string_view name) {
-  message << "'" << name << ": its partial derivatives are not available";
-  return Refuse(call, message);
 }
 
 // ---- Mean temperature difference ----------------------------------------------------------------
@@ -425,6 +426,45 @@ void ExplainUnsized(const SizingInput& input, const Sizing& sizing, std::string_
 
 enum class SizingResult { kArea, kShells };
 
+// The sizing's inputs the client differentiates by: each real argument not marked unused, as a
+// seed of the core (its index in LayoutOf) with its index among the client's reals beside it.
+// The coefficient source and the counts are no inputs of the core.
+void ChooseSeeds(const AmplArguments& call, const ExchangerCall& exchanger, LibraryState& state) {
+  const auto used = [&](int r) { return call.unused == nullptr || call.unused[r] == 0; };
+  state.seeds.clear();
+  state.clientIndex.clear();
+  const auto add = [&](std::size_t seed, int client) {
+    if (!used(client)) return;
+    state.seeds.push_back(seed);
+    state.clientIndex.push_back(client);
+  };
+  // The call's scalars in the core's order: coefficientSource, between coldFlow and
+  // overallCoefficient in the call, is passed over.
+  constexpr std::array<Scalar, kSizingScalars> kCallScalar = {
+      kHeatDuty, kHotInlet, kHotOutlet,          kColdInlet,           kColdOutlet,
+      kHotFlow,  kColdFlow, kOverallCoefficient, kMinCorrectionFactor, kMaxShellArea};
+  for (std::size_t k = 0; k < kSizingScalars; ++k) add(k, exchanger.scalarIndex[kCallScalar[k]]);
+  const SizingInputLayout layout = LayoutOf(exchanger.input);
+  const std::array<std::size_t, 8> first = {
+      layout.hotTemperatures,      layout.hotEnthalpies,       layout.coldTemperatures,
+      layout.coldEnthalpies,       layout.hotBandTemperatures, layout.hotBandCoefficients,
+      layout.coldBandTemperatures, layout.coldBandCoefficients};
+  for (std::size_t t = 0; t < exchanger.tables.size(); ++t) {
+    const Table& table = exchanger.tables[t];
+    for (std::size_t k = 0; k < table.first.size(); ++k) {
+      add(first[2 * t] + k, table.firstIndex + static_cast<int>(k));
+    }
+    for (std::size_t k = 0; k < table.second.size(); ++k) {
+      add(first[2 * t + 1] + k, table.secondIndex + static_cast<int>(k));
+    }
+  }
+}
+
+// The partials of one sizing result by the chosen seeds, as WritePartials reads them.
+struct SeedPartials {
+  std::span<const double> gradient, hessian;
+};
+
 double SizingFunction(AmplArguments* call, SizingResult which) {
   const Guard guard;
   const std::string_view name = which == SizingResult::kArea ? kAreaName : kShellsName;
@@ -432,13 +472,45 @@ double SizingFunction(AmplArguments* call, SizingResult which) {
   Message message(state);
   ExchangerCall exchanger;
   if (!ReadExchanger(*call, name, message, exchanger)) return Refuse(call, message);
-  const Sizing sizing = ExchangerArea(exchanger.input, state.zones);
+  if (call->gradient == nullptr) {
+    const Sizing sizing = ExchangerArea(exchanger.input, state.zones);
+    const double result = which == SizingResult::kArea ? sizing.exchangerArea : sizing.totalShells;
+    if (sizing.outcome != SizingOutcome::kSized || std::isnan(result)) {
+      ExplainUnsized(exchanger.input, sizing, name, message);
+      return Refuse(call, message);
+    }
+    return result;
+  }
+  // The same sizing with the partials of the one result asked for.
+  std::size_t m = 0;
+  try {
+    ChooseSeeds(*call, exchanger, state);
+    m = state.seeds.size();
+    state.gradient.resize(m);
+    state.hessian.resize(call->hessian == nullptr ? 0 : m * m);
+  } catch (...) {
+    message << "'" << name << ": no memory for the partial derivatives";
+    return Refuse(call, message);
+  }
+  const std::span<double> gradient(state.gradient.data(), m);
+  const std::span<double> hessian(state.hessian.data(), state.hessian.size());
+  SizingDerivativeOutput output{};
+  (which == SizingResult::kArea ? output.areaGradient : output.shellsGradient) = gradient;
+  (which == SizingResult::kArea ? output.areaHessian : output.shellsHessian) = hessian;
+  Sizing sizing;
+  try {
+    sizing = ExchangerAreaDerivatives(exchanger.input, state.zones, state.derivatives, state.seeds,
+                                      output);
+  } catch (...) {
+    message << "'" << name << ": no memory for the partial derivatives";
+    return Refuse(call, message);
+  }
   const double result = which == SizingResult::kArea ? sizing.exchangerArea : sizing.totalShells;
   if (sizing.outcome != SizingOutcome::kSized || std::isnan(result)) {
     ExplainUnsized(exchanger.input, sizing, name, message);
     return Refuse(call, message);
   }
-  if (call->gradient != nullptr) return NoPartials(call, message, name);
+  WritePartials(*call, SeedPartials{gradient, hessian}, state.clientIndex);
   return result;
 }
 

@@ -40,7 +40,7 @@ extern "C" {
 // The version of this header. A program built against one major version runs with any library of
 // the same major version and an equal or higher minor version (JqCoreVersion says which).
 #define JQCORE_VERSION_MAJOR 1
-#define JQCORE_VERSION_MINOR 1
+#define JQCORE_VERSION_MINOR 2
 #define JQCORE_VERSION_PATCH 0
 #define JQCORE_VERSION \
   (JQCORE_VERSION_MAJOR * 10000 + JQCORE_VERSION_MINOR * 100 + JQCORE_VERSION_PATCH)
@@ -494,6 +494,59 @@ JQCORE_EXPORT int32_t JqCoreSplineValueDerivatives(int64_t n, const double* absc
                                                    const double* ordinates, int32_t method,
                                                    double x, double* value, double* gradient,
                                                    double* hessian) JQCORE_NOEXCEPT;
+
+// ---- Derivatives of the sizing (since 1.2) ------------------------------------------------------
+
+// The inputs of a sizing's partials: the ten real scalars of JqExchanger in this order, then the
+// entries of the arrays: the hot curve's temperatures, then its enthalpies, the cold curve's
+// likewise, the hot band table's temperatures, then its coefficients, and the cold band table's.
+// Each array counts with its table's count (none when the count is below 1 or the array is null),
+// whatever the coefficient source; the entries the sizing does not read have zero partials.
+// coefficientSource selects a branch and is no input.
+#define JQCORE_SIZING_SCALARS 10
+enum {
+  JQCORE_SIZING_HEAT_DUTY = 0,
+  JQCORE_SIZING_HOT_INLET = 1,
+  JQCORE_SIZING_HOT_OUTLET = 2,
+  JQCORE_SIZING_COLD_INLET = 3,
+  JQCORE_SIZING_COLD_OUTLET = 4,
+  JQCORE_SIZING_HOT_FLOW = 5,
+  JQCORE_SIZING_COLD_FLOW = 6,
+  JQCORE_SIZING_OVERALL_COEFFICIENT = 7,
+  JQCORE_SIZING_MIN_CORRECTION_FACTOR = 8,
+  JQCORE_SIZING_MAX_SHELL_AREA = 9
+};
+
+// Where each array's first entry lies among the inputs of an exchanger's partials (entry k of the
+// hot curve's temperatures is input hotTemperatures + k), and how many inputs there are.
+typedef struct JqSizingInputs {
+  int64_t hotTemperatures, hotEnthalpies;
+  int64_t coldTemperatures, coldEnthalpies;
+  int64_t hotBandTemperatures, hotBandCoefficients;
+  int64_t coldBandTemperatures, coldBandCoefficients;
+  int64_t count;  // all inputs: JQCORE_SIZING_SCALARS and every array's entries
+} JqSizingInputs;
+
+// The input layout of `exchanger`'s partials.
+JQCORE_EXPORT void JqCoreSizingInputs(const JqExchanger* exchanger,
+                                      JqSizingInputs* inputs) JQCORE_NOEXCEPT;
+
+// Sizes one exchanger in `workspace` exactly as JqCoreExchangerArea does (the same result bits,
+// and the workspace left the same) into `sizing` (no zones, findingCount -1), with the partials
+// of exchangerArea (areaGradient, areaHessian) and of totalShells (shellsGradient, shellsHessian)
+// with respect to the first `inputCount` inputs in the order above: JQCORE_SIZING_SCALARS for the
+// scalars alone, JqSizingInputs.count for all. A gradient holds inputCount doubles, a Hessian
+// inputCount². Returns sizing->status; the arrays are written only when the exchanger is sized
+// with a defined (not NaN) area and shells. An inputCount above the exchanger's inputs is refused
+// (JQCORE_REFUSED) with nothing written, `sizing` included, and so is a sizing the memory of the
+// pass cannot be had for. The coefficients a coefficientSource other than 1 and 2 carries over
+// are constants.
+JQCORE_EXPORT int32_t JqCoreExchangerAreaDerivatives(JqZoneWorkspace* workspace,
+                                                     const JqExchanger* exchanger,
+                                                     size_t inputCount, JqSizing* sizing,
+                                                     double* areaGradient, double* areaHessian,
+                                                     double* shellsGradient,
+                                                     double* shellsHessian) JQCORE_NOEXCEPT;
 
 #if defined(__cplusplus)
 }  // extern "C"

@@ -18,11 +18,16 @@
 #include "spline/spline_procedure.h"
 #include "thermal/exchanger_sizing.h"
 #include "thermal/mean_temperature_difference.h"
+#include "thermal/sizing_derivatives.h"
 #include "thermal/sizing_diagnostics.h"
 
 struct JqZoneWorkspace {
   jq::ZoneWorkspace zones;
   std::vector<jq::Finding> findings;
+  // The derivative pass's storage and its seeds 0, 1, 2, ...: empty until a derivative entry
+  // first uses the workspace, then as large as the most inputs asked for.
+  jq::SizingDerivativeWorkspace derivatives;
+  std::vector<std::size_t> seeds;
 };
 
 namespace jq {
@@ -220,6 +225,36 @@ SplinePoints Points(std::int64_t n, const double* abscissas, const double* ordin
   return {n, {ordinates, count}, {abscissas, count}};
 }
 
+// A sizing's record, as JqCoreExchangerArea and the derivative entry give it: no findings asked.
+JqSizing SizingRecord(const Sizing& result) {
+  const bool sized = result.outcome == SizingOutcome::kSized;
+  const EndEnthalpies& h = result.endEnthalpies;
+  return {.status = static_cast<std::int32_t>(StatusOf(result.outcome)),
+          .refusal = Refusal(result.outcome),
+          .exchangerArea = result.exchangerArea,
+          .totalShells = result.totalShells,
+          .summedArea = sized ? result.summedArea : kNaN,
+          .hotBreakpoints = static_cast<std::int64_t>(result.hotBreakpoints),
+          .coldBreakpoints = static_cast<std::int64_t>(result.coldBreakpoints),
+          .zoneCount = static_cast<std::int64_t>(result.zones.size()),
+          .findingCount = -1,
+          .hotInletEnthalpy = h.hotInlet,
+          .hotOutletEnthalpy = h.hotOutlet,
+          .coldInletEnthalpy = h.coldInlet,
+          .coldOutletEnthalpy = h.coldOutlet,
+          .shells = sized ? ShellStage(result.shells) : UnsizedShellStage(),
+          .pinch = Pinch(SmallestApproach(result.zones))};
+}
+
+// The exchanger's sizing input: its streams and its scalars.
+SizingInput ExchangerInput(const JqExchanger& e) {
+  SizingInput input = StreamsInput(e.streams);
+  SetScalars(input, e.heatDuty, e.hotInlet, e.hotOutlet, e.coldInlet, e.coldOutlet, e.hotFlow,
+             e.coldFlow, e.coefficientSource, e.overallCoefficient, e.minCorrectionFactor,
+             e.maxShellArea);
+  return input;
+}
+
 // The findings of one sizing, copied into the caller's buffer through the workspace's own:
 // that grows to the most findings a sizing of the workspace has had, so a caller sizing the same
 // kind of exchanger again allocates nothing. Returns how many there are in all.
@@ -320,29 +355,9 @@ JQCORE_EXPORT std::int32_t JqCoreExchangerArea(JqZoneWorkspace* workspace,
                                                JqFinding* findings,
                                                std::size_t findingCapacity) noexcept {
   const jq::Guard guard;
-  const JqExchanger& e = *exchanger;
-  jq::SizingInput input = jq::StreamsInput(e.streams);
-  jq::SetScalars(input, e.heatDuty, e.hotInlet, e.hotOutlet, e.coldInlet, e.coldOutlet, e.hotFlow,
-                 e.coldFlow, e.coefficientSource, e.overallCoefficient, e.minCorrectionFactor,
-                 e.maxShellArea);
+  const jq::SizingInput input = jq::ExchangerInput(*exchanger);
   const jq::Sizing result = jq::ExchangerArea(input, workspace->zones);
-  const bool sized = result.outcome == jq::SizingOutcome::kSized;
-  const jq::EndEnthalpies& h = result.endEnthalpies;
-  *sizing = {.status = static_cast<std::int32_t>(jq::StatusOf(result.outcome)),
-             .refusal = jq::Refusal(result.outcome),
-             .exchangerArea = result.exchangerArea,
-             .totalShells = result.totalShells,
-             .summedArea = sized ? result.summedArea : jq::kNaN,
-             .hotBreakpoints = static_cast<std::int64_t>(result.hotBreakpoints),
-             .coldBreakpoints = static_cast<std::int64_t>(result.coldBreakpoints),
-             .zoneCount = static_cast<std::int64_t>(result.zones.size()),
-             .findingCount = -1,
-             .hotInletEnthalpy = h.hotInlet,
-             .hotOutletEnthalpy = h.hotOutlet,
-             .coldInletEnthalpy = h.coldInlet,
-             .coldOutletEnthalpy = h.coldOutlet,
-             .shells = sized ? jq::ShellStage(result.shells) : jq::UnsizedShellStage(),
-             .pinch = jq::Pinch(jq::SmallestApproach(result.zones))};
+  *sizing = jq::SizingRecord(result);
   const std::size_t written = std::min(result.zones.size(), zones == nullptr ? 0 : zoneCapacity);
   for (std::size_t z = 0; z < written; ++z) zones[z] = jq::CZone(result.zones[z]);
   if (findings != nullptr) {
@@ -561,6 +576,53 @@ JQCORE_EXPORT std::int32_t JqCoreSplineValueDerivatives(std::int64_t n, const do
     return code;
   } catch (...) {
     return JQCORE_REFUSED;
+  }
+}
+
+JQCORE_EXPORT void JqCoreSizingInputs(const JqExchanger* exchanger,
+                                      JqSizingInputs* inputs) noexcept {
+  const jq::SizingInputLayout layout = jq::LayoutOf(jq::ExchangerInput(*exchanger));
+  const auto at = [](std::size_t index) { return static_cast<std::int64_t>(index); };
+  *inputs = {.hotTemperatures = at(layout.hotTemperatures),
+             .hotEnthalpies = at(layout.hotEnthalpies),
+             .coldTemperatures = at(layout.coldTemperatures),
+             .coldEnthalpies = at(layout.coldEnthalpies),
+             .hotBandTemperatures = at(layout.hotBandTemperatures),
+             .hotBandCoefficients = at(layout.hotBandCoefficients),
+             .coldBandTemperatures = at(layout.coldBandTemperatures),
+             .coldBandCoefficients = at(layout.coldBandCoefficients),
+             .count = at(layout.count)};
+}
+
+JQCORE_EXPORT std::int32_t JqCoreExchangerAreaDerivatives(JqZoneWorkspace* workspace,
+                                                          const JqExchanger* exchanger,
+                                                          std::size_t inputCount, JqSizing* sizing,
+                                                          double* areaGradient, double* areaHessian,
+                                                          double* shellsGradient,
+                                                          double* shellsHessian) noexcept {
+  static_assert(JQCORE_SIZING_SCALARS == jq::kSizingScalars);
+  static_assert(JQCORE_SIZING_MAX_SHELL_AREA == static_cast<int>(jq::SizingScalar::kMaxShellArea));
+  const jq::Guard guard;
+  const jq::SizingInput input = jq::ExchangerInput(*exchanger);
+  if (inputCount > jq::LayoutOf(input).count) return JQCORE_REFUSED;
+  try {
+    std::vector<std::size_t>& seeds = workspace->seeds;
+    for (std::size_t k = seeds.size(); k < inputCount; ++k) seeds.push_back(k);
+    const std::size_t hessianSize = inputCount * inputCount;
+    const auto span = [](double* first, std::size_t size) {
+      return first == nullptr ? std::span<double>() : std::span<double>(first, size);
+    };
+    const jq::Sizing result =
+        jq::ExchangerAreaDerivatives(input, workspace->zones, workspace->derivatives,
+                                     std::span<const std::size_t>(seeds.data(), inputCount),
+                                     {.areaGradient = span(areaGradient, inputCount),
+                                      .areaHessian = span(areaHessian, hessianSize),
+                                      .shellsGradient = span(shellsGradient, inputCount),
+                                      .shellsHessian = span(shellsHessian, hessianSize)});
+    *sizing = jq::SizingRecord(result);
+    return sizing->status;
+  } catch (...) {
+    return JQCORE_REFUSED;  // no memory for the pass
   }
 }
 

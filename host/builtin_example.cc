@@ -134,9 +134,13 @@ void RunBuiltinExample(const JqProcLibrary& library, HostPrintHandler& printer,
     }
   };
   std::vector<CaseSensitivities> sensitivities;
+  std::vector<CaseDerivatives> derivatives;
   auto takeSensitivities = [&] {
     if (options.sensitivities) {
       sensitivities.push_back({1, AreaSensitivities(given.c, given.c.calls[0], given.procedure)});
+    }
+    if (options.derivatives) {
+      derivatives.push_back({1, analyst.Derivatives(given.c.calls[0])});
     }
   };
 
@@ -146,9 +150,10 @@ void RunBuiltinExample(const JqProcLibrary& library, HostPrintHandler& printer,
     plot();
     nlohmann::ordered_json report{{"example", kSource}, {"cases", nlohmann::ordered_json::array()}};
     for (Piece& piece : pieces) {
+      const bool exchanger = &piece == &given;
       report["cases"].push_back(JsonReport(
-          piece.c, piece.run, &piece == &given ? sensitivities : std::vector<CaseSensitivities>{},
-          {options.zones}));
+          piece.c, piece.run, exchanger ? sensitivities : std::vector<CaseSensitivities>{},
+          {options.zones}, exchanger ? derivatives : std::vector<CaseDerivatives>{}));
     }
     out << JsonText(report) << '\n';
     return;
@@ -196,7 +201,11 @@ void RunBuiltinExample(const JqProcLibrary& library, HostPrintHandler& printer,
   const CallRecord& refusal = run(refused)[0];
   out << "   " << Status(refused, refusal) << '\n';
   takeSensitivities();
-  if (!sensitivities.empty()) {
+  if (!derivatives.empty()) {
+    out << "\nExact derivatives of exchanger a) beside its finite-difference sensitivities"
+        << " (h = |x| * 1e-6 in single precision when |x| > 1, else that step itself):\n";
+    WriteDerivativeTable(out, given.c, sensitivities[0].columns, derivatives[0].exact);
+  } else if (!sensitivities.empty()) {
     out << "\nFinite-difference sensitivities of exchanger a)"
         << " (h = |x| * 1e-6 in single precision when |x| > 1, else that step itself):\n";
     WriteSensitivityTable(out, given.c, sensitivities[0].columns);

@@ -15,6 +15,7 @@ namespace jq::host {
 struct BuiltinOptions {
   bool json = false;
   bool sensitivities = false;
+  bool derivatives = false;      // exchanger a)'s exact partials beside its sensitivities
   bool zones = false;            // the zone view of the exchanger
   std::ostream* plot = nullptr;  // receives the T-Q diagram of exchanger a)
 };

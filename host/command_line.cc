@@ -18,6 +18,8 @@ Options ParseCommandLine(std::span<const std::string> arguments) {
       options.json = true;
     } else if (argument == "--sensitivities") {
       options.sensitivities = true;
+    } else if (argument == "--derivatives") {
+      options.derivatives = true;
     } else if (argument == "--zones") {
       options.zones = true;
     } else if (argument == "--plot") {
@@ -51,7 +53,7 @@ namespace {
 constexpr const char* kUsage = R"(jqhost - reference host for the JqProc procedure library
 
 usage: jqhost [--library PATH] [--json] [--zones] [--plot FILE.svg] [--sensitivities]
-              [CASE.json | -]
+              [--derivatives] [CASE.json | -]
        jqhost --help
 
 jqhost loads JqProc at run time by file name, exactly as the modelling host does (it is not
@@ -82,6 +84,10 @@ Options
                    temperatures and the two flows, each column from one more call with that input
                    raised by h = |x| * 1e-6 when |x| > 1, else h = 1e-6 (1e-6 in single
                    precision, 9.999999974752427e-07); entry = (perturbed - base) / h
+  --derivatives    the same table with the exact partials of exchangerArea and totalShells
+                   beside it, from JqCore (1.2 or later): with respect to those seven inputs,
+                   overallCoefficient, minCorrectionFactor, maxShellArea and every curve and
+                   band table entry, named as slotName(k) with k from 1
   --help           this text
 
 Case file (JSON)

@@ -11,6 +11,7 @@ struct Options {
   bool help = false;
   bool json = false;
   bool sensitivities = false;
+  bool derivatives = false;  // the exact partials beside the sensitivities
   bool zones = false;
   std::string plotPath;  // empty: no T-Q diagram
   std::string library;   // empty: the library next to jqhost

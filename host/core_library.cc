@@ -22,6 +22,13 @@ void Resolve(const LoadedLibrary& library, const std::string& path, const char* 
   std::memcpy(&into, &address, sizeof into);
 }
 
+// An entry of a later version than the others: left null when the library lacks it.
+template <class Function>
+void ResolveIfThere(const LoadedLibrary& library, const char* name, Function& into) {
+  void* const address = library.Symbol(name);
+  if (address != nullptr) std::memcpy(&into, &address, sizeof into);
+}
+
 }  // namespace
 
 CoreLibrary::CoreLibrary(const std::string& jqprocPath) {
@@ -44,6 +51,8 @@ CoreLibrary::CoreLibrary(const std::string& jqprocPath) {
   Resolve(*library_, path_, "JqCoreShellStage", shellStage);
   Resolve(*library_, path_, "JqCoreFindingKindName", findingKindName);
   Resolve(*library_, path_, "JqCoreQuantityName", quantityName);
+  ResolveIfThere(*library_, "JqCoreSizingInputs", sizingInputs);
+  ResolveIfThere(*library_, "JqCoreExchangerAreaDerivatives", exchangerAreaDerivatives);
 }
 
 }  // namespace jq::host

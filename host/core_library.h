@@ -24,6 +24,9 @@ class CoreLibrary {
   decltype(&JqCoreShellStage) shellStage = nullptr;
   decltype(&JqCoreFindingKindName) findingKindName = nullptr;
   decltype(&JqCoreQuantityName) quantityName = nullptr;
+  // Since JqCore 1.2; null in an older library (only --derivatives needs them).
+  decltype(&JqCoreSizingInputs) sizingInputs = nullptr;
+  decltype(&JqCoreExchangerAreaDerivatives) exchangerAreaDerivatives = nullptr;
 
   const std::string& Path() const { return path_; }
 

@@ -118,7 +118,8 @@ void Run(const Options& options, std::istream& in, std::ostream& out, std::ostre
   }
   if (c && c->procedure->exportName != "SU55IF_SPHXAREA") {
     for (const auto& [asked, option] :
-         {std::pair{options.sensitivities, "--sensitivities"}, std::pair{options.zones, "--zones"},
+         {std::pair{options.sensitivities, "--sensitivities"},
+          std::pair{options.derivatives, "--derivatives"}, std::pair{options.zones, "--zones"},
           std::pair{!options.plotPath.empty(), "--plot"}}) {
       if (asked) {
         throw InputError{c->source, "procedure",
@@ -133,7 +134,9 @@ void Run(const Options& options, std::istream& in, std::ostream& out, std::ostre
   ZoneAnalyst analyst(library.Path());
   if (!c) {
     RunBuiltinExample(library, printer, analyst,
-                      {options.json, options.sensitivities, options.zones, plot.Stream()}, out);
+                      {options.json, options.sensitivities || options.derivatives,
+                       options.derivatives, options.zones, plot.Stream()},
+                      out);
     if (plot.Stream() != nullptr) plot.Written();
     return;
   }
@@ -149,13 +152,21 @@ void Run(const Options& options, std::istream& in, std::ostream& out, std::ostre
     plot.Written();
   }
   std::vector<CaseSensitivities> sensitivities;
-  if (options.sensitivities) {
+  std::vector<CaseDerivatives> derivatives;
+  if (options.sensitivities || options.derivatives) {
     for (std::size_t i = 0; i < c->calls.size(); ++i) {
       sensitivities.push_back({i + 1, AreaSensitivities(*c, c->calls[i], procedure)});
     }
   }
+  if (options.derivatives) {
+    for (std::size_t i = 0; i < c->calls.size(); ++i) {
+      derivatives.push_back({i + 1, analyst.Derivatives(c->calls[i])});
+    }
+  }
   if (options.json) {
-    out << JsonText(JsonReport(*c, run, sensitivities, report)) << '\n';
+    out << JsonText(JsonReport(*c, run, sensitivities, report, derivatives)) << '\n';
+  } else if (options.derivatives) {
+    WriteDerivatives(out, *c, sensitivities, derivatives);
   } else {
     WriteSensitivities(out, *c, sensitivities);
   }

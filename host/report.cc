@@ -1,5 +1,6 @@
 #include "host/report.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -99,15 +100,35 @@ std::string JsonText(const Json& report) {
   return report.dump(2, ' ', false, Json::error_handler_t::replace);
 }
 
+namespace {
+
+// One line of a table: the cells padded to a common width, the line's trailing blanks dropped.
+void TableLine(std::ostream& out, const std::vector<std::string>& cells,
+               std::size_t firstWidth = 24) {
+  std::string text = "  ";
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    const std::size_t width = k == 0 ? firstWidth : 24;
+    text += cells[k] + std::string(cells[k].size() < width ? width - cells[k].size() : 1, ' ');
+  }
+  out << text.substr(0, text.find_last_not_of(' ') + 1) << '\n';
+}
+
+// An input's name with its unit; an array entry "hotTemperature(3)" takes its slot's unit.
+std::string InputWithUnit(const Case& c, std::string_view input) {
+  const std::string_view slot = input.substr(0, input.find('('));
+  return std::string(input) + " (" +
+         std::string(InputUnit(*c.procedure, FindInput(*c.procedure, slot))) + ")";
+}
+
+constexpr const char* kStepText =
+    "h = |x| * 1e-6 in single precision when |x| > 1, else that step "
+    "itself";
+
+}  // namespace
+
 void WriteSensitivityTable(std::ostream& out, const Case& c,
                            const std::vector<SensitivityColumn>& columns) {
-  // One line per input: the cells padded to a common width, the line's trailing blanks dropped.
-  auto line = [&out](const std::vector<std::string>& cells) {
-    std::string text = "  ";
-    for (const std::string& cell : cells)
-      text += cell + std::string(cell.size() < 24 ? 24 - cell.size() : 1, ' ');
-    out << text.substr(0, text.find_last_not_of(' ') + 1) << '\n';
-  };
+  auto line = [&out](const std::vector<std::string>& cells) { TableLine(out, cells); };
   // The entries are in the output's unit (m2, or a pure number) per unit of the input.
   std::vector<std::string> header{"input (unit)", "x", "h"};
   for (std::string_view name : c.procedure->outputs)
@@ -121,6 +142,43 @@ void WriteSensitivityTable(std::ostream& out, const Case& c,
       cells.push_back(entry ? FormatNumber(*entry) : std::string("not written"));
     }
     line(cells);
+  }
+}
+
+void WriteDerivativeTable(std::ostream& out, const Case& c,
+                          const std::vector<SensitivityColumn>& differences,
+                          const CallDerivatives& exact) {
+  if (exact.columns.empty()) {
+    out << "  no exact derivatives: " << exact.none << '\n';
+    WriteSensitivityTable(out, c, differences);
+    return;
+  }
+  std::vector<std::string> header{"input (unit)", "x", "h"};
+  for (std::string_view name : c.procedure->outputs)
+    header.push_back("d " + std::string(name) + "/dx");
+  for (std::string_view name : c.procedure->outputs)
+    header.push_back("exact d " + std::string(name) + "/dx");
+  // The names of array entries with their units are longer than the other cells.
+  std::size_t firstWidth = 24;
+  for (const DerivativeColumn& column : exact.columns) {
+    firstWidth = std::max(firstWidth, InputWithUnit(c, column.input).size() + 2);
+  }
+  TableLine(out, header, firstWidth);
+  for (const DerivativeColumn& column : exact.columns) {
+    std::vector<std::string> cells{InputWithUnit(c, column.input), FormatNumber(column.x)};
+    const auto perturbed =
+        std::find_if(differences.begin(), differences.end(),
+                     [&](const SensitivityColumn& d) { return d.input == column.input; });
+    if (perturbed != differences.end()) {
+      cells.push_back(FormatNumber(perturbed->h));
+      for (const std::optional<double>& entry : perturbed->entries) {
+        cells.push_back(entry ? FormatNumber(*entry) : std::string("not written"));
+      }
+    } else {
+      cells.insert(cells.end(), 1 + column.entries.size(), "-");
+    }
+    for (double entry : column.entries) cells.push_back(FormatNumber(entry));
+    TableLine(out, cells, firstWidth);
   }
 }
 
@@ -184,9 +242,18 @@ void WriteCallResult(std::ostream& out, const Case& c, std::size_t call, const C
 void WriteSensitivities(std::ostream& out, const Case& c,
                         const std::vector<CaseSensitivities>& sensitivities) {
   for (const CaseSensitivities& table : sensitivities) {
-    out << "finite-difference sensitivities at call " << table.call
-        << " (h = |x| * 1e-6 in single precision when |x| > 1, else that step itself):\n";
+    out << "finite-difference sensitivities at call " << table.call << " (" << kStepText << "):\n";
     WriteSensitivityTable(out, c, table.columns);
+  }
+}
+
+void WriteDerivatives(std::ostream& out, const Case& c,
+                      const std::vector<CaseSensitivities>& sensitivities,
+                      const std::vector<CaseDerivatives>& derivatives) {
+  for (std::size_t k = 0; k < derivatives.size(); ++k) {
+    out << "exact derivatives at call " << derivatives[k].call
+        << ", beside the finite differences (" << kStepText << "):\n";
+    WriteDerivativeTable(out, c, sensitivities[k].columns, derivatives[k].exact);
   }
 }
 
@@ -198,7 +265,8 @@ CallHooks TextReportHooks(std::ostream& out, const Case& c, const ReportOptions&
 }
 
 Json JsonReport(const Case& c, const CaseRun& run,
-                const std::vector<CaseSensitivities>& sensitivities, const ReportOptions& options) {
+                const std::vector<CaseSensitivities>& sensitivities, const ReportOptions& options,
+                const std::vector<CaseDerivatives>& derivatives) {
   const ProcedureTable& table = *c.procedure;
   Json report;
   report["case"] = c.source;
@@ -263,6 +331,30 @@ Json JsonReport(const Case& c, const CaseRun& run,
         columns.push_back(std::move(entry));
       }
       report["sensitivities"].push_back({{"call", s.call}, {"columns", std::move(columns)}});
+    }
+  }
+  if (!derivatives.empty()) {
+    report["derivatives"] = Json::array();
+    for (const CaseDerivatives& d : derivatives) {
+      Json entry{{"call", d.call}};
+      if (d.exact.columns.empty()) {
+        entry["none"] = d.exact.none;
+      } else {
+        Json columns = Json::array();
+        for (const DerivativeColumn& column : d.exact.columns) {
+          const std::string_view slot =
+              std::string_view(column.input).substr(0, column.input.find('('));
+          Json item{{"input", column.input},
+                    {"unit", InputUnit(table, FindInput(table, slot))},
+                    {"x", JsonNumber(column.x)}};
+          for (std::size_t r = 0; r < column.entries.size(); ++r) {
+            item[std::string(table.outputs[r])] = JsonNumber(column.entries[r]);
+          }
+          columns.push_back(std::move(item));
+        }
+        entry["columns"] = std::move(columns);
+      }
+      report["derivatives"].push_back(std::move(entry));
     }
   }
   return report;

@@ -20,6 +20,12 @@ struct CaseSensitivities {
   std::vector<SensitivityColumn> columns;
 };
 
+// The exact partials of one call (1-based call number), to be shown beside its sensitivities.
+struct CaseDerivatives {
+  std::size_t call;
+  CallDerivatives exact;
+};
+
 // The shortest text that reads back as the same double ("nan", "inf", "-inf" when not finite).
 std::string FormatNumber(double value);
 
@@ -44,13 +50,20 @@ void WriteCallResult(std::ostream& out, const Case& c, std::size_t call, const C
 void WriteSensitivities(std::ostream& out, const Case& c,
                         const std::vector<CaseSensitivities>& sensitivities);
 
+// The exact partials of each call beside its finite-difference sensitivities (the same calls,
+// in the same order), after the calls.
+void WriteDerivatives(std::ostream& out, const Case& c,
+                      const std::vector<CaseSensitivities>& sensitivities,
+                      const std::vector<CaseDerivatives>& derivatives);
+
 // Hooks that write the text report of `c` call by call to `out`.
 CallHooks TextReportHooks(std::ostream& out, const Case& c, const ReportOptions& options = {});
 
 // The whole report as one JSON object, with the unit of every output that has one.
 nlohmann::ordered_json JsonReport(const Case& c, const CaseRun& run,
                                   const std::vector<CaseSensitivities>& sensitivities,
-                                  const ReportOptions& options = {});
+                                  const ReportOptions& options = {},
+                                  const std::vector<CaseDerivatives>& derivatives = {});
 
 // A report as indented JSON text; bytes that are not UTF-8 become replacement characters.
 std::string JsonText(const nlohmann::ordered_json& report);
@@ -58,6 +71,12 @@ std::string JsonText(const nlohmann::ordered_json& report);
 // The sensitivity table alone, as text.
 void WriteSensitivityTable(std::ostream& out, const Case& c,
                            const std::vector<SensitivityColumn>& columns);
+
+// One call's exact partials beside its finite differences, as text: a line per input, the
+// differences left blank ("-") for the inputs the sensitivities do not perturb.
+void WriteDerivativeTable(std::ostream& out, const Case& c,
+                          const std::vector<SensitivityColumn>& differences,
+                          const CallDerivatives& exact);
 
 }  // namespace jq::host
 

@@ -6,6 +6,7 @@
 #define JQPROC_HOST_SENSITIVITIES_H_
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,21 @@ struct SensitivityColumn {
   double h;                // the step
   // (perturbed - base) / h per output slot; empty when either call left that output unwritten.
   std::vector<std::optional<double>> entries;
+};
+
+// One input's exact partials of the area call's outputs, as JqCore's derivative entry gives
+// them: the slot name (an array entry as "hotTemperature(k)", k from 1), its value and the
+// partial of each output slot (exchangerArea, totalShells).
+struct DerivativeColumn {
+  std::string input;
+  double x;
+  std::vector<double> entries;
+};
+
+// The exact partials of one call, or why there are none.
+struct CallDerivatives {
+  std::vector<DerivativeColumn> columns;  // every input, in JqCore's order
+  std::string none;                       // empty when columns are given
 };
 
 // The inputs perturbed, in column order.

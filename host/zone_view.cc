@@ -1,11 +1,13 @@
 #include "host/zone_view.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <new>
 #include <variant>
 
+#include "host/input_error.h"
 #include "host/number_text.h"
 #include "host/procedure_table.h"
 #include "interface/host_codes.h"
@@ -182,13 +184,16 @@ ZoneAnalyst::~ZoneAnalyst() {
   if (workspace_ != nullptr) core_->destroyWorkspace(workspace_);
 }
 
+void ZoneAnalyst::Open() {
+  if (core_) return;
+  core_ = std::make_unique<CoreLibrary>(jqprocPath_);
+  workspace_ = core_->createWorkspace();
+  if (workspace_ == nullptr) throw std::bad_alloc();
+}
+
 std::optional<ZoneView> ZoneAnalyst::Analyse(const CaseCall& call) {
   if (!EvaluationRequested(call.callMode)) return std::nullopt;
-  if (!core_) {
-    core_ = std::make_unique<CoreLibrary>(jqprocPath_);
-    workspace_ = core_->createWorkspace();
-    if (workspace_ == nullptr) throw std::bad_alloc();
-  }
+  Open();
   const JqExchanger exchanger = CaseExchanger(call).Exchanger();
   JqSizing sizing{};
   std::vector<JqZone> zones(JQCORE_MAX_ZONES);
@@ -225,6 +230,63 @@ std::optional<ZoneView> ZoneAnalyst::Analyse(const CaseCall& call) {
     view.warnings.push_back({core_->findingKindName(f.kind), WarningText(f, view, *core_), f});
   }
   return view;
+}
+
+CallDerivatives ZoneAnalyst::Derivatives(const CaseCall& call) {
+  if (!EvaluationRequested(call.callMode)) {
+    return {{}, "callMode " + std::to_string(call.callMode) + " sizes nothing"};
+  }
+  Open();
+  if (core_->sizingInputs == nullptr || core_->exchangerAreaDerivatives == nullptr) {
+    throw InputError{core_->Path(), "", "--derivatives needs JqCore 1.2 or later"};
+  }
+  const JqExchanger exchanger = CaseExchanger(call).Exchanger();
+  JqSizingInputs layout{};
+  core_->sizingInputs(&exchanger, &layout);
+  const auto n = static_cast<std::size_t>(layout.count);
+  std::vector<double> area(n), shells(n);
+  JqSizing sizing{};
+  core_->exchangerAreaDerivatives(workspace_, &exchanger, n, &sizing, area.data(), nullptr,
+                                  shells.data(), nullptr);
+  if (sizing.status == JQCORE_REFUSED) return {{}, "refused: " + OutcomeText(sizing.refusal)};
+  if (std::isnan(sizing.exchangerArea) || std::isnan(sizing.totalShells)) {
+    return {{}, "the outputs are NaN"};
+  }
+  CallDerivatives result;
+  // The scalars by their slots, in JqCore's order.
+  constexpr std::array<std::size_t, JQCORE_SIZING_SCALARS> kScalarSlots = {11, 12, 13, 14, 15,
+                                                                           16, 17, 18, 9,  8};
+  const ProcedureTable& table = *FindProcedure("SU55IF_SPHXAREA");
+  for (std::size_t slot : kScalarSlots) {
+    result.columns.push_back({std::string(table.inputs[slot].name),
+                              std::get<double>(call.inputs[slot]),
+                              {area[result.columns.size()], shells[result.columns.size()]}});
+  }
+  // The arrays' entries by their slots, in JqCore's order: each curve's temperatures, then its
+  // enthalpies, then each band table's temperatures, then its coefficients.
+  const std::array<std::pair<std::size_t, std::int64_t>, 8> arrays = {{
+      {1, layout.hotTemperatures},
+      {0, layout.hotEnthalpies},
+      {5, layout.coldTemperatures},
+      {4, layout.coldEnthalpies},
+      {3, layout.hotBandTemperatures},
+      {2, layout.hotBandCoefficients},
+      {7, layout.coldBandTemperatures},
+      {6, layout.coldBandCoefficients},
+  }};
+  for (std::size_t a = 0; a < arrays.size(); ++a) {
+    const auto [slot, first] = arrays[a];
+    const auto end = a + 1 < arrays.size() ? arrays[a + 1].second : layout.count;
+    const std::vector<double>& values = std::get<std::vector<double>>(call.inputs[slot]);
+    for (std::int64_t i = first; i < end; ++i) {
+      const auto k = static_cast<std::size_t>(i - first);
+      result.columns.push_back(
+          {std::string(table.inputs[slot].name) + "(" + std::to_string(k + 1) + ")",
+           values[k],
+           {area[static_cast<std::size_t>(i)], shells[static_cast<std::size_t>(i)]}});
+    }
+  }
+  return result;
 }
 
 std::string OutcomeText(std::int32_t refusal) {

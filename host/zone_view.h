@@ -15,6 +15,7 @@
 #include "api/JqCore.h"
 #include "host/case_file.h"
 #include "host/core_library.h"
+#include "host/sensitivities.h"
 #include "host/tq_diagram.h"
 
 namespace jq::host {
@@ -63,7 +64,15 @@ class ZoneAnalyst {
   // sizes nothing (any callMode but 0, 3 and 4). Throws InputError when JqCore cannot be loaded.
   std::optional<ZoneView> Analyse(const CaseCall& call);
 
+  // The exact partials of exchangerArea and totalShells of one call of an SU55IF_SPHXAREA case
+  // with respect to every input (the ten real scalars, then every curve and band table entry),
+  // sized in the same workspace. Throws InputError when JqCore cannot be loaded or is older
+  // than 1.2.
+  CallDerivatives Derivatives(const CaseCall& call);
+
  private:
+  void Open();
+
   std::string jqprocPath_;
   std::unique_ptr<CoreLibrary> core_;
   JqZoneWorkspace* workspace_ = nullptr;  // of core_

@@ -310,7 +310,9 @@ T ThroughShellStage(const math::Derivatives& f, const std::array<T, kShellStageI
                     const std::array<bool, kShellStageInputs>& varies) {
   constexpr int n = kShellStageInputs;
   std::array<T, n> d;
-  for (int k = 0; k < n; ++k) d[k] = g[k] - math::ValueOf(g[k]);
+  // Each argument's move from its plain value: its derivatives with the value 0 exactly (not
+  // g - value(g), which is NaN for an infinite argument such as an unlimited maxShellArea).
+  for (int k = 0; k < n; ++k) d[k] = math::WithValue(g[k], 0.0);
   T r(f.value);
   for (int k = 0; k < n; ++k) {
     if (!varies[k]) continue;

@@ -17,14 +17,15 @@ tree of the checkout (build/default/bin/JqCore.so).
 from ._errors import JqProcError, JqProcWarning, LibraryNotFoundError
 from ._library import Library, library, load_library
 from ._plot import TQDiagram, plot_tq, tq_diagram
-from ._procedures import (COST_INPUTS, Bands, CapitalCost, Derivatives, ExchangerArea, Finding,
-                          Pinch, ShellStage, Stream, Zone, capital_cost, exchanger_area,
-                          mean_temperature_difference)
+from ._procedures import (AREA_INPUTS, COST_INPUTS, Bands, CapitalCost, Derivatives,
+                          ExchangerArea, Finding, Pinch, ShellStage, Stream, Zone, capital_cost,
+                          exchanger_area, mean_temperature_difference)
 from ._spline import Spline, SplineValue
 
 __version__ = "1.0.0"
 
 __all__ = [
+    "AREA_INPUTS",
     "COST_INPUTS",
     "Bands",
     "CapitalCost",

@@ -133,6 +133,13 @@ class ExchangerColumns(ctypes.Structure):
     _fields_ = [(name, Column) for name in EXCHANGER_COLUMNS]
 
 
+class SizingInputs(ctypes.Structure):
+    _fields_ = [(name, I64) for name in (
+        "hot_temperatures", "hot_enthalpies", "cold_temperatures", "cold_enthalpies",
+        "hot_band_temperatures", "hot_band_coefficients", "cold_band_temperatures",
+        "cold_band_coefficients", "count")]
+
+
 # Each entry: its name in the library, result type, argument types.
 _ENTRIES = {
     "version": ("JqCoreVersion", I32, []),
@@ -159,6 +166,11 @@ _ENTRIES = {
     "cost_derivatives": ("JqCoreCapitalCostDerivatives", I32,
                          [ctypes.POINTER(CostInput), ctypes.POINTER(CostResult), P, P, P, P]),
     "spline_derivatives": ("JqCoreSplineValueDerivatives", I32, [I64, P, P, I32, D, DP, P, P]),
+    "sizing_inputs": ("JqCoreSizingInputs", None, [ctypes.POINTER(Exchanger),
+                                                   ctypes.POINTER(SizingInputs)]),
+    "area_derivatives": ("JqCoreExchangerAreaDerivatives", I32,
+                         [P, ctypes.POINTER(Exchanger), SIZE, ctypes.POINTER(Sizing), P, P, P,
+                          P]),
 }
 
 

@@ -11,7 +11,7 @@ import ctypes
 import math
 import struct
 import warnings
-from dataclasses import dataclass, fields
+from dataclasses import dataclass, fields, replace
 from typing import Any, Dict, List, Optional, Sequence, Tuple, Union
 
 from . import _library as core
@@ -500,6 +500,17 @@ class ExchangerArea:
     findings: Tuple[Finding, ...] = ()
     summed_area: Optional[float] = None
     whole_shells: Optional[ShellStage] = None
+    area_derivatives: Optional[Derivatives] = None
+    """With derivatives=True: the area with its partials by input name (AREA_INPUTS, then the
+    curves' and band tables' entries)."""
+    shells_derivatives: Optional[Derivatives] = None
+    """With derivatives=True: the total shells with their partials, by the same names."""
+
+
+# The scalar inputs of the exchanger's partials, in the library's order. "coefficient" is one
+# only when it is given (not with bands).
+AREA_INPUTS = ("duty", "hot.inlet", "hot.outlet", "cold.inlet", "cold.outlet", "hot.flow",
+               "cold.flow", "coefficient", "min_correction_factor", "max_shell_area")
 
 
 # The zone's and the shell stage's members as the library lays them.
@@ -543,7 +554,8 @@ def exchanger_area(hot: Stream, cold: Stream, duty: ArrayLike, *,
                                          Union[Bands, Tuple[Sequence[float],
                                                             Sequence[float]]]]] = None,
                    min_correction_factor: ArrayLike = 0.8,
-                   max_shell_area: ArrayLike = math.inf) -> ExchangerArea:
+                   max_shell_area: ArrayLike = math.inf, derivatives: bool = False,
+                   hessian: bool = False) -> ExchangerArea:
     """Area and total shells of a counter-current shell-and-tube exchanger.
 
     The exchanger is cut into zones at every curve point strictly inside a stream's temperature
@@ -561,6 +573,15 @@ def exchanger_area(hot: Stream, cold: Stream, duty: ArrayLike, *,
             (temperatures, coefficients); a zone's U is 1 / (1/h_hot + 1/h_cold).
         min_correction_factor: design correction factor of one shell, for example 0.8.
         max_shell_area: largest area of one shell, m²; by default no limit.
+        derivatives: when true (single values only), `area_derivatives` and
+            `shells_derivatives` hold the area and the total shells with their exact partials
+            by input name: the scalars of AREA_INPUTS (a stream's inlet and outlet with its
+            curve held fixed, also where they default to the curve's ends), then each curve
+            entry as "hot.temperatures[k]", "hot.enthalpies[k]", "cold.temperatures[k]",
+            "cold.enthalpies[k]" and with bands each band entry as "hot_bands.temperatures[k]",
+            "hot_bands.coefficients[k]", "cold_bands.temperatures[k]",
+            "cold_bands.coefficients[k]", k counting in the order the caller gave them.
+        hessian: with derivatives, the second partials too.
 
     duty, coefficient, min_correction_factor, max_shell_area and the streams' flow, inlet and
     outlet may be arrays; they broadcast together, and the library sizes them all in one call.
@@ -612,8 +633,16 @@ def exchanger_area(hot: Stream, cold: Stream, duty: ArrayLike, *,
                                          cold_table))
     streams = buffers.streams[1]
     workspace = buffers.address
+    if derivatives:
+        _scalars_only(sweep, "exchanger_area")
     if sweep.shape is None:
-        return _size_one(lib, buffers, streams, sweep.constant, source)
+        sized = _size_one(lib, buffers, streams, sweep.constant, source)
+        if not derivatives:
+            return sized
+        names = _input_names(hot, cold)
+        area_d, shells_d = _sizing_derivatives(lib, buffers, streams, sweep.constant, source,
+                                               names, hessian)
+        return replace(sized, area_derivatives=area_d, shells_derivatives=shells_d)
     keep: List[Any] = []
     source_value = core.I64(source)
     columns = core.ExchangerColumns(*(
@@ -639,12 +668,73 @@ def exchanger_area(hot: Stream, cold: Stream, duty: ArrayLike, *,
     return ExchangerArea(sweep.result(areas), sweep.result(shells), sweep.statuses(statuses))
 
 
+def _input_names(hot: Stream, cold: Stream) -> List[Tuple[str, int, int]]:
+    """The curves' part of the names of the library's inputs, in its order, as (name, group,
+    index): the group is the table's column (1 to 4), the index counts in the caller's order
+    (a curve the library lays reversed is named back)."""
+    names = [(name, 0, k) for k, name in enumerate(AREA_INPUTS)]
+    group = 1
+    for stream, side, descending in ((hot, "hot", True), (cold, "cold", False)):
+        h = stream.enthalpies
+        backwards = (h[0] < h[-1]) == descending  # as Stream.laid turns it
+        n = len(h)
+        for column in ("temperatures", "enthalpies"):
+            names += [(f"{side}.{column}[{n - 1 - k if backwards else k}]", group,
+                       n - 1 - k if backwards else k) for k in range(n)]
+            group += 1
+    return names
+
+
+def _exchanger(streams: _Streams, c: Dict[str, float], source: int) -> core.Exchanger:
+    return core.Exchanger(streams.view, c["heat_duty"], c["hot_inlet"], c["hot_outlet"],
+                          c["cold_inlet"], c["cold_outlet"], c["hot_flow"], c["cold_flow"],
+                          source, c["overall_coefficient"], c["min_correction_factor"],
+                          c["max_shell_area"])
+
+
+def _sizing_derivatives(lib: core.Library, buffers: core.Workspace, streams: _Streams,
+                        c: Dict[str, float], source: int, names: List[Tuple[str, int, int]],
+                        hessian: bool) -> Tuple[Derivatives, Derivatives]:
+    """The area and the total shells of one exchanger with their partials by every input."""
+    exchanger = _exchanger(streams, c, source)
+    layout = core.SizingInputs()
+    lib.sizing_inputs(exchanger, layout)
+    n = layout.count
+    # The band tables' entries follow the curves' (none without bands).
+    bands = [("hot_bands.temperatures", layout.hot_band_temperatures),
+             ("hot_bands.coefficients", layout.hot_band_coefficients),
+             ("cold_bands.temperatures", layout.cold_band_temperatures),
+             ("cold_bands.coefficients", layout.cold_band_coefficients), ("", n)]
+    for group, ((prefix, first), (_, end)) in enumerate(zip(bands, bands[1:]), start=5):
+        names = names + [(f"{prefix}[{k}]", group, k) for k in range(end - first)]
+    assert len(names) == n
+    gradients = [(ctypes.c_double * n)() for _ in range(2)]
+    hessians = [(ctypes.c_double * (n * n))() if hessian else None for _ in range(2)]
+    sizing = core.Sizing()
+    lib.area_derivatives(buffers.address, exchanger, n, sizing, gradients[0], hessians[0],
+                         gradients[1], hessians[1])
+    if sizing.status == 4 or math.isnan(sizing.exchanger_area) or math.isnan(sizing.total_shells):
+        raise JqProcError(4, (), _AREA, None, "no partial derivatives of an undefined sizing")
+    # The caller's order: scalars, then each table's entries by the caller's index.
+    order = sorted(range(n), key=lambda i: names[i][1:])
+    if source == 1:
+        order.remove(AREA_INPUTS.index("coefficient"))
+    keys = [names[i][0] for i in order]
+
+    def record(value: float, gradient: Any, second: Optional[Any]) -> Derivatives:
+        return Derivatives(
+            value, {keys[a]: gradient[i] for a, i in enumerate(order)},
+            None if second is None else
+            {keys[a]: {keys[b]: second[i * n + j] for b, j in enumerate(order)}
+             for a, i in enumerate(order)})
+
+    return (record(sizing.exchanger_area, gradients[0], hessians[0]),
+            record(sizing.total_shells, gradients[1], hessians[1]))
+
+
 def _size_one(lib: core.Library, buffers: core.Workspace, streams: _Streams,
               c: Dict[str, float], source: int) -> ExchangerArea:
-    exchanger = core.Exchanger(streams.view, c["heat_duty"], c["hot_inlet"], c["hot_outlet"],
-                               c["cold_inlet"], c["cold_outlet"], c["hot_flow"], c["cold_flow"],
-                               source, c["overall_coefficient"], c["min_correction_factor"],
-                               c["max_shell_area"])
+    exchanger = _exchanger(streams, c, source)
     sizing, zones, findings = buffers.sizing, buffers.zones, buffers.findings
     lib.area(buffers.address, exchanger, sizing, zones, buffers.ZONES, findings,
              buffers.FINDINGS)

@@ -17,6 +17,7 @@
 #include "tests/ampl/client_record.h"
 #include "tests/exchanger_case.h"
 #include "tests/same_bits.h"
+#include "tests/sizing_partials.h"
 #include "thermal/mean_temperature_difference.h"
 
 namespace jqtest {
@@ -311,6 +312,107 @@ TEST_F(AmplFunctions, PartialsMarkedUnusedAreLeftAsTheyWere) {
                             .duty = 0};
   ExpectPartials(r, *jq::CapitalCostDerivatives(input).capitalCost, {2, 3, 4, 5, 6, 7, 8, 9},
                  options);
+}
+
+// The client's real argument of each core input of a sizing called with SizingArguments(e),
+// every argument a real: the scalars with coefficientSource passed over, then each table's two
+// columns after its count.
+std::vector<int> SizingClientIndex(const Exchanger& e) {
+  std::vector<int> index = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10};
+  int position = 11;
+  for (const std::size_t n : {e.hotCount, e.coldCount, e.hotBandCount, e.coldBandCount}) {
+    for (int k = 0; k < 2 * static_cast<int>(n); ++k) index.push_back(position + 1 + k);
+    position += 1 + 2 * static_cast<int>(n);
+  }
+  return index;
+}
+
+TEST_F(AmplFunctions, SizingPartialsAreTheCoresByEveryArgument) {
+  Exchanger bands;
+  bands.coefficientSource = kCoefficientsFromBands;
+  Exchanger limited = Irregular();
+  limited.maxShellArea = 2.5;
+  const CallOptions both{.gradient = true, .hessian = true, .unused = {}};
+  const CallOptions gradientOnly{.gradient = true, .hessian = false, .unused = {}};
+  for (const Exchanger& e : {Exchanger{}, bands, Irregular(), limited, Exchanger::Straight()}) {
+    const SizingPartials core = CorePartials(e);
+    ASSERT_EQ(core.sizing.outcome, jq::SizingOutcome::kSized);
+    const std::vector<int> index = SizingClientIndex(e);
+    ASSERT_EQ(index.size(), core.inputs);
+    for (const CallOptions& options : {both, gradientOnly}) {
+      const CallResult area = Call(Function("jq_exchanger_area"), SizingArguments(e), options);
+      const CallResult shells = Call(Function("jq_total_shells"), SizingArguments(e), options);
+      ASSERT_EQ(area.error, "");
+      ASSERT_EQ(shells.error, "");
+      EXPECT_TRUE(SameBits(area.value, core.area.value));
+      EXPECT_TRUE(SameBits(shells.value, core.shells.value));
+      {
+        SCOPED_TRACE("area");
+        ExpectPartials(area, core.area, index, options);
+      }
+      {
+        SCOPED_TRACE("shells");
+        ExpectPartials(shells, core.shells, index, options);
+      }
+    }
+  }
+}
+
+TEST_F(AmplFunctions, SizingPartialsSkipTheArgumentsMarkedUnused) {
+  // The worked exchanger by the band tables, its curves and two scalars constants of the model:
+  // the partials by the others are the core's by those inputs alone, the rest untouched.
+  Exchanger e;
+  e.coefficientSource = kCoefficientsFromBands;
+  const std::vector<int> index = SizingClientIndex(e);
+  CallOptions options{.gradient = true, .hessian = true, .unused = {}};
+  options.unused.assign(SizingArguments(e).size(), 0);
+  std::vector<std::size_t> seeds;
+  std::vector<int> used;
+  for (std::size_t k = 0; k < index.size(); ++k) {
+    const bool curveEntry = k >= jq::kSizingScalars && k < jq::kSizingScalars + 2 * (4 + 3);
+    const bool marked = curveEntry || k == 5 || k == 8;  // hotFlow, minCorrectionFactor
+    if (marked) {
+      options.unused[static_cast<std::size_t>(index[k])] = 1;
+    } else {
+      seeds.push_back(k);
+      used.push_back(index[k]);
+    }
+  }
+  // The codes and counts too: a client marks its constants.
+  for (const int r : {7, 11, 11 + 9, 11 + 9 + 7, 11 + 9 + 7 + 7}) options.unused[r] = 1;
+  const SizingPartials core = CorePartials(e, seeds);
+  const SizingPartials all = CorePartials(e);
+  for (const char* function : {"jq_exchanger_area", "jq_total_shells"}) {
+    SCOPED_TRACE(function);
+    const CallResult r = Call(Function(function), SizingArguments(e), options);
+    ASSERT_EQ(r.error, "");
+    const bool isArea = std::string(function) == "jq_exchanger_area";
+    ExpectPartials(r, isArea ? core.area : core.shells, used, options);
+    // Differentiating by fewer inputs changes none of their partials' bits.
+    const jq::math::Derivatives& full = isArea ? all.area : all.shells;
+    for (std::size_t a = 0; a < seeds.size(); ++a) {
+      EXPECT_TRUE(
+          SameBits((isArea ? core.area : core.shells).gradient[a], full.gradient[seeds[a]]));
+    }
+  }
+}
+
+TEST_F(AmplFunctions, AnUndefinedSizingIsRefusedWithItsPartialsUnwritten) {
+  Exchanger negativeFlow;
+  negativeFlow.coldFlow = -1500;
+  Exchanger undefinedDuty;
+  undefinedDuty.heatDuty = kNaN;
+  const CallOptions options{.gradient = true, .hessian = true, .unused = {}};
+  for (const auto& [e, says] :
+       {std::pair{negativeFlow, "notPositive coldFlow"}, std::pair{undefinedDuty, "heatDuty"}}) {
+    for (const char* function : {"jq_exchanger_area", "jq_total_shells"}) {
+      const CallResult r = Call(Function(function), SizingArguments(e), options);
+      EXPECT_EQ(r.value, 0.0);
+      EXPECT_NE(r.error.find(says), std::string::npos) << r.error;
+      EXPECT_EQ(r.gradient, std::vector<double>(r.gradient.size(), options.fill));
+      EXPECT_EQ(r.hessian, std::vector<double>(r.hessian.size(), options.fill));
+    }
+  }
 }
 
 // A refusal: the value 0 and a text that names the function and says what is wrong.

@@ -15,6 +15,7 @@
 // Taylor terms into one sum with v, rounded.)
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -29,16 +30,22 @@
 #include "interface/host_codes.h"
 #include "math/taylor.h"
 #include "spline/spline_procedure.h"
+#include "tests/exchanger_case.h"
+#include "tests/sizing_partials.h"
 #include "thermal/mean_temperature_difference.h"
 
 namespace jqtest {
 namespace {
 
-// An argument of the call in a model: a variable (by index), a constant, or a text.
+// An argument of the call in a model: a variable (by index), a constant, a text, or a call of
+// another function (its expression, from CallExpression).
 struct Variable {
   int index;
 };
-using ModelArgument = std::variant<Variable, double, std::string>;
+struct Expression {
+  std::string text;
+};
+using ModelArgument = std::variant<Variable, double, std::string, Expression>;
 
 // One model: the function call, where it stands, the variables' starting point, and the core's
 // answer there with its partials with respect to the variables.
@@ -49,6 +56,11 @@ struct Model {
   std::vector<ModelArgument> arguments;
   std::vector<double> start;
   bool inObjective = false;
+  // The functions an Expression argument calls, F1, F2, ... (name, kind).
+  std::vector<std::pair<std::string, int>> innerFunctions = {};
+  // The client's partials are compared within this relative bound (0: exactly) where its chain
+  // rule through an inner call rounds on its own.
+  double partialsTolerance = 0;
   // Set from the core by SetAnswer.
   struct Answer {
     double value = 0;
@@ -65,22 +77,32 @@ std::string Number(double x) {
 
 enum class Check { kValue, kPartials };
 
-// The body f(args) minus the core's value, or minus its Taylor terms, in the .nl's prefix
-// notation.
-std::string Body(const Model& m, Check check) {
-  const std::size_t n = m.start.size();
+// The call of function `function` (its number among the model's F segments) on `arguments`, in
+// the .nl's prefix notation.
+std::string CallExpression(int function, const std::vector<ModelArgument>& arguments) {
   std::ostringstream call;
-  call << "f0 " << m.arguments.size() << "\n";
-  for (const ModelArgument& a : m.arguments) {
+  call << "f" << function << " " << arguments.size() << "\n";
+  for (const ModelArgument& a : arguments) {
     if (const auto* v = std::get_if<Variable>(&a)) {
       call << "v" << v->index << "\n";
     } else if (const auto* c = std::get_if<double>(&a)) {
       call << "n" << Number(*c) << "\n";
+    } else if (const auto* e = std::get_if<Expression>(&a)) {
+      call << e->text;
     } else {
       const std::string& text = std::get<std::string>(a);
       call << "h" << text.size() << ":" << text << "\n";
     }
   }
+  return call.str();
+}
+
+// The body f(args) minus the core's value, or minus its Taylor terms, in the .nl's prefix
+// notation.
+std::string Body(const Model& m, Check check) {
+  const std::size_t n = m.start.size();
+  std::ostringstream call;
+  call << CallExpression(0, m.arguments);
   const auto offset = [&](std::size_t k) {
     return "o1\nv" + std::to_string(k) + "\nn" + Number(m.start[k]) + "\n";
   };
@@ -108,12 +130,16 @@ std::string NlFile(const Model& m, Check check) {
   nl << " " << constraints << " " << (m.inObjective ? 1 : 0) << "\n";
   nl << " 0 0\n";
   nl << " " << (m.inObjective ? 0 : n) << " " << (m.inObjective ? n : 0) << " 0\n";
-  nl << " 0 1 0 1\n";
+  nl << " 0 " << 1 + m.innerFunctions.size() << " 0 1\n";
   nl << " 0 0 0 0 0\n";
   nl << " " << (m.inObjective ? 0 : n) << " " << (m.inObjective ? n : 0) << "\n";
   nl << " 0 0\n";
   nl << " 0 0 0 0 0\n";
   nl << "F0 " << m.kind << " -1 " << m.function << "\n";
+  for (std::size_t f = 0; f < m.innerFunctions.size(); ++f) {
+    nl << "F" << f + 1 << " " << m.innerFunctions[f].second << " -1 " << m.innerFunctions[f].first
+       << "\n";
+  }
   if (m.inObjective) {
     nl << "O0 0\n" << Body(m, check);
   } else {
@@ -168,19 +194,29 @@ void ExpectExact(const Model& m) {
 
   const nlohmann::json json = Evaluate(m, Check::kPartials, printed);
   ASSERT_FALSE(json.is_null()) << printed;
+  // A residual df - g_core of a partial the client forms through the chain rule may round.
+  const auto expectResidual = [&](double residual, double core, const std::string& what) {
+    if (m.partialsTolerance == 0) {
+      EXPECT_EQ(residual, 0.0) << what;
+    } else {
+      EXPECT_LE(std::fabs(residual), m.partialsTolerance * std::fabs(core)) << what;
+    }
+  };
   const nlohmann::json& at = json["initial evaluations"];
   const std::size_t n = m.start.size();
   const nlohmann::json& objective = at["objective function"]["0"];
   if (m.inObjective) {
     ASSERT_EQ(objective["gradient"].size(), n);
     for (std::size_t k = 0; k < n; ++k) {
-      EXPECT_EQ(objective["gradient"][std::to_string(k)].get<double>(), 0.0) << "gradient " << k;
+      expectResidual(objective["gradient"][std::to_string(k)].get<double>(), m.core.gradient[k],
+                     "gradient " + std::to_string(k));
     }
   } else {
     const nlohmann::json& jacobian = at["constraints' jacobian"];
     ASSERT_EQ(jacobian.size(), n);
     for (std::size_t k = 0; k < n; ++k) {
-      EXPECT_EQ(jacobian["0_" + std::to_string(k)].get<double>(), 0.0) << "gradient " << k;
+      expectResidual(jacobian["0_" + std::to_string(k)].get<double>(), m.core.gradient[k],
+                     "gradient " + std::to_string(k));
     }
   }
   // The Lagrangian's Hessian, with the constraint's multiplier 1 and a constant objective.
@@ -191,7 +227,7 @@ void ExpectExact(const Model& m) {
       const std::string key = std::to_string(k) + "_" + std::to_string(l);
       if (!hessian.contains(key)) continue;
       ++entries;
-      EXPECT_EQ(hessian[key].get<double>(), 0.0) << "hessian " << key;
+      expectResidual(hessian[key].get<double>(), m.core.hessian[k * n + l], "hessian " + key);
     }
   }
   EXPECT_EQ(entries, n * n) << "the Hessian's entries: " << hessian.dump();
@@ -272,6 +308,100 @@ TEST(AmplClient, SplineInAConstraint) {
       SCOPED_TRACE(NlFile(m, Check::kPartials));
       ExpectExact(m);
     }
+  }
+}
+
+// The arguments of jq_exchanger_area for an exchanger: heatDuty, the four end temperatures and
+// the two flows as variables 0 to 6 (or `duty` alone as the variable, when given), the other
+// scalars and the four tables (each its count, then its two columns) as constants.
+std::vector<ModelArgument> SizingArguments(const Exchanger& e, bool dutyAlone = false) {
+  std::vector<ModelArgument> a;
+  const double scalars[] = {e.heatDuty,   e.hotInlet, e.hotOutlet, e.coldInlet,
+                            e.coldOutlet, e.hotFlow,  e.coldFlow};
+  for (int k = 0; k < 7; ++k) {
+    if (k == 0 || !dutyAlone) {
+      a.emplace_back(Variable{k});
+    } else {
+      a.emplace_back(scalars[k]);
+    }
+  }
+  for (double c : {static_cast<double>(e.coefficientSource), e.overallCoefficient,
+                   e.minCorrectionFactor, e.maxShellArea}) {
+    a.emplace_back(c);
+  }
+  const auto table = [&a](const std::vector<double>& first, const std::vector<double>& second,
+                          std::size_t count) {
+    a.emplace_back(static_cast<double>(count));
+    for (std::size_t i = 0; i < count; ++i) a.emplace_back(first[i]);
+    for (std::size_t i = 0; i < count; ++i) a.emplace_back(second[i]);
+  };
+  table(e.hotTemperature, e.hotEnthalpy, e.hotCount);
+  table(e.coldTemperature, e.coldEnthalpy, e.coldCount);
+  table(e.hotBandTemperature, e.hotCoefficient, e.hotBandCount);
+  table(e.coldBandTemperature, e.coldCoefficient, e.coldBandCount);
+  return a;
+}
+
+TEST(AmplClient, ExchangerAreaConstraintOfTheDutyEndTemperaturesAndFlows) {
+  Exchanger bands;
+  bands.coefficientSource = kCoefficientsFromBands;
+  for (const Exchanger& e : {Exchanger{}, bands, Irregular()}) {
+    const SizingPartials core = CorePartials(e, {0, 1, 2, 3, 4, 5, 6});
+    ASSERT_EQ(core.sizing.outcome, jq::SizingOutcome::kSized);
+    for (const char* function : {"jq_exchanger_area", "jq_total_shells"}) {
+      Model m{.name = function,
+              .function = function,
+              .arguments = SizingArguments(e),
+              .start = {e.heatDuty, e.hotInlet, e.hotOutlet, e.coldInlet, e.coldOutlet, e.hotFlow,
+                        e.coldFlow}};
+      SetAnswer(m, std::string(function) == "jq_exchanger_area" ? core.area : core.shells,
+                {0, 1, 2, 3, 4, 5, 6});
+      SCOPED_TRACE(NlFile(m, Check::kPartials));
+      ExpectExact(m);
+    }
+  }
+}
+
+TEST(AmplClient, CostObjectiveOfAnExchangerSizedFromItsDuty) {
+  // cost(area(Q), shells(Q), Q) by the area law, the duty Q and the cost exponent the variables:
+  // the client's chain rule through the two inner calls against the core's partials chained
+  // here. The value is the composition of the three functions' bits.
+  for (const Exchanger& e : {Exchanger{}, Irregular()}) {
+    const SizingPartials sized = CorePartials(e, {0});
+    ASSERT_EQ(sized.sizing.outcome, jq::SizingOutcome::kSized);
+    const jq::CostInput input{.costLaw = jq::CostLawOf(1),
+                              .areaBasis = jq::AreaBasisOf(1),
+                              .fixedCost = 0,
+                              .costCoefficient = 25000,
+                              .costExponent = 0.6,
+                              .baseShells = 0,
+                              .shells = sized.shells.value,
+                              .baseArea = 0,
+                              .area = sized.area.value,
+                              .duty = e.heatDuty};
+    const jq::math::Derivatives c = *jq::CapitalCostDerivatives(input).capitalCost;
+    // The cost's inputs: exponent 2, shells 4, area 6, duty 7; H(a, b) row-major by 8.
+    const auto H = [&c](int a, int b) { return c.hessian[static_cast<std::size_t>(a * 8 + b)]; };
+    const double A = sized.area.gradient[0], N = sized.shells.gradient[0];
+    const double AA = sized.area.hessian[0], NN = sized.shells.hessian[0];
+    Model m{.name = "sized-cost",
+            .function = "jq_capital_cost",
+            .arguments = {1.0, 1.0, 0.0, input.costCoefficient, Variable{1}, 0.0,
+                          Expression{CallExpression(2, SizingArguments(e, true))}, 0.0,
+                          Expression{CallExpression(1, SizingArguments(e, true))}, Variable{0}},
+            .start = {e.heatDuty, input.costExponent},
+            .inObjective = true,
+            .innerFunctions = {{"jq_exchanger_area", 0}, {"jq_total_shells", 0}},
+            .partialsTolerance = 1e-14};
+    const double gQ = c.gradient[6] * A + c.gradient[4] * N + c.gradient[7];
+    const double hQQ = H(6, 6) * A * A + 2 * H(4, 6) * A * N + H(4, 4) * N * N +
+                       c.gradient[6] * AA + c.gradient[4] * NN + 2 * H(6, 7) * A + 2 * H(4, 7) * N +
+                       H(7, 7);
+    const double hQe = H(2, 6) * A + H(2, 4) * N + H(2, 7);
+    m.core = {
+        .value = c.value, .gradient = {gQ, c.gradient[2]}, .hessian = {hQQ, hQe, hQe, H(2, 2)}};
+    SCOPED_TRACE(NlFile(m, Check::kPartials));
+    ExpectExact(m);
   }
 }
 

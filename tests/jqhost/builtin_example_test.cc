@@ -84,10 +84,11 @@ TEST(SensitivityStep, RelativeAboveOneAbsoluteOtherwise) {
 TEST(Help, DocumentsTheOptionsTheCaseFileAndTheExitStatus) {
   const HostRun run = RunHost({"--help"});
   EXPECT_EQ(run.exitStatus, 0);
-  for (const char* word : {"--library", "--json", "--sensitivities", "\"calls\"", "workLength",
-                           "leadingDimension", "Exit status", "JqProc| ", "hotBandTemperature",
-                           "pointCount", "outputs: exchangerArea [m2] totalShells",
-                           "heatDuty              a number; exchanger duty [MJ/h]", "\"-inf\""}) {
+  for (const char* word :
+       {"--library", "--json", "--sensitivities", "--derivatives", "slotName(k) with k from 1",
+        "\"calls\"", "workLength", "leadingDimension", "Exit status", "JqProc| ",
+        "hotBandTemperature", "pointCount", "outputs: exchangerArea [m2] totalShells",
+        "heatDuty              a number; exchanger duty [MJ/h]", "\"-inf\""}) {
     EXPECT_NE(run.out.find(word), std::string::npos) << word;
   }
 }
