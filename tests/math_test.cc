@@ -390,10 +390,59 @@ TEST(FixedPointFallback, PowerEqualsIsExactEquality) {
       {0x1.44p-2, 0.25, {3, -2}, true},  // (81 2^-8)^(1/4) = 3 2^-2
       {5.0, 0.5, {5, 0}, false},         // no square
       {0x1.8p1, 2.0, {9, 1}, false},     // 3^2 = 9, not 9 2^1
+      {3.0, 128.0, {1, 0}, false},       // an odd base to 2^7 exceeds every significand
   };
   for (const Case& c : cases) {
     EXPECT_EQ(detail::PowerEquals(c.x, c.y, c.target), c.equal)
         << std::hexfloat << c.x << " " << c.y << " " << c.target.odd << " 2^" << c.target.exponent;
+  }
+}
+
+// The fixed-point helpers the fallbacks round with, on values placed where their branches
+// part: one ulp, a tie whose round bit lies in the lowest limb, and the reduction by ln 2 on
+// either side of zero.
+TEST(FixedPoint, RoundToDoubleRoundsTiesToEvenDownToTheLowestLimb) {
+  // Bits of a Fixed<5> magnitude (weight 2^(bit - 256)), a scale and the sign.
+  struct Case {
+    const char* name;
+    std::vector<int> bits;
+    int scale;
+    bool negative;
+    double expected;
+  };
+  const Case cases[] = {
+      {"zero", {}, 0, false, 0.0},
+      {"one ulp", {0}, 0, false, 0x1p-256},
+      {"one ulp scaled to one", {0}, 256, false, 1.0},
+      {"minus one ulp", {0}, 0, true, -0x1p-256},
+      // 53 bits from bit 100 down to bit 48, the round bit at 47.
+      {"tie to an even mantissa stays", {100, 47}, 0, false, 0x1p-156},
+      {"tie to an odd mantissa goes up", {100, 48, 47}, 0, false, 0x1.0000000000002p-156},
+      {"above the tie goes up", {100, 47, 0}, 0, false, 0x1.0000000000001p-156},
+      {"below the tie stays", {100, 46, 0}, 0, false, 0x1p-156},
+      {"negative tie to even", {100, 47}, 0, true, -0x1p-156},
+      {"tie across limbs", {130, 77}, 0, false, 0x1p-126},
+      {"tie across limbs, odd", {130, 78, 77}, 0, false, 0x1.0000000000002p-126},
+  };
+  for (const Case& c : cases) {
+    fixed::Fixed<5> a;
+    for (int bit : c.bits) a.limb[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    if (c.negative) a = fixed::Negate(a);
+    EXPECT_TRUE(jqtest::SameResult(c.expected, fixed::RoundToDouble(a, c.scale))) << c.name;
+  }
+}
+
+// t = k ln 2 + r with |r| <= 0.35: the bound the fallbacks' error analysis takes for e^r. Near
+// a half-integer multiple of ln 2 on the negative side a rounding toward zero leaves r near
+// -ln 2.
+TEST(FixedPoint, ReduceByLn2LeavesTheNearestRemainderOnBothSides) {
+  constexpr double kLn2 = 0.6931471805599453;
+  for (double t : {0.2, 0.6, 2.5, 700.0, -0.2, -0.3, -0.6, -2.5, -700.0, -744.4}) {
+    fixed::Fixed<5> r;
+    const std::int64_t k = fixed::ReduceByLn2(fixed::FromDouble<5>(t), &r);
+    const double remainder = fixed::ToDoubleApprox(r);
+    EXPECT_LE(std::fabs(remainder), 0.35) << t << " k " << k;
+    EXPECT_NEAR(remainder, t - static_cast<double>(k) * kLn2, 1e-12) << t << " k " << k;
   }
 }
 
