@@ -171,6 +171,8 @@ TEST(PowTest, SpecialValuesOfC99) {
       {-1.0, 0x1p53 - 1.0, -1.0},
       {-1.0, kMax, 1.0},
       {-1.0, -kMax, 1.0},
+      {-0x1.0000000000001p+0, 2.0, 0x1.0000000000002p+0},  // next to -1: no longer +-1
+      {-0x1.0000000000001p+0, 3.0, -0x1.0000000000003p+0},
       // Overflow and underflow, correctly rounded subnormals.
       {2.0, 0x1.fffffffffffffp+9, 0x1.ffffffffffd3ap+1023},
       {2.0, 1024.0, kInf},
