@@ -136,6 +136,11 @@ TEST(SizingDiagnostics, EachImpossibleInputGivesOneFindingNamingItAndItsValue) {
          e.hotEnthalpy = {400, 360, 360, 100};
        },
        FindingKind::kEnthalpyNotRising, SizingQuantity::kHotEnthalpy, 2, 360},
+      {"a temperature rise without an enthalpy change",
+       [](Exchanger& e) {
+         e.coldEnthalpy = {0, 150, 150};
+       },
+       FindingKind::kEnthalpyNotRising, SizingQuantity::kColdEnthalpy, 2, 150},
       {"hot stream colder at the cold end", [](Exchanger& e) { e.coldInlet = 55; },
        FindingKind::kHotNotHotter, SizingQuantity::kHotOutletTemperature, 0, 50},
       {"hot stream colder at the hot end", [](Exchanger& e) { e.hotInlet = 110; },
