@@ -190,6 +190,9 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"NaN point, descending", kDown, kBandDownS, kBandDownR, kNaN, kNoValue},
         LookupCase{"not monotone, last holding band", kUp, {0, 10, 5, 15}, {1, 2, 3, 4}, 7, 3},
         LookupCase{"not monotone, end test overrides a band", kUp, {0, 20, 10}, {1, 2, 3}, 15, 3},
+        // At s(1) itself the first end test does not hold: a later band holding it wins.
+        LookupCase{
+            "not monotone, a later band holds s(1)", kUp, {5, 10, 0, 20}, {1, 2, 3, 4}, 5, 3},
         // Both end tests hold: the second, r(n), wins.
         LookupCase{"not monotone, both end tests", kUp, {10, 20, 5}, {1, 2, 3}, 7, 3},
         LookupCase{"one band, ascending", kUp, {5}, {7}, -100, 7},
