@@ -434,6 +434,38 @@ TEST(FixedPoint, RoundToDoubleRoundsTiesToEvenDownToTheLowestLimb) {
   }
 }
 
+// A double in fixed point: exact down to the ulp, truncated below it, to zero for a double
+// below the lowest limb altogether.
+TEST(FixedPoint, FromDoubleIsExactDownToTheUlp) {
+  struct Case {
+    double d;
+    std::vector<int> bits;  // of the Fixed<5> magnitude, weight 2^(bit - 256)
+    bool negative;
+  };
+  const Case cases[] = {
+      {0.0, {}, false},
+      {1.0, {256}, false},
+      {-1.5, {256, 255}, true},
+      {0x1p-256, {0}, false},                    // one ulp
+      {0x1.8p-256, {0}, false},                  // its half below the ulp truncated
+      {0x1.0000000000001p-204, {52, 0}, false},  // the lowest bit on the ulp
+      {0x1.0000000000001p-205, {51}, false},     // the lowest bit below it
+      {0x1p-257, {}, false},
+      {0x1.fffffffffffffp-300, {}, false},  // a whole double below the lowest limb
+      {-0x1p-400, {}, false},
+      {0x1p-1074, {}, false},
+  };
+  for (const Case& c : cases) {
+    fixed::Fixed<5> expected;
+    for (int bit : c.bits) expected.limb[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    if (c.negative) expected = fixed::Negate(expected);
+    const fixed::Fixed<5> actual = fixed::FromDouble<5>(c.d);
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(actual.limb[i], expected.limb[i]) << std::hexfloat << c.d << " limb " << i;
+    }
+  }
+}
+
 // t = k ln 2 + r with |r| <= 0.35: the bound the fallbacks' error analysis takes for e^r. Near
 // a half-integer multiple of ln 2 on the negative side a rounding toward zero leaves r near
 // -ln 2.
