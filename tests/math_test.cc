@@ -136,6 +136,9 @@ TEST(PowTest, SpecialValuesOfC99) {
       {kNaN, 1.0, kNaN},
       {2.0, kNaN, kNaN},
       {-1.0, kNaN, kNaN},
+      // The NaN next to infinity (payload 1, signalling) is a NaN like the others.
+      {2.0, std::bit_cast<double>(std::uint64_t{0x7FF0000000000001}), kNaN},
+      {0.5, std::bit_cast<double>(std::uint64_t{0xFFF0000000000001}), kNaN},
       // pow(-1, +-inf) = 1; |x| < 1 or > 1 to +-inf.
       {-1.0, kInf, 1.0},
       {-1.0, -kInf, 1.0},
@@ -393,6 +396,7 @@ TEST(FixedPointFallback, PowerEqualsIsExactEquality) {
       {5.0, 0.5, {5, 0}, false},         // no square
       {0x1.8p1, 2.0, {9, 1}, false},     // 3^2 = 9, not 9 2^1
       {3.0, 128.0, {1, 0}, false},       // an odd base to 2^7 exceeds every significand
+      {2.0, 0x1p21, {1, 1}, false},      // 2^(2^21) is no 2^1
   };
   for (const Case& c : cases) {
     EXPECT_EQ(detail::PowerEquals(c.x, c.y, c.target), c.equal)
