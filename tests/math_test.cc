@@ -394,6 +394,7 @@ TEST(FixedPointFallback, PowerEqualsIsExactEquality) {
       {9.0, 1.5, {27, 0}, true},         // through a square root
       {0x1.44p-2, 0.25, {3, -2}, true},  // (81 2^-8)^(1/4) = 3 2^-2
       {5.0, 0.5, {5, 0}, false},         // no square
+      {3.0, 0.5, {1, 0}, false},         // √3 is irrational: no target, 1 included
       {0x1.8p1, 2.0, {9, 1}, false},     // 3^2 = 9, not 9 2^1
       {3.0, 128.0, {1, 0}, false},       // an odd base to 2^7 exceeds every significand
       {2.0, 0x1p21, {1, 1}, false},      // 2^(2^21) is no 2^1
