@@ -103,6 +103,13 @@ INSTANTIATE_TEST_SUITE_P(
             "not monotone, last holding segment", kUp, {0, 10, 5, 15}, {0, 10, 20, 30}, 7, 22},
         // Segment 1 holds 15, but 15 > s(n) − ε: the extrapolated last segment overrides it.
         LookupCase{"not monotone, end rule overrides", kUp, {0, 20, 10}, {0, 20, 40}, 15, 30},
+        // Exactly ε beyond s(1) the first end rule does not hold yet: segment 3 holds the point.
+        LookupCase{"not monotone, descending, s(1) + ε",
+                   kDown,
+                   {10, 5, 20, 0},
+                   {0, 10, 20, 40},
+                   10.0 + kLookupTolerance,
+                   20.0 + ((10.0 + kLookupTolerance) - 20.0) * -1.0},
         // Segment 3 holds 3, but 3 < s(1) − ε: the extrapolated first segment overrides it.
         LookupCase{
             "not monotone, first end rule overrides", kUp, {5, 10, 0, 20}, {0, 10, 20, 40}, 3, -4},
