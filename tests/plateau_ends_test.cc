@@ -306,6 +306,35 @@ TEST(PlateauEnds, ALongCurveWithANarrowGlideAtItsEnd) {
   }
 }
 
+// A long table (searched by bisection) that begins on its plateau, a 5e-8 K glide within the
+// lookup tolerance, with the cold inlet below the table: the inlet meets the plateau and takes
+// the enthalpy the duty gives, held at the plateau's liquid end, as in the same curve with one of
+// its collinear points left out, short enough to be scanned whole.
+TEST(PlateauEnds, ALongTableThatBeginsOnItsPlateau) {
+  const auto boiler = [](bool longTable) {
+    Case c;
+    c.cold.temperature = {100, 100 + 5e-8, 105, 110, 115, 120, 125, 130};
+    c.cold.enthalpy = {336, 2593, 2603, 2613, 2623, 2633, 2643, 2653};
+    if (!longTable) {
+      c.cold.temperature.erase(c.cold.temperature.begin() + 6);
+      c.cold.enthalpy.erase(c.cold.enthalpy.begin() + 6);
+    }
+    c.cold.flow = 1000;
+    c.cold.inlet = 95, c.cold.outlet = 130;
+    c.duty = 1.2 * (2653 - 336);
+    c.hot = Straight(250, 150, c.duty, 1000.0 * c.duty / 400.0, true);
+    c.overallCoefficient = 800;
+    return c;
+  };
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  const Sizing scanned = Size(boiler(false), *heap);
+  ASSERT_EQ(scanned.endEnthalpies.coldInlet, 336);
+  const Sizing bisected = Size(boiler(true), *heap);
+  EXPECT_EQ(bisected.endEnthalpies.coldInlet, 336);
+  EXPECT_LT(Relative(bisected.exchangerArea, scanned.exchangerArea), 1e-9)
+      << bisected.exchangerArea << " against " << scanned.exchangerArea;
+}
+
 // The breakpoint window around an end is closed: in a long curve, an end exactly the window
 // beyond the top of a narrow glide (as the subtraction rounds) finds the glide as an end a hair
 // nearer does, with the same zones and area.
