@@ -335,6 +335,22 @@ TEST(PlateauEnds, ALongTableThatBeginsOnItsPlateau) {
       << bisected.exchangerArea << " against " << scanned.exchangerArea;
 }
 
+// An outlet beyond a table that ends on its plateau, with a duty that only brings the water to
+// its bubble point: the outlet takes the plateau's liquid end, and no point of the plateau lies
+// strictly between the end enthalpies, so none is a breakpoint, the first of them included:
+// one zone, as with the outlet on the bubble point itself.
+TEST(PlateauEnds, NoPointOfThePlateauAnOutletMeetsBeyondTheTableIsABreakpoint) {
+  Case onBubble = Boiling(0, 0, 336, {0, 1, 2});
+  Case beyond = onBubble;
+  beyond.cold.outlet = 105;
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  const Sizing reference = Size(onBubble, *heap);
+  ASSERT_EQ(reference.zones.size(), 1u);
+  const Sizing s = Size(beyond, *heap);
+  EXPECT_EQ(s.endEnthalpies.coldOutlet, 336);
+  EXPECT_EQ(s.zones.size(), 1u);
+}
+
 // The breakpoint window around an end is closed: in a long curve, an end exactly the window
 // beyond the top of a narrow glide (as the subtraction rounds) finds the glide as an end a hair
 // nearer does, with the same zones and area.
