@@ -376,6 +376,28 @@ TEST(PlateauEnds, AGlideOnTheEdgeOfTheWindowIsWithinIt) {
       << onEdge.exchangerArea << " against " << inside.exchangerArea;
 }
 
+// The same at the inlet: an inlet exactly the window below the glide's bottom (as the
+// subtraction rounds) finds the glide as an inlet a hair nearer does.
+TEST(PlateauEnds, AGlideOnTheEdgeOfTheInletsWindowIsWithinIt) {
+  constexpr double kWindow = double{1e-5f};
+  const auto boiler = [](double inlet) {
+    Case c = Boiling(5e-6, 336, 2630, {0, 1, 2});
+    c.cold.temperature = {20, 30, 40, 50, 60, 70, 80, 90, 100, 100 + 5e-6, 110, 120};
+    c.cold.enthalpy = {0, 42, 84, 126, 168, 210, 252, 294, 336, 2593, 2612, 2630};
+    c.cold.inlet = inlet;
+    return c;
+  };
+  const double edge = 100 - kWindow;
+  ASSERT_EQ(100 - edge, kWindow);
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  const Sizing onEdge = Size(boiler(edge), *heap);
+  const Sizing inside = Size(boiler(std::nextafter(edge, 100.0)), *heap);
+  ASSERT_EQ(inside.outcome, SizingOutcome::kSized);
+  EXPECT_EQ(onEdge.zones.size(), inside.zones.size());
+  EXPECT_LT(Relative(onEdge.exchangerArea, inside.exchangerArea), 1e-9)
+      << onEdge.exchangerArea << " against " << inside.exchangerArea;
+}
+
 // On a curve with a narrow glide away from its ends, which meet no plateau, a point within the
 // breakpoint window of an end is still no breakpoint: an inlet 5e-6 K short of the point gives
 // the zones of an inlet on it, and one 5e-5 K short a zone more.
