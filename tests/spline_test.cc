@@ -660,7 +660,9 @@ TEST(SplineProcedure, AnEvaluationTakesUpToThirtyTwoKnots) {
     call.xEval = 30.5;
     call.Run(0);
     EXPECT_EQ(call.status, knots <= 32 ? 1 : 4) << knots;
-    if (knots <= 32) EXPECT_EQ(call.yEval, 30.5);
+    if (knots <= 32) {
+      EXPECT_EQ(call.yEval, 30.5);
+    }
   }
 }
 
