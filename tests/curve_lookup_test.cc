@@ -103,6 +103,16 @@ INSTANTIATE_TEST_SUITE_P(
             "not monotone, last holding segment", kUp, {0, 10, 5, 15}, {0, 10, 20, 30}, 7, 22},
         // Segment 1 holds 15, but 15 > s(n) − ε: the extrapolated last segment overrides it.
         LookupCase{"not monotone, end rule overrides", kUp, {0, 20, 10}, {0, 20, 40}, 15, 30},
+        // Exactly ε beyond s(1) the first end rule does not hold yet: segment 3 holds the point.
+        LookupCase{"not monotone, descending, s(1) + ε",
+                   kDown,
+                   {10, 5, 20, 0},
+                   {0, 10, 20, 40},
+                   10.0 + kLookupTolerance,
+                   20.0 + ((10.0 + kLookupTolerance) - 20.0) * -1.0},
+        // Segment 3 holds 3, but 3 < s(1) − ε: the extrapolated first segment overrides it.
+        LookupCase{
+            "not monotone, first end rule overrides", kUp, {5, 10, 0, 20}, {0, 10, 20, 40}, 3, -4},
         // Exactly ε beyond the start of segment 3 is not inside it: segment 1, the last that
         // holds the point, gives the value.
         LookupCase{"not monotone, s(3) + ε",
@@ -190,6 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"NaN point, descending", kDown, kBandDownS, kBandDownR, kNaN, kNoValue},
         LookupCase{"not monotone, last holding band", kUp, {0, 10, 5, 15}, {1, 2, 3, 4}, 7, 3},
         LookupCase{"not monotone, end test overrides a band", kUp, {0, 20, 10}, {1, 2, 3}, 15, 3},
+        // At s(1) itself the first end test does not hold: a later band holding it wins.
+        LookupCase{
+            "not monotone, a later band holds s(1)", kUp, {5, 10, 0, 20}, {1, 2, 3, 4}, 5, 3},
         // Both end tests hold: the second, r(n), wins.
         LookupCase{"not monotone, both end tests", kUp, {10, 20, 5}, {1, 2, 3}, 7, 3},
         LookupCase{"one band, ascending", kUp, {5}, {7}, -100, 7},

@@ -137,6 +137,25 @@ TEST(Derivatives, CapitalCostAtItsFloorsHasTheFloorsDerivatives) {
   // cost = 0.001^0.6 · 1000 · shells · scale: linear in the shells.
   EXPECT_DOUBLE_EQ(d.capitalCost->gradient[4], d.capitalCost->value / 2.0);
   EXPECT_EQ(d.capitalCost->hessian[4 * kCostInputs + 4], 0.0);
+
+  // An area per shell exactly on the floor is floored too: shells chosen so that the costed area
+  // of 0.005 m² over them is the floor to the bit.
+  const CostInput onTheFloor{.costLaw = CostLaw::kArea,
+                             .costCoefficient = 1000,
+                             .costExponent = 0.6,
+                             .shells = 1,
+                             .area = 0.005};
+  const double costedArea = CapitalCost(onTheFloor).costedArea;
+  double shells = costedArea / 0.001;
+  while (costedArea / shells > 0.001) shells = std::nextafter(shells, 10.0);
+  while (costedArea / shells < 0.001) shells = std::nextafter(shells, 0.0);
+  ASSERT_EQ(costedArea / shells, 0.001);
+  CostInput floored = onTheFloor;
+  floored.shells = shells;
+  const CostDerivatives e = CapitalCostDerivatives(floored);
+  ASSERT_TRUE(e.capitalCost);
+  EXPECT_EQ(e.capitalCost->gradient[6], 0.0);
+  EXPECT_DOUBLE_EQ(e.capitalCost->gradient[4], e.capitalCost->value / shells);
 }
 
 // One random spline: abscissas ascending by widths in [0.5, 2], given in a shuffled order, and

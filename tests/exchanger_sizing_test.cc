@@ -698,6 +698,41 @@ TEST(ExchangerArea, ACurveGivenTheOtherWayRoundSizesAsInOrder) {
   EXPECT_NEAR(hotRising.Run(*heap).exchangerArea, 5.548088357235367, 1e-12);
 }
 
+// Which way a curve is read follows from its first and last temperature alone; where they are
+// equal (a curve that comes back to its first temperature) it is read as given: the sizing is
+// that of the curve with its first temperature a nanokelvin nearer the way of the stream, not
+// of the one read the other way round.
+TEST(ExchangerArea, ACurveEndingAtItsFirstTemperatureIsReadAsGiven) {
+  struct Case {
+    const char* what;
+    bool cold;
+    std::vector<double> temperature;
+    std::vector<double> enthalpy;
+  };
+  const Case cases[] = {
+      {"cold", true, {60, 20, 120, 60}, {100, 0, 200, 150}},
+      {"hot", false, {100, 150, 50, 100}, {300, 400, 100, 250}},
+  };
+  for (const Case& c : cases) {
+    double area[3];
+    for (int k = 0; k < 3; ++k) {
+      Exchanger e;
+      std::vector<double> temperature = c.temperature;
+      // k = 1: the first temperature moved the way the stream goes (as given); k = 2: the
+      // other way (read reversed).
+      const double step = (c.cold ? 1e-9 : -1e-9) * (k == 1 ? -1.0 : 1.0);
+      if (k > 0) temperature[0] += step;
+      (c.cold ? e.coldTemperature : e.hotTemperature) = temperature;
+      (c.cold ? e.coldEnthalpy : e.hotEnthalpy) = c.enthalpy;
+      (c.cold ? e.coldCount : e.hotCount) = temperature.size();
+      const auto heap = std::make_unique<ZoneWorkspace>();
+      area[k] = e.Run(*heap).exchangerArea;
+    }
+    EXPECT_NEAR(area[0], area[1], 1e-6 * area[1]) << c.what;
+    EXPECT_GT(std::fabs(area[0] - area[2]), 1e-3 * area[1]) << c.what << ": " << area[2];
+  }
+}
+
 // --- Large curves against the zone analysis on ample storage -----------------------------------
 
 // Bubble sort by duty that swaps only a strictly greater first duty: the order the sizing keeps.

@@ -301,10 +301,11 @@ TEST(KmthSpline, SixPointFitsMatchTheirModelToTheBit) {
 }
 
 // A flat secant gives an interior slope of +0, as written, even when the secant is -0 (an
-// ordinate of -0 after one of +0), on either side of the knot: the table's words carry the sign
-// of that zero.
+// ordinate of -0 after one of +0), on either side of the knot and whichever way the other secant
+// goes: the table's words carry the sign of that zero.
 TEST(KmthSpline, ShapePreservingFlatSecantOfNegativeZeroGivesPositiveZero) {
-  const std::vector<double> ordinates[] = {{0.0, -0.0, 1.0}, {-1.0, 0.0, -0.0}};
+  const std::vector<double> ordinates[] = {
+      {0.0, -0.0, 1.0}, {0.0, -0.0, -1.0}, {-1.0, 0.0, -0.0}, {1.0, 0.0, -0.0}};
   for (const std::vector<double>& y : ordinates) {
     const Fitted fitted = Fit(KMTH_SHAPE_PRESERVING, {0.0, 1.0, 2.0}, y);
     ASSERT_EQ(fitted.returned, KMTH_TABLE_WRITTEN);

@@ -136,6 +136,9 @@ TEST(PowTest, SpecialValuesOfC99) {
       {kNaN, 1.0, kNaN},
       {2.0, kNaN, kNaN},
       {-1.0, kNaN, kNaN},
+      // The NaN next to infinity (payload 1, signalling) is a NaN like the others.
+      {2.0, std::bit_cast<double>(std::uint64_t{0x7FF0000000000001}), kNaN},
+      {0.5, std::bit_cast<double>(std::uint64_t{0xFFF0000000000001}), kNaN},
       // pow(-1, +-inf) = 1; |x| < 1 or > 1 to +-inf.
       {-1.0, kInf, 1.0},
       {-1.0, -kInf, 1.0},
@@ -171,6 +174,8 @@ TEST(PowTest, SpecialValuesOfC99) {
       {-1.0, 0x1p53 - 1.0, -1.0},
       {-1.0, kMax, 1.0},
       {-1.0, -kMax, 1.0},
+      {-0x1.0000000000001p+0, 2.0, 0x1.0000000000002p+0},  // next to -1: no longer +-1
+      {-0x1.0000000000001p+0, 3.0, -0x1.0000000000003p+0},
       // Overflow and underflow, correctly rounded subnormals.
       {2.0, 0x1.fffffffffffffp+9, 0x1.ffffffffffd3ap+1023},
       {2.0, 1024.0, kInf},
@@ -389,11 +394,94 @@ TEST(FixedPointFallback, PowerEqualsIsExactEquality) {
       {9.0, 1.5, {27, 0}, true},         // through a square root
       {0x1.44p-2, 0.25, {3, -2}, true},  // (81 2^-8)^(1/4) = 3 2^-2
       {5.0, 0.5, {5, 0}, false},         // no square
+      {3.0, 0.5, {1, 0}, false},         // √3 is irrational: no target, 1 included
       {0x1.8p1, 2.0, {9, 1}, false},     // 3^2 = 9, not 9 2^1
+      {3.0, 128.0, {1, 0}, false},       // an odd base to 2^7 exceeds every significand
+      {2.0, 0x1p21, {1, 1}, false},      // 2^(2^21) is no 2^1
   };
   for (const Case& c : cases) {
     EXPECT_EQ(detail::PowerEquals(c.x, c.y, c.target), c.equal)
         << std::hexfloat << c.x << " " << c.y << " " << c.target.odd << " 2^" << c.target.exponent;
+  }
+}
+
+// The fixed-point helpers the fallbacks round with, on values placed where their branches
+// part: one ulp, a tie whose round bit lies in the lowest limb, and the reduction by ln 2 on
+// either side of zero.
+TEST(FixedPoint, RoundToDoubleRoundsTiesToEvenDownToTheLowestLimb) {
+  // Bits of a Fixed<5> magnitude (weight 2^(bit - 256)), a scale and the sign.
+  struct Case {
+    const char* name;
+    std::vector<int> bits;
+    int scale;
+    bool negative;
+    double expected;
+  };
+  const Case cases[] = {
+      {"zero", {}, 0, false, 0.0},
+      {"one ulp", {0}, 0, false, 0x1p-256},
+      {"one ulp scaled to one", {0}, 256, false, 1.0},
+      {"minus one ulp", {0}, 0, true, -0x1p-256},
+      // 53 bits from bit 100 down to bit 48, the round bit at 47.
+      {"tie to an even mantissa stays", {100, 47}, 0, false, 0x1p-156},
+      {"tie to an odd mantissa goes up", {100, 48, 47}, 0, false, 0x1.0000000000002p-156},
+      {"above the tie goes up", {100, 47, 0}, 0, false, 0x1.0000000000001p-156},
+      {"below the tie stays", {100, 46, 0}, 0, false, 0x1p-156},
+      {"negative tie to even", {100, 47}, 0, true, -0x1p-156},
+      {"tie across limbs", {130, 77}, 0, false, 0x1p-126},
+      {"tie across limbs, odd", {130, 78, 77}, 0, false, 0x1.0000000000002p-126},
+  };
+  for (const Case& c : cases) {
+    fixed::Fixed<5> a;
+    for (int bit : c.bits) a.limb[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    if (c.negative) a = fixed::Negate(a);
+    EXPECT_TRUE(jqtest::SameResult(c.expected, fixed::RoundToDouble(a, c.scale))) << c.name;
+  }
+}
+
+// A double in fixed point: exact down to the ulp, truncated below it, to zero for a double
+// below the lowest limb altogether.
+TEST(FixedPoint, FromDoubleIsExactDownToTheUlp) {
+  struct Case {
+    double d;
+    std::vector<int> bits;  // of the Fixed<5> magnitude, weight 2^(bit - 256)
+    bool negative;
+  };
+  const Case cases[] = {
+      {0.0, {}, false},
+      {1.0, {256}, false},
+      {-1.5, {256, 255}, true},
+      {0x1p-256, {0}, false},                    // one ulp
+      {0x1.8p-256, {0}, false},                  // its half below the ulp truncated
+      {0x1.0000000000001p-204, {52, 0}, false},  // the lowest bit on the ulp
+      {0x1.0000000000001p-205, {51}, false},     // the lowest bit below it
+      {0x1p-257, {}, false},
+      {0x1.fffffffffffffp-300, {}, false},  // a whole double below the lowest limb
+      {-0x1p-400, {}, false},
+      {0x1p-1074, {}, false},
+  };
+  for (const Case& c : cases) {
+    fixed::Fixed<5> expected;
+    for (int bit : c.bits) expected.limb[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    if (c.negative) expected = fixed::Negate(expected);
+    const fixed::Fixed<5> actual = fixed::FromDouble<5>(c.d);
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(actual.limb[i], expected.limb[i]) << std::hexfloat << c.d << " limb " << i;
+    }
+  }
+}
+
+// t = k ln 2 + r with |r| <= 0.35: the bound the fallbacks' error analysis takes for e^r. Near
+// a half-integer multiple of ln 2 on the negative side a rounding toward zero leaves r near
+// -ln 2.
+TEST(FixedPoint, ReduceByLn2LeavesTheNearestRemainderOnBothSides) {
+  constexpr double kLn2 = 0.6931471805599453;
+  for (double t : {0.2, 0.6, 2.5, 700.0, -0.2, -0.3, -0.6, -2.5, -700.0, -744.4}) {
+    fixed::Fixed<5> r;
+    const std::int64_t k = fixed::ReduceByLn2(fixed::FromDouble<5>(t), &r);
+    const double remainder = fixed::ToDoubleApprox(r);
+    EXPECT_LE(std::fabs(remainder), 0.35) << t << " k " << k;
+    EXPECT_NEAR(remainder, t - static_cast<double>(k) * kLn2, 1e-12) << t << " k " << k;
   }
 }
 

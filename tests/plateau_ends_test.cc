@@ -306,6 +306,51 @@ TEST(PlateauEnds, ALongCurveWithANarrowGlideAtItsEnd) {
   }
 }
 
+// A long table (searched by bisection) that begins on its plateau, a 5e-8 K glide within the
+// lookup tolerance, with the cold inlet below the table: the inlet meets the plateau and takes
+// the enthalpy the duty gives, held at the plateau's liquid end, as in the same curve with one of
+// its collinear points left out, short enough to be scanned whole.
+TEST(PlateauEnds, ALongTableThatBeginsOnItsPlateau) {
+  const auto boiler = [](bool longTable) {
+    Case c;
+    c.cold.temperature = {100, 100 + 5e-8, 105, 110, 115, 120, 125, 130};
+    c.cold.enthalpy = {336, 2593, 2603, 2613, 2623, 2633, 2643, 2653};
+    if (!longTable) {
+      c.cold.temperature.erase(c.cold.temperature.begin() + 6);
+      c.cold.enthalpy.erase(c.cold.enthalpy.begin() + 6);
+    }
+    c.cold.flow = 1000;
+    c.cold.inlet = 95, c.cold.outlet = 130;
+    c.duty = 1.2 * (2653 - 336);
+    c.hot = Straight(250, 150, c.duty, 1000.0 * c.duty / 400.0, true);
+    c.overallCoefficient = 800;
+    return c;
+  };
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  const Sizing scanned = Size(boiler(false), *heap);
+  ASSERT_EQ(scanned.endEnthalpies.coldInlet, 336);
+  const Sizing bisected = Size(boiler(true), *heap);
+  EXPECT_EQ(bisected.endEnthalpies.coldInlet, 336);
+  EXPECT_LT(Relative(bisected.exchangerArea, scanned.exchangerArea), 1e-9)
+      << bisected.exchangerArea << " against " << scanned.exchangerArea;
+}
+
+// An outlet beyond a table that ends on its plateau, with a duty that only brings the water to
+// its bubble point: the outlet takes the plateau's liquid end, and no point of the plateau lies
+// strictly between the end enthalpies, so none is a breakpoint, the first of them included:
+// one zone, as with the outlet on the bubble point itself.
+TEST(PlateauEnds, NoPointOfThePlateauAnOutletMeetsBeyondTheTableIsABreakpoint) {
+  Case onBubble = Boiling(0, 0, 336, {0, 1, 2});
+  Case beyond = onBubble;
+  beyond.cold.outlet = 105;
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  const Sizing reference = Size(onBubble, *heap);
+  ASSERT_EQ(reference.zones.size(), 1u);
+  const Sizing s = Size(beyond, *heap);
+  EXPECT_EQ(s.endEnthalpies.coldOutlet, 336);
+  EXPECT_EQ(s.zones.size(), 1u);
+}
+
 // The breakpoint window around an end is closed: in a long curve, an end exactly the window
 // beyond the top of a narrow glide (as the subtraction rounds) finds the glide as an end a hair
 // nearer does, with the same zones and area.
@@ -328,6 +373,28 @@ TEST(PlateauEnds, AGlideOnTheEdgeOfTheWindowIsWithinIt) {
   ASSERT_EQ(inside.outcome, SizingOutcome::kSized);
   EXPECT_EQ(onEdge.zones.size(), inside.zones.size());
   EXPECT_LT(Relative(onEdge.exchangerArea, inside.exchangerArea), 1e-12)
+      << onEdge.exchangerArea << " against " << inside.exchangerArea;
+}
+
+// The same at the inlet: an inlet exactly the window below the glide's bottom (as the
+// subtraction rounds) finds the glide as an inlet a hair nearer does.
+TEST(PlateauEnds, AGlideOnTheEdgeOfTheInletsWindowIsWithinIt) {
+  constexpr double kWindow = double{1e-5f};
+  const auto boiler = [](double inlet) {
+    Case c = Boiling(5e-6, 336, 2630, {0, 1, 2});
+    c.cold.temperature = {20, 30, 40, 50, 60, 70, 80, 90, 100, 100 + 5e-6, 110, 120};
+    c.cold.enthalpy = {0, 42, 84, 126, 168, 210, 252, 294, 336, 2593, 2612, 2630};
+    c.cold.inlet = inlet;
+    return c;
+  };
+  const double edge = 100 - kWindow;
+  ASSERT_EQ(100 - edge, kWindow);
+  const auto heap = std::make_unique<ZoneWorkspace>();
+  const Sizing onEdge = Size(boiler(edge), *heap);
+  const Sizing inside = Size(boiler(std::nextafter(edge, 100.0)), *heap);
+  ASSERT_EQ(inside.outcome, SizingOutcome::kSized);
+  EXPECT_EQ(onEdge.zones.size(), inside.zones.size());
+  EXPECT_LT(Relative(onEdge.exchangerArea, inside.exchangerArea), 1e-9)
       << onEdge.exchangerArea << " against " << inside.exchangerArea;
 }
 

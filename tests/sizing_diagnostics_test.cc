@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -136,6 +137,11 @@ TEST(SizingDiagnostics, EachImpossibleInputGivesOneFindingNamingItAndItsValue) {
          e.hotEnthalpy = {400, 360, 360, 100};
        },
        FindingKind::kEnthalpyNotRising, SizingQuantity::kHotEnthalpy, 2, 360},
+      {"a temperature rise without an enthalpy change",
+       [](Exchanger& e) {
+         e.coldEnthalpy = {0, 150, 150};
+       },
+       FindingKind::kEnthalpyNotRising, SizingQuantity::kColdEnthalpy, 2, 150},
       {"hot stream colder at the cold end", [](Exchanger& e) { e.coldInlet = 55; },
        FindingKind::kHotNotHotter, SizingQuantity::kHotOutletTemperature, 0, 50},
       {"hot stream colder at the hot end", [](Exchanger& e) { e.hotInlet = 110; },
@@ -341,6 +347,35 @@ TEST(SizingDiagnostics, EveryNaNResultIsAccountedFor) {
     EXPECT_TRUE(accounted) << "case " << k << ": " << Describe(d.findings);
   }
   EXPECT_GT(undefined, 1000);
+}
+
+// A NaN result that no input accounts for names the first zone without an area: an extreme duty
+// with a cold inlet of -1e300 leaves the zones from some point on without one, from the first of
+// the straight exchanger's, from the third of the curved one's.
+TEST(SizingDiagnostics, AnUndefinedResultNamesTheFirstZoneWithoutAnArea) {
+  struct Case {
+    const char* what;
+    Exchanger exchanger;
+    std::size_t zone;
+  };
+  const Case cases[] = {{"straight", Straight(), 1}, {"curved", Exchanger(), 3}};
+  for (const Case& c : cases) {
+    Exchanger e = c.exchanger;
+    e.heatDuty = 1e300, e.coldInlet = -1e300;
+    const Diagnosed d = Diagnose(e);
+    ASSERT_TRUE(std::isnan(d.sizing.exchangerArea)) << c.what;
+    const auto found = std::find_if(d.findings.begin(), d.findings.end(), [](const Finding& f) {
+      return f.kind == FindingKind::kUndefinedResult;
+    });
+    ASSERT_NE(found, d.findings.end()) << c.what << ": " << Describe(d.findings);
+    ASSERT_EQ(found->zone, c.zone) << c.what;
+    const Zone& zone = d.sizing.zones[c.zone - 1];
+    EXPECT_TRUE(std::isnan(zone.area)) << c.what;
+    for (std::size_t k = 0; k + 1 < c.zone; ++k) EXPECT_FALSE(std::isnan(d.sizing.zones[k].area));
+    EXPECT_TRUE(std::isnan(found->value)) << c.what;
+    EXPECT_EQ(found->place.position, c.zone - 1) << c.what;
+    EXPECT_EQ(found->place.duty, zone.dutyStart) << c.what;
+  }
 }
 
 TEST(SizingDiagnostics, WritesWhatTheSpanHoldsAndCountsEveryFinding) {

@@ -648,6 +648,24 @@ TEST(SplineProcedure, EvaluationNeedsExactlyTheTableOfItsPieces) {
   EXPECT_EQ(call.yEval, 3.25);
 }
 
+// An evaluation is not limited to the points a fit takes (20): it reads a table of up to the
+// 32 knots it has room for, and refuses a larger count as it refuses points the tables do not
+// hold. The table here is the line y = x, piece k from knot k to k + 1.
+TEST(SplineProcedure, AnEvaluationTakesUpToThirtyTwoKnots) {
+  for (std::size_t knots : {std::size_t{32}, std::size_t{33}}) {
+    std::vector<double> x(knots), table;
+    for (std::size_t k = 0; k < knots; ++k) x[k] = static_cast<double>(k);
+    for (std::size_t k = 0; k + 1 < knots; ++k) table.insert(table.end(), {x[k], 1.0, 0.0, 0.0});
+    SplineCall call(x, x, table);
+    call.xEval = 30.5;
+    call.Run(0);
+    EXPECT_EQ(call.status, knots <= 32 ? 1 : 4) << knots;
+    if (knots <= 32) {
+      EXPECT_EQ(call.yEval, 30.5);
+    }
+  }
+}
+
 TEST(SplineProcedure, FitOfTooFewPointsSendsNoMessage) {
   jqtest::RecordingPrintHandler handler;
   SplineCall call({1.0}, {1.0}, std::vector<double>(10, kUnwritten));

@@ -418,7 +418,9 @@ TEST(AreaOnProcessData, ANaNBeyondTheExchangersTemperaturesGivesNaNOutputs) {
   beyond.coldTemperature.insert(beyond.coldTemperature.begin(), 10);
   beyond.coldEnthalpy.insert(beyond.coldEnthalpy.begin(), -40);
   beyond.hotBandTemperature.push_back(-50), beyond.hotCoefficient.push_back(500);
+  // Two cold bands: the zones near the cold outlet (120) look up the band from 100 to 150.
   beyond.coldBandTemperature.push_back(150), beyond.coldCoefficient.push_back(700);
+  beyond.coldBandTemperature.push_back(200), beyond.coldCoefficient.push_back(800);
   struct Entry {
     std::vector<double> AreaInputs::*array;
     bool last;  // the appended band, else the curve's first point
