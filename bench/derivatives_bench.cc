@@ -4,6 +4,7 @@
 
 #include "bench/bench_support.h"
 #include "cost/capital_cost.h"
+#include "math/adjoint.h"
 #include "spline/spline_procedure.h"
 #include "thermal/mean_temperature_difference.h"
 #include "thermal/shell_count.h"
@@ -84,6 +85,69 @@ void BM_ShellStageDerivatives(benchmark::State& state) {
 }
 BENCHMARK(BM_ShellStageDerivatives)->MinTime(0.2);
 
+void BM_ShellStageGradient(benchmark::State& state) {
+  double area = 120.0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(area);
+    auto s = jq::ShellCountGradient(area, kEnds, 0.8, 100.0, false);
+    benchmark::DoNotOptimize(s);
+  }
+}
+BENCHMARK(BM_ShellStageGradient)->MinTime(0.2);
+
+// The worked exchanger's ends: R = 1 exactly.
+constexpr jq::EndTemperatures kUnitRatioEnds{150.0, 50.0, 20.0, 120.0};
+
+void BM_ShellStageUnitRatioPlain(benchmark::State& state) {
+  double area = 4.4;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(area);
+    jq::ShellCount s = jq::ComputeShellCount(area, kUnitRatioEnds, 0.8, 1e30, false);
+    benchmark::DoNotOptimize(s);
+  }
+}
+BENCHMARK(BM_ShellStageUnitRatioPlain)->MinTime(0.2);
+
+void BM_ShellStageUnitRatioGradient(benchmark::State& state) {
+  double area = 4.4;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(area);
+    auto s = jq::ShellCountGradient(area, kUnitRatioEnds, 0.8, 1e30, false);
+    benchmark::DoNotOptimize(s);
+  }
+}
+BENCHMARK(BM_ShellStageUnitRatioGradient)->MinTime(0.2);
+
+void BM_ShellStageUnitRatioAdjoint(benchmark::State& state) {
+  double area = 4.4;
+  jq::math::Tape tape;
+  double gradient[2][jq::kShellStageInputs];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(area);
+    tape.Clear();
+    using jq::math::Adjoint;
+    const jq::BasicEndTemperatures<Adjoint> ends{
+        tape.Input(kUnitRatioEnds.hotInlet, 1), tape.Input(kUnitRatioEnds.hotOutlet, 2),
+        tape.Input(kUnitRatioEnds.coldInlet, 3), tape.Input(kUnitRatioEnds.coldOutlet, 4)};
+    jq::BasicShellCount<Adjoint> s =
+        jq::ShellCountOf(tape.Input(area, 0), ends, tape.Input(0.8, 5), tape.Input(1e30, 6), false);
+    tape.Sweep(s.exchangerArea, gradient[0]);
+    tape.Sweep(s.totalShells, gradient[1]);
+    benchmark::DoNotOptimize(gradient);
+  }
+}
+BENCHMARK(BM_ShellStageUnitRatioAdjoint)->MinTime(0.2);
+
+void BM_ShellStageUnitRatioDerivatives(benchmark::State& state) {
+  double area = 4.4;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(area);
+    jq::ShellStageDerivatives d = jq::ShellCountDerivatives(area, kUnitRatioEnds, 0.8, 1e30, false);
+    benchmark::DoNotOptimize(d);
+  }
+}
+BENCHMARK(BM_ShellStageUnitRatioDerivatives)->MinTime(0.2);
+
 // Ten points of a natural spline, fitted and evaluated once per call.
 struct TenPoints {
   std::vector<double> x{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -123,6 +187,12 @@ BENCHMARK(BM_SplineDerivatives)->MinTime(0.2);
                   "BM_CapitalCostPlain", 0, ""}) &&
     DeclareRatio({"shell stage near R = 1, gradient and Hessian (7 inputs)",
                   "BM_ShellStageDerivatives", "BM_ShellStagePlain", 0, ""}) &&
+    DeclareRatio({"shell stage near R = 1, gradient (7 inputs)", "BM_ShellStageGradient",
+                  "BM_ShellStagePlain", 0, ""}) &&
+    DeclareRatio({"shell stage at R = 1, gradient (7 inputs)", "BM_ShellStageUnitRatioGradient",
+                  "BM_ShellStageUnitRatioPlain", 0, ""}) &&
+    DeclareRatio({"shell stage at R = 1, gradient and Hessian (7 inputs)",
+                  "BM_ShellStageUnitRatioDerivatives", "BM_ShellStageUnitRatioPlain", 0, ""}) &&
     DeclareRatio({"spline of 10 points, fit and value, gradient and Hessian (11 inputs)",
                   "BM_SplineDerivatives", "BM_SplinePlain", 0, ""});
 

@@ -41,10 +41,10 @@ class Tape {
 
   // Forgets the recorded operations and inputs, keeping the storage.
   void Clear() {
-    nodes_.clear();
-    // Entry 0 stands for every constant: a parent that is a constant points there, and what the
-    // sweep adds to it is never read.
-    nodes_.push_back(Node{});
+    // Entry 0 is no operation: a constant's entry.
+    if (nodes_.empty()) nodes_.resize(kFirstRoom);
+    nodes_[0] = Node{};
+    used_ = 1;
     inputs_.clear();
   }
 
@@ -57,15 +57,22 @@ class Tape {
     return a;
   }
 
-  // An operation of at most two parents, with the partial derivative of its result by each.
+  // An operation of at most two parents (entry 0: none), with the partial derivative of its
+  // result by each.
   std::uint32_t Record(std::uint32_t first, double firstPartial, std::uint32_t second,
                        double secondPartial) {
-    nodes_.push_back(Node{{first, second}, {firstPartial, secondPartial}});
-    return static_cast<std::uint32_t>(nodes_.size() - 1);
+    if (used_ == nodes_.size()) nodes_.resize(2 * nodes_.size());
+    // A missing parent is the entry itself, whose adjoint the sweep has read by then: what it
+    // adds there is never read, and no two entries add into one place that only constants share
+    // (a chain through one memory cell that would hold the sweep up).
+    const auto self = static_cast<std::uint32_t>(used_);
+    nodes_[used_] = Node{{first == 0 ? self : first, second == 0 ? self : second},
+                         {firstPartial, secondPartial}};
+    return static_cast<std::uint32_t>(used_++);
   }
 
   // Operations recorded since the last Clear, inputs included.
-  std::size_t size() const { return nodes_.size() - 1; }
+  std::size_t size() const { return used_ - 1; }
 
   // The backward sweep from `output`: gradient[k] becomes the partial derivative of output by
   // input k, for every k below gradient.size(); entries no input was registered at become 0, and
@@ -74,27 +81,27 @@ class Tape {
   void Sweep(const Adjoint& output, std::span<double> gradient) {
     for (double& g : gradient) g = 0.0;
     if (output.tape != this || output.node == 0) return;
-    adjoints_.assign(nodes_.size(), 0.0);
+    adjoints_.assign(output.node + 1, 0.0);
     adjoints_[output.node] = 1.0;
     for (std::uint32_t k = output.node; k > 0; --k) {
       const double a = adjoints_[k];
-      // Most entries of a sizing's tape feed only parts of the result; zero stays zero.
-      if (a == 0.0) continue;
       const Node& n = nodes_[k];
       adjoints_[n.parents[0]] += a * n.partials[0];
       adjoints_[n.parents[1]] += a * n.partials[1];
     }
     for (const auto& [node, index] : inputs_) {
-      if (index < gradient.size()) gradient[index] += adjoints_[node];
+      if (index < gradient.size() && node <= output.node) gradient[index] += adjoints_[node];
     }
   }
 
  private:
+  static constexpr std::size_t kFirstRoom = 256;
   struct Node {
     std::uint32_t parents[2] = {0, 0};
     double partials[2] = {0.0, 0.0};
   };
-  std::vector<Node> nodes_;
+  std::vector<Node> nodes_;  // entries [0, used_) are recorded
+  std::size_t used_ = 0;
   std::vector<double> adjoints_;
   std::vector<std::pair<std::uint32_t, std::size_t>> inputs_;
 };

@@ -19,12 +19,17 @@ namespace jq::math {
 template <int N>
 struct Gradient {
   static constexpr int kSeeds = N;
-  double value = 0;
-  std::array<double, N> gradient{};
+  double value;
+  std::array<double, N> gradient;
 
-  Gradient() = default;
+  Gradient() : value(0), gradient{} {}
   // A constant: no derivative.
-  Gradient(double v) : value(v) {}  // NOLINT: constants convert implicitly, as doubles do
+  Gradient(double v)
+      : value(v), gradient{} {}  // NOLINT: constants convert implicitly, as doubles do
+
+  // A result whose gradient the operation writes next: not cleared first.
+  struct Unset {};
+  Gradient(double v, Unset) : value(v) {}
 
   // Seed `index`: the value v with derivative 1 in its own direction.
   static Gradient Seed(double v, int index) {
@@ -50,35 +55,35 @@ Gradient<N> WithValue(Gradient<N> g, double v) {
 // f(a), given f's value and its derivative at a.value.
 template <int N>
 Gradient<N> Chain(const Gradient<N>& a, double f, double f1) {
-  Gradient<N> r(f);
+  Gradient<N> r(f, typename Gradient<N>::Unset{});
   for (int i = 0; i < N; ++i) r.gradient[i] = f1 * a.gradient[i];
   return r;
 }
 
 template <int N>
 Gradient<N> operator-(const Gradient<N>& a) {
-  Gradient<N> r(-a.value);
+  Gradient<N> r(-a.value, typename Gradient<N>::Unset{});
   for (int i = 0; i < N; ++i) r.gradient[i] = -a.gradient[i];
   return r;
 }
 
 template <int N>
 Gradient<N> operator+(const Gradient<N>& a, const Gradient<N>& b) {
-  Gradient<N> r(a.value + b.value);
+  Gradient<N> r(a.value + b.value, typename Gradient<N>::Unset{});
   for (int i = 0; i < N; ++i) r.gradient[i] = a.gradient[i] + b.gradient[i];
   return r;
 }
 
 template <int N>
 Gradient<N> operator-(const Gradient<N>& a, const Gradient<N>& b) {
-  Gradient<N> r(a.value - b.value);
+  Gradient<N> r(a.value - b.value, typename Gradient<N>::Unset{});
   for (int i = 0; i < N; ++i) r.gradient[i] = a.gradient[i] - b.gradient[i];
   return r;
 }
 
 template <int N>
 Gradient<N> operator*(const Gradient<N>& a, const Gradient<N>& b) {
-  Gradient<N> r(a.value * b.value);
+  Gradient<N> r(a.value * b.value, typename Gradient<N>::Unset{});
   for (int i = 0; i < N; ++i) r.gradient[i] = a.value * b.gradient[i] + b.value * a.gradient[i];
   return r;
 }
@@ -86,7 +91,7 @@ Gradient<N> operator*(const Gradient<N>& a, const Gradient<N>& b) {
 // q = a / b: q' = (a' - q b') / b.
 template <int N>
 Gradient<N> operator/(const Gradient<N>& a, const Gradient<N>& b) {
-  Gradient<N> r(a.value / b.value);
+  Gradient<N> r(a.value / b.value, typename Gradient<N>::Unset{});
   for (int i = 0; i < N; ++i) r.gradient[i] = (a.gradient[i] - r.value * b.gradient[i]) / b.value;
   return r;
 }
@@ -119,19 +124,19 @@ Gradient<N> operator-(double a, const Gradient<N>& b) {
 }
 template <int N>
 Gradient<N> operator*(const Gradient<N>& a, double b) {
-  Gradient<N> r(a.value * b);
+  Gradient<N> r(a.value * b, typename Gradient<N>::Unset{});
   for (int i = 0; i < N; ++i) r.gradient[i] = a.gradient[i] * b;
   return r;
 }
 template <int N>
 Gradient<N> operator*(double a, const Gradient<N>& b) {
-  Gradient<N> r(a * b.value);
+  Gradient<N> r(a * b.value, typename Gradient<N>::Unset{});
   for (int i = 0; i < N; ++i) r.gradient[i] = a * b.gradient[i];
   return r;
 }
 template <int N>
 Gradient<N> operator/(const Gradient<N>& a, double b) {
-  Gradient<N> r(a.value / b);
+  Gradient<N> r(a.value / b, typename Gradient<N>::Unset{});
   for (int i = 0; i < N; ++i) r.gradient[i] = a.gradient[i] / b;
   return r;
 }
@@ -246,7 +251,7 @@ Gradient<N> Pow(const Gradient<N>& x, const Gradient<N>& y) {
   const double p = Pow(x.value, y.value);
   const double px = p * y.value / x.value;
   const double py = p * Log(x.value);
-  Gradient<N> r(p);
+  Gradient<N> r(p, typename Gradient<N>::Unset{});
   for (int i = 0; i < N; ++i) r.gradient[i] = px * x.gradient[i] + py * y.gradient[i];
   return r;
 }
