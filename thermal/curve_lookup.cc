@@ -251,6 +251,44 @@ double StepLookup(const LookupTable& table, double a, double otherwise) {
   return r[i];
 }
 
+namespace {
+
+template <class Values>
+LookupUse UseIn(const LookupTable& table, Values s, std::size_t n, double a) {
+  switch (InterpolationEnd(table.direction == Direction::kAscending, s, n, a)) {
+    case EndSegment::kLast:
+      return {LookupRule::kLastEnd, n - 2};
+    case EndSegment::kFirst:
+      return {LookupRule::kFirstEnd, 0};
+    case EndSegment::kNone:
+      break;
+  }
+  const std::size_t i = HoldingSegment(table, s, n, a);
+  if (i == kNoSegment) return {};
+  return {LookupRule::kSegment, i};
+}
+
+}  // namespace
+
+LookupUse InterpolationUse(const LookupTable& table, double a) {
+  const std::size_t n = Entries(table.searched, table.result);
+  if (n < 2) return {};
+  if (table.reversed) return UseIn(table, InReversedOrder(table, n).s, n, a);
+  return UseIn(table, InTableOrder(table).s, n, a);
+}
+
+std::size_t StepLookupEntry(const LookupTable& table, double a) {
+  const std::size_t n = Entries(table.searched, table.result);
+  if (n < 1) return kNoEntry;
+  const bool ascending = table.direction == Direction::kAscending;
+  const std::span<const double> s = table.searched;
+  const std::size_t m = n - 1;
+  if (ascending ? a > s[m] - kEps : a < s[m] + kEps) return m;
+  if (ascending ? a < s[0] - kEps : a > s[0] + kEps) return 0;
+  const std::size_t i = HoldingSegment(table, InOrder{s.data()}, n, a);
+  return i == kNoSegment ? kNoEntry : i;
+}
+
 double InterpolateCurve(Direction direction, std::span<const double> searched,
                         std::span<const double> result, double a, double otherwise) {
   return InterpolateCurve(PrepareLookup(direction, searched, result), a, otherwise);

@@ -21,7 +21,10 @@
 #define JQPROC_THERMAL_CURVE_LOOKUP_H_
 
 #include <cstddef>
+#include <limits>
 #include <span>
+
+#include "math/taylor.h"
 
 namespace jq {
 
@@ -80,6 +83,77 @@ double StepLookup(Direction direction, std::span<const double> searched,
 double InterpolateCurve(const LookupTable& table, double a, double otherwise);
 double InvertCurve(const LookupTable& table, double a, double otherwise);
 double StepLookup(const LookupTable& table, double a, double otherwise);
+
+// Which formula an interpolation (InterpolateCurve or InvertCurve, both choose alike) of a
+// prepared table uses at a: an end rule, the segment from entry `segment` to the next (entries
+// in table order, 0-based), or none (`otherwise`). For the derivatives of a lookup, which are
+// those of the formula taken.
+enum class LookupRule { kNone, kFirstEnd, kLastEnd, kSegment };
+struct LookupUse {
+  LookupRule rule = LookupRule::kNone;
+  std::size_t segment = 0;
+};
+LookupUse InterpolationUse(const LookupTable& table, double a);
+
+// The array element (in the arrays' order) whose result StepLookup gives at a, or kNoEntry when it
+// gives `otherwise`.
+inline constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
+std::size_t StepLookupEntry(const LookupTable& table, double a);
+
+// The interpolations' formulas on a number type, given the rule LookupUse chose: s(i) and r(i)
+// return entry i (0-based, table order) of the searched and result arrays as that type, n is the
+// number of entries. The values are formed exactly as the double lookups form them.
+template <class T, class Entry>
+T InterpolateBy(LookupUse use, Entry s, Entry r, std::size_t n, const T& a) {
+  std::size_t i = use.segment;
+  switch (use.rule) {
+    case LookupRule::kLastEnd: {
+      const std::size_t m = n - 1;
+      return r(m) + ((r(m) - r(m - 1)) / (s(m) - s(m - 1))) * (a - s(m));
+    }
+    case LookupRule::kFirstEnd:
+      i = 0;
+      break;
+    case LookupRule::kSegment:
+      break;
+    case LookupRule::kNone:
+      return T(std::numeric_limits<double>::quiet_NaN());
+  }
+  return r(i) + (a - s(i)) * ((r(i + 1) - r(i)) / (s(i + 1) - s(i)));
+}
+
+// Divided by the inverse slope, as InvertCurve. Where the two result entries are equal the
+// inverse slope is infinite and the value is r(i); its derivatives are those of the same line
+// written with the slope (zero), whose partials by the entries stay finite.
+template <class T, class Entry>
+T InvertBy(LookupUse use, Entry s, Entry r, std::size_t n, const T& a) {
+  // The last end's formula runs from entry m back to m − 1, the others from i to i + 1.
+  std::size_t from = use.segment;
+  std::size_t to = from + 1;
+  switch (use.rule) {
+    case LookupRule::kLastEnd:
+      from = n - 1;
+      to = n - 2;
+      break;
+    case LookupRule::kFirstEnd:
+      from = 0;
+      to = 1;
+      break;
+    case LookupRule::kSegment:
+      break;
+    case LookupRule::kNone:
+      return T(std::numeric_limits<double>::quiet_NaN());
+  }
+  const T rf = r(from);
+  const T rt = r(to);
+  const T sf = s(from);
+  const T st = s(to);
+  const bool last = use.rule == LookupRule::kLastEnd;
+  if (math::ValueOf(rt) == math::ValueOf(rf)) {
+    return last ? rf + (a - sf) * ((rf - rt) / (sf - st)) : rf + (a - sf) * ((rt - rf) / (st - sf));
+  }
+  return last ? rf + (a - sf) / ((sf - st) / (rf - rt)) : rf + (a - sf) / ((st - sf) / (rt - rf));
+}
 
 }  // namespace jq
 

@@ -8,6 +8,7 @@
 #include "thermal/curve_lookup.h"
 #include "thermal/floor.h"
 #include "thermal/mean_temperature_difference.h"
+#include "thermal/zone_pass.h"
 
 namespace jq {
 namespace {
@@ -170,6 +171,9 @@ class OrderedCurve {
 
   std::size_t Size() const { return n_; }
   Direction Way() const { return direction_; }
+  bool Reversed() const { return reversed_; }
+  // The array element of point i.
+  std::size_t Element(std::size_t i) const { return reversed_ ? n_ - 1 - i : i; }
   double T(std::size_t i) const { return temperatures_[reversed_ ? n_ - 1 - i : i]; }
   double H(std::size_t i) const { return enthalpies_[reversed_ ? n_ - 1 - i : i]; }
 
@@ -234,6 +238,8 @@ struct Plateau {
   std::size_t last = 0;
   double low = 0;
   double high = 0;
+  std::size_t lowPoint = 0;   // the first point of the plateau with the enthalpy low
+  std::size_t highPoint = 0;  // and with high
 
   // NaN stays NaN.
   double Clamp(double h) const { return h < low ? low : (h > high ? high : h); }
@@ -255,13 +261,21 @@ Plateau PlateauAt(const OrderedCurve& curve, double t) {
       ++i;
       continue;
     }
-    Plateau run{.found = true, .first = i, .last = i + 1, .low = curve.H(i), .high = curve.H(i)};
+    Plateau run{.found = true,
+                .first = i,
+                .last = i + 1,
+                .low = curve.H(i),
+                .high = curve.H(i),
+                .lowPoint = i,
+                .highPoint = i};
     while (run.last + 1 < n &&
            std::fabs(curve.T(run.last + 1) - curve.T(run.last)) < kLookupTolerance) {
       ++run.last;
     }
     bool meets = (run.first == 0 && beyondFirst) || (run.last == n - 1 && beyondLast);
     for (std::size_t k = run.first; k <= run.last; ++k) {
+      if (curve.H(k) < run.low) run.lowPoint = k;
+      if (run.high < curve.H(k)) run.highPoint = k;
       run.low = std::min(run.low, curve.H(k));
       run.high = std::max(run.high, curve.H(k));
       meets |= std::fabs(t - curve.T(k)) < kLookupTolerance;
@@ -289,6 +303,15 @@ struct StreamEnds {
   }
 };
 
+// How Plateau::Clamp formed its value from h: a plateau end point's enthalpy, or h itself, the
+// duty balance `balance`.
+zone_pass::EndForm ClampForm(const OrderedCurve& curve, const Plateau& plateau, double h,
+                             zone_pass::EndRule balance) {
+  if (h < plateau.low) return {zone_pass::EndRule::kPoint, curve.Element(plateau.lowPoint)};
+  if (h > plateau.high) return {zone_pass::EndRule::kPoint, curve.Element(plateau.highPoint)};
+  return {balance, 0};
+}
+
 // The enthalpies at a stream's end temperatures, over those the lookups gave. An end on a plateau
 // (or beyond a table that ends on one) cannot be read by its temperature, which does not say how
 // much of the stream has changed phase; the duty does: that end takes the enthalpy the duty
@@ -298,7 +321,8 @@ struct StreamEnds {
 // from the duty. Out of line: most curves have no narrow step, and their sizing should not carry
 // this code.
 [[gnu::noinline]] void ReadPlateauEnds(const OrderedCurve& curve, double inletT, double outletT,
-                                       double duty, double flow, StreamEnds& ends) {
+                                       double duty, double flow, StreamEnds& ends,
+                                       zone_pass::StreamForms* forms) {
   const Plateau inletPlateau = PlateauAt(curve, inletT);
   const Plateau outletPlateau = PlateauAt(curve, outletT);
   if (inletPlateau.found) ends.inletFirst = inletPlateau.first, ends.inletLast = inletPlateau.last;
@@ -317,11 +341,25 @@ struct StreamEnds {
   };
   if (inletPlateau.found && outletPlateau.found) {
     ends.inlet = hot ? inletPlateau.high : inletPlateau.low;
-    ends.outlet = outletPlateau.Clamp(fromInlet(ends.inlet));
+    const double h = fromInlet(ends.inlet);
+    ends.outlet = outletPlateau.Clamp(h);
+    if (forms != nullptr) {
+      forms->inlet = {zone_pass::EndRule::kPoint,
+                      curve.Element(hot ? inletPlateau.highPoint : inletPlateau.lowPoint)};
+      forms->outlet = ClampForm(curve, outletPlateau, h, zone_pass::EndRule::kFromInlet);
+    }
   } else if (inletPlateau.found) {
-    ends.inlet = inletPlateau.Clamp(fromOutlet(ends.outlet));
+    const double h = fromOutlet(ends.outlet);
+    ends.inlet = inletPlateau.Clamp(h);
+    if (forms != nullptr) {
+      forms->inlet = ClampForm(curve, inletPlateau, h, zone_pass::EndRule::kFromOutlet);
+    }
   } else if (outletPlateau.found) {
-    ends.outlet = outletPlateau.Clamp(fromInlet(ends.inlet));
+    const double h = fromInlet(ends.inlet);
+    ends.outlet = outletPlateau.Clamp(h);
+    if (forms != nullptr) {
+      forms->outlet = ClampForm(curve, outletPlateau, h, zone_pass::EndRule::kFromInlet);
+    }
   }
 }
 
@@ -349,23 +387,23 @@ bool StrictlyBetween(double h, double a, double b) { return (h > a && h < b) || 
                                                : IsColdBreakpoint(v, inletT, outletT);
 }
 
-// Calls take(temperature, enthalpy) for each breakpoint of the curve, in its order: the points
-// strictly inside the window of the end temperatures, and on a curve with a narrow step the
+// Calls take(point, temperature, enthalpy) for each breakpoint of the curve, in its order: the
+// points strictly inside the window of the end temperatures, and on a curve with a narrow step the
 // points near its ends that IsBreakpointNearNarrowSteps adds or removes.
 template <Direction direction, class Take>
 void ForEachBreakpoint(const OrderedCurve& curve, const StreamEnds& ends, double inletT,
                        double outletT, Take take) {
   if (!ends.narrow) [[likely]] {
-    curve.ForEachPoint([&](std::size_t, double v, double h) {
+    curve.ForEachPoint([&](std::size_t i, double v, double h) {
       if (direction == Direction::kDescending ? IsHotBreakpoint(v, inletT, outletT)
                                               : IsColdBreakpoint(v, inletT, outletT)) {
-        take(v, h);
+        take(i, v, h);
       }
     });
     return;
   }
   curve.ForEachPoint([&](std::size_t i, double v, double h) {
-    if (IsBreakpointNearNarrowSteps(curve, ends, i, v, inletT, outletT)) take(v, h);
+    if (IsBreakpointNearNarrowSteps(curve, ends, i, v, inletT, outletT)) take(i, v, h);
   });
 }
 
@@ -401,7 +439,8 @@ void ForEachBreakpoint(const OrderedCurve& curve, const StreamEnds& ends, double
 // their cost.
 template <Direction direction>
 StreamEnds EndsAndBreakpoints(const OrderedCurve& curve, const CurveLookups& lookups, double inletT,
-                              double outletT, double duty, double flow, std::size_t& count) {
+                              double outletT, double duty, double flow, std::size_t& count,
+                              zone_pass::StreamForms* forms = nullptr) {
   StreamEnds ends;
   ends.inlet = EnthalpyAt(lookups, inletT);
   ends.outlet = EnthalpyAt(lookups, outletT);
@@ -414,10 +453,11 @@ StreamEnds EndsAndBreakpoints(const OrderedCurve& curve, const CurveLookups& loo
                           NarrowStepNear(curve, inletT) || NarrowStepNear(curve, outletT)
                     : curve.AnyNarrowStep();
   if (ends.narrow) [[unlikely]] {
-    ReadPlateauEnds(curve, inletT, outletT, duty, flow, ends);
+    ReadPlateauEnds(curve, inletT, outletT, duty, flow, ends, forms);
   }
   std::size_t found = 0;
-  ForEachBreakpoint<direction>(curve, ends, inletT, outletT, [&found](double, double) { ++found; });
+  ForEachBreakpoint<direction>(curve, ends, inletT, outletT,
+                               [&found](std::size_t, double, double) { ++found; });
   count = found;
   return ends;
 }
@@ -514,7 +554,7 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
   std::array<BreakpointPosition, kMaxBreakpoints>& hotList = workspace.hotList;
   const double hotSpan = NumberAtLeast(hotIn - hotOut, kSpanFloor);
   std::size_t j = 0;
-  ForEachBreakpoint<kHot>(hotCurve, hotEnds, thi, tho, [&](double v, double h) {
+  ForEachBreakpoint<kHot>(hotCurve, hotEnds, thi, tho, [&](std::size_t, double v, double h) {
     hotList[j] = {.duty = (1.0 - (hotIn - h) / hotSpan) * duty, .temperature = v};
     ++j;
   });
@@ -529,7 +569,7 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
   std::array<BreakpointPosition, kMaxBreakpoints>& coldList = workspace.coldList;
   const double coldSpan = NumberAtLeast(coldOut - coldIn, kSpanFloor);
   std::size_t k = 0;
-  ForEachBreakpoint<kCold>(coldCurve, coldEnds, tci, tco, [&](double v, double h) {
+  ForEachBreakpoint<kCold>(coldCurve, coldEnds, tci, tco, [&](std::size_t, double v, double h) {
     coldList[k] = {.duty = ((h - coldIn) * duty) / coldSpan, .temperature = v};
     ++k;
   });
@@ -633,5 +673,48 @@ Sizing ExchangerArea(const SizingInput& input, ZoneWorkspace& workspace) {
   sizing.totalShells = undefined ? kNaN : sizing.shells.totalShells;
   return sizing;
 }
+
+namespace zone_pass {
+
+bool RecordBranches(const SizingInput& input, ZoneBranches& branches) {
+  const std::size_t nh = Points(input.hot);
+  const std::size_t nc = Points(input.cold);
+  if (nh < 2 || nc < 2) return false;
+  const double duty = input.heatDuty + 0.0;
+  constexpr Direction kHot = Direction::kDescending;
+  constexpr Direction kCold = Direction::kAscending;
+  const OrderedCurve hotCurve(input.hot, nh, kHot);
+  const OrderedCurve coldCurve(input.cold, nc, kCold);
+  const CurveLookups hotLookups = hotCurve.Lookups();
+  const CurveLookups coldLookups = coldCurve.Lookups();
+  branches.hot = {};
+  branches.cold = {};
+  std::size_t J = 0;
+  std::size_t P = 0;
+  const StreamEnds hotEnds =
+      EndsAndBreakpoints<kHot>(hotCurve, hotLookups, input.ends.hotInlet, input.ends.hotOutlet,
+                               duty, input.hotFlow, J, &branches.hot);
+  const StreamEnds coldEnds =
+      EndsAndBreakpoints<kCold>(coldCurve, coldLookups, input.ends.coldInlet, input.ends.coldOutlet,
+                                duty, input.coldFlow, P, &branches.cold);
+  if (J > branches.hotPoints.size() || P > branches.coldPoints.size()) return false;
+  branches.hotEnthalpy = hotLookups.enthalpy;
+  branches.hotTemperature = hotLookups.temperature;
+  branches.coldEnthalpy = coldLookups.enthalpy;
+  branches.coldTemperature = coldLookups.temperature;
+  std::size_t j = 0;
+  ForEachBreakpoint<kHot>(
+      hotCurve, hotEnds, input.ends.hotInlet, input.ends.hotOutlet,
+      [&](std::size_t i, double, double) { branches.hotPoints[j++] = hotCurve.Element(i); });
+  std::size_t k = 0;
+  ForEachBreakpoint<kCold>(
+      coldCurve, coldEnds, input.ends.coldInlet, input.ends.coldOutlet,
+      [&](std::size_t i, double, double) { branches.coldPoints[k++] = coldCurve.Element(i); });
+  branches.hotBreakpoints = J;
+  branches.coldBreakpoints = P;
+  return true;
+}
+
+}  // namespace zone_pass
 
 }  // namespace jq

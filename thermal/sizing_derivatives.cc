@@ -1,0 +1,246 @@
+#include "thermal/sizing_derivatives.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <numeric>
+#include <tuple>
+#include <vector>
+
+#include "math/taylor.h"
+#include "thermal/shell_count.h"
+#include "thermal/zone_pass.h"
+
+namespace jq {
+namespace {
+
+// The Taylor sizes a pass runs with: the smallest that holds a request's seeds, up to the
+// largest; more seeds than that are taken in blocks.
+template <int N>
+using Number = math::Taylor<N>;
+constexpr int kLargest = 16;
+// Seeds per block when the Hessian of more seeds than kLargest is asked for: each pass carries
+// two blocks, so every pair of blocks meets in one pass.
+constexpr std::size_t kHessianBlock = kLargest / 2;
+
+template <class... Storages>
+struct PassStorages {
+  std::tuple<Storages...> storages;
+  template <class T>
+  zone_pass::PassStorage<T>& For() {
+    return std::get<zone_pass::PassStorage<T>>(storages);
+  }
+};
+
+}  // namespace
+
+struct SizingDerivativeWorkspace::Storage {
+  std::vector<std::size_t> hotPoints;
+  std::vector<std::size_t> coldPoints;
+  // The local seed of each input in the current pass, −1 for a constant.
+  std::vector<int> slot;
+  PassStorages<zone_pass::PassStorage<Number<2>>, zone_pass::PassStorage<Number<4>>,
+               zone_pass::PassStorage<Number<8>>, zone_pass::PassStorage<Number<10>>,
+               zone_pass::PassStorage<Number<16>>>
+      passes;
+};
+
+SizingDerivativeWorkspace::SizingDerivativeWorkspace() : storage_(std::make_unique<Storage>()) {}
+SizingDerivativeWorkspace::~SizingDerivativeWorkspace() = default;
+
+SizingInputLayout LayoutOf(const SizingInput& input) {
+  const std::size_t nh = std::min(input.hot.temperatures.size(), input.hot.enthalpies.size());
+  const std::size_t nc = std::min(input.cold.temperatures.size(), input.cold.enthalpies.size());
+  const std::size_t hb =
+      std::min(input.hotBands.temperatures.size(), input.hotBands.coefficients.size());
+  const std::size_t cb =
+      std::min(input.coldBands.temperatures.size(), input.coldBands.coefficients.size());
+  SizingInputLayout layout{};
+  layout.hotTemperatures = kSizingScalars;
+  layout.hotEnthalpies = layout.hotTemperatures + nh;
+  layout.coldTemperatures = layout.hotEnthalpies + nh;
+  layout.coldEnthalpies = layout.coldTemperatures + nc;
+  layout.hotBandTemperatures = layout.coldEnthalpies + nc;
+  layout.hotBandCoefficients = layout.hotBandTemperatures + hb;
+  layout.coldBandTemperatures = layout.hotBandCoefficients + hb;
+  layout.coldBandCoefficients = layout.coldBandTemperatures + cb;
+  layout.count = layout.coldBandCoefficients + cb;
+  return layout;
+}
+
+std::span<const std::size_t> ScalarSeeds() {
+  static constexpr std::array<std::size_t, kSizingScalars> kSeeds{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  return kSeeds;
+}
+
+namespace {
+
+// Input i as the pass's seed slot[i], or a constant.
+template <int N>
+struct SlotSeeding {
+  std::span<const int> slot;
+  Number<N> operator()(std::size_t input, double v) const {
+    const int k = slot[input];
+    return k < 0 ? Number<N>(v) : Number<N>::Seed(v, k);
+  }
+  bool Seeded(std::size_t input) const { return slot[input] >= 0; }
+};
+
+struct Request {
+  const SizingInput& input;
+  const SizingInputLayout& layout;
+  const zone_pass::ZoneBranches& branches;
+  std::span<const Zone> zones;
+  const ShellStageDerivatives& shell;
+  std::span<const std::size_t> seeds;
+  const SizingDerivativeOutput& output;
+};
+
+// The shell stage's arguments after the area, as inputs.
+constexpr std::array<SizingScalar, kShellStageInputs - 1> kShellInputs{
+    SizingScalar::kHotInlet,   SizingScalar::kHotOutlet,           SizingScalar::kColdInlet,
+    SizingScalar::kColdOutlet, SizingScalar::kMinCorrectionFactor, SizingScalar::kMaxShellArea};
+
+double InputValue(const SizingInput& input, SizingScalar s) {
+  switch (s) {
+    case SizingScalar::kHotInlet:
+      return input.ends.hotInlet;
+    case SizingScalar::kHotOutlet:
+      return input.ends.hotOutlet;
+    case SizingScalar::kColdInlet:
+      return input.ends.coldInlet;
+    case SizingScalar::kColdOutlet:
+      return input.ends.coldOutlet;
+    case SizingScalar::kMinCorrectionFactor:
+      return input.minCorrectionFactor;
+    case SizingScalar::kMaxShellArea:
+      return input.maxShellArea;
+    default:
+      return 0;
+  }
+}
+
+// Writes result r's derivatives by the pass's local seeds: local seed k is seeds[positions[k]].
+template <int N>
+void Write(const Number<N>& r, std::span<const std::size_t> positions, std::size_t m,
+           std::span<double> gradient, std::span<double> hessian) {
+  const std::size_t used = positions.size();
+  if (!gradient.empty()) {
+    for (std::size_t k = 0; k < used; ++k) gradient[positions[k]] = r.gradient[k];
+  }
+  if (!hessian.empty()) {
+    for (std::size_t k = 0; k < used; ++k) {
+      for (std::size_t l = 0; l < used; ++l) {
+        hessian[positions[k] * m + positions[l]] =
+            r.Second(static_cast<int>(k), static_cast<int>(l));
+      }
+    }
+  }
+}
+
+// One pass with the seeds seeds[positions[k]] as local seeds k.
+template <int N>
+void RunPass(const Request& request, std::span<const std::size_t> positions,
+             SizingDerivativeWorkspace::Storage& storage) {
+  std::vector<int>& slot = storage.slot;
+  for (std::size_t k = 0; k < positions.size(); ++k) {
+    const std::size_t input = request.seeds[positions[k]];
+    if (input < slot.size()) slot[input] = static_cast<int>(k);
+  }
+  SlotSeeding<N> seed{slot};
+  const Number<N> area = zone_pass::SummedArea<Number<N>>(
+      request.input, request.layout, request.branches, request.zones,
+      storage.passes.template For<Number<N>>(), seed);
+  std::array<Number<N>, kShellStageInputs> g;
+  std::array<bool, kShellStageInputs> varies{};
+  g[0] = area;
+  varies[0] = true;
+  for (std::size_t k = 0; k < kShellInputs.size(); ++k) {
+    const auto input = static_cast<std::size_t>(kShellInputs[k]);
+    g[k + 1] = seed(input, InputValue(request.input, kShellInputs[k]));
+    varies[k + 1] = seed.Seeded(input);
+  }
+  const std::size_t m = request.seeds.size();
+  const SizingDerivativeOutput& out = request.output;
+  Write(zone_pass::ThroughShellStage(request.shell.exchangerArea, g, varies), positions, m,
+        out.areaGradient, out.areaHessian);
+  Write(zone_pass::ThroughShellStage(request.shell.totalShells, g, varies), positions, m,
+        out.shellsGradient, out.shellsHessian);
+  for (std::size_t k = 0; k < positions.size(); ++k) {
+    const std::size_t input = request.seeds[positions[k]];
+    if (input < slot.size()) slot[input] = -1;
+  }
+}
+
+// A pass of the smallest size that holds `positions`.
+void RunSized(const Request& request, std::span<const std::size_t> positions,
+              SizingDerivativeWorkspace::Storage& storage) {
+  const std::size_t n = positions.size();
+  if (n <= 2) return RunPass<2>(request, positions, storage);
+  if (n <= 4) return RunPass<4>(request, positions, storage);
+  if (n <= 8) return RunPass<8>(request, positions, storage);
+  if (n <= 10) return RunPass<10>(request, positions, storage);
+  return RunPass<16>(request, positions, storage);
+}
+
+}  // namespace
+
+Sizing ExchangerAreaDerivatives(const SizingInput& input, ZoneWorkspace& workspace,
+                                SizingDerivativeWorkspace& derivativeWorkspace,
+                                std::span<const std::size_t> seeds,
+                                const SizingDerivativeOutput& output) {
+  const Sizing plain = ExchangerArea(input, workspace);
+  if (plain.outcome != SizingOutcome::kSized || std::isnan(plain.exchangerArea) ||
+      std::isnan(plain.totalShells) || seeds.empty()) {
+    return plain;
+  }
+  SizingDerivativeWorkspace::Storage& storage = derivativeWorkspace.storage();
+  const SizingInputLayout layout = LayoutOf(input);
+  storage.hotPoints.resize(std::max(storage.hotPoints.size(), input.hot.temperatures.size()));
+  storage.coldPoints.resize(std::max(storage.coldPoints.size(), input.cold.temperatures.size()));
+  zone_pass::ZoneBranches branches;
+  branches.hotPoints = storage.hotPoints;
+  branches.coldPoints = storage.coldPoints;
+  if (!zone_pass::RecordBranches(input, branches)) return plain;
+  storage.slot.assign(layout.count, -1);
+
+  const ShellStageDerivatives shell =
+      ShellCountDerivatives(plain.summedArea, input.ends, input.minCorrectionFactor,
+                            input.maxShellArea, input.integerShells);
+  const Request request{input, layout, branches, plain.zones, shell, seeds, output};
+  const std::size_t m = seeds.size();
+  std::array<std::size_t, kLargest> positions{};
+  if (m <= static_cast<std::size_t>(kLargest)) {
+    std::iota(positions.begin(), positions.begin() + static_cast<std::ptrdiff_t>(m), 0);
+    RunSized(request, std::span(positions).first(m), storage);
+    return plain;
+  }
+  const bool hessian = !output.areaHessian.empty() || !output.shellsHessian.empty();
+  if (!hessian) {
+    for (std::size_t begin = 0; begin < m; begin += kLargest) {
+      const std::size_t count = std::min<std::size_t>(kLargest, m - begin);
+      std::iota(positions.begin(), positions.begin() + static_cast<std::ptrdiff_t>(count), begin);
+      RunSized(request, std::span(positions).first(count), storage);
+    }
+    return plain;
+  }
+  // Every pair of blocks in one pass: the diagonal blocks alone, the others two at a time.
+  for (std::size_t a = 0; a < m; a += kHessianBlock) {
+    const std::size_t countA = std::min(kHessianBlock, m - a);
+    for (std::size_t b = a; b < m; b += kHessianBlock) {
+      std::iota(positions.begin(), positions.begin() + static_cast<std::ptrdiff_t>(countA), a);
+      std::size_t count = countA;
+      if (b != a) {
+        const std::size_t countB = std::min(kHessianBlock, m - b);
+        std::iota(positions.begin() + static_cast<std::ptrdiff_t>(countA),
+                  positions.begin() + static_cast<std::ptrdiff_t>(countA + countB), b);
+        count += countB;
+      }
+      RunSized(request, std::span(positions).first(count), storage);
+    }
+  }
+  return plain;
+}
+
+}  // namespace jq

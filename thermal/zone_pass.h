@@ -1,0 +1,328 @@
+// The derivative pass of the exchanger sizing: the zone analysis repeated on a number type that
+// carries derivatives, with every branch the plain sizing takes (which points are breakpoints,
+// how each end enthalpy is read, which segment each lookup uses, the order of the zones, the
+// floors, the bands) taken on the double values exactly as ExchangerArea takes it. Internal to
+// the thermal layer: sizing_derivatives.cc instantiates it with math::Taylor, and a faster number
+// type may instantiate it too.
+//
+// The number type T needs arithmetic with itself and with double, comparisons with double by
+// value, construction from a double (a constant) and math::ValueOf, math::Abs and math::Cbrt. The
+// seeding policy gives the number of each input: `seed(input, value)` returns input `input`
+// (an index of LayoutOf) at `value` as a seed or as a constant, and `seed.Seeded(input)` says
+// which.
+#ifndef JQPROC_THERMAL_ZONE_PASS_H_
+#define JQPROC_THERMAL_ZONE_PASS_H_
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <span>
+#include <vector>
+
+#include "math/taylor.h"
+#include "thermal/curve_lookup.h"
+#include "thermal/exchanger_sizing.h"
+#include "thermal/floor.h"
+#include "thermal/mean_temperature_difference.h"
+#include "thermal/shell_count.h"
+#include "thermal/sizing_derivatives.h"
+
+namespace jq::zone_pass {
+
+// How a stream's end enthalpy was formed: by the lookup at its end temperature, as the enthalpy
+// of one curve point (a plateau's lowest or highest), or by the duty balance from the stream's
+// other end.
+enum class EndRule { kLookup, kPoint, kFromInlet, kFromOutlet };
+struct EndForm {
+  EndRule rule = EndRule::kLookup;
+  std::size_t point = 0;  // the curve's array element, for kPoint
+};
+struct StreamForms {
+  EndForm inlet;
+  EndForm outlet;
+};
+
+// The branches of the zone analysis that do not follow from comparisons the pass makes itself.
+struct ZoneBranches {
+  StreamForms hot;
+  StreamForms cold;
+  // The curves' lookups as the sizing prepares them (temperature to enthalpy, and back).
+  LookupTable hotEnthalpy;
+  LookupTable hotTemperature;
+  LookupTable coldEnthalpy;
+  LookupTable coldTemperature;
+  // The array elements of each curve's breakpoints, in the curve's order: room given by the
+  // caller for every point of the curve, the first hotBreakpoints / coldBreakpoints written.
+  std::span<std::size_t> hotPoints;
+  std::span<std::size_t> coldPoints;
+  std::size_t hotBreakpoints = 0;
+  std::size_t coldBreakpoints = 0;
+};
+
+// Fills `branches` for a sizing with at least two points on each curve (false otherwise, or when
+// the room for the breakpoints is too small). Defined beside ExchangerArea, whose rules it reads.
+bool RecordBranches(const SizingInput& input, ZoneBranches& branches);
+
+template <class T>
+struct Position {
+  T duty;
+  T temperature;
+};
+
+// The pass's working storage for one number type, grown on first use and kept.
+template <class T>
+struct PassStorage {
+  std::vector<Position<T>> hot;
+  std::vector<Position<T>> cold;
+  std::vector<std::size_t> hotOrder;
+  std::vector<std::size_t> coldOrder;
+  std::vector<std::size_t> scratch;
+
+  void Reserve(std::size_t pairs) {
+    if (hot.size() < pairs) {
+      hot.resize(pairs);
+      cold.resize(pairs);
+      hotOrder.resize(pairs);
+      coldOrder.resize(pairs);
+      scratch.resize(pairs);
+    }
+  }
+};
+
+// The stable order of the positions by duty value, as SortByDuty orders them (a position goes
+// before an earlier one only when its duty is strictly smaller): bottom-up merges of the indices.
+// The list holds no NaN duty (a sizing with one has no derivatives).
+template <class T>
+void OrderByDuty(std::span<const Position<T>> list, std::span<std::size_t> order,
+                 std::span<std::size_t> scratch) {
+  const std::size_t n = list.size();
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  for (std::size_t width = 1; width < n; width *= 2) {
+    for (std::size_t begin = 0; begin + width < n; begin += 2 * width) {
+      const std::size_t middle = begin + width;
+      const std::size_t end = std::min(begin + 2 * width, n);
+      std::size_t left = begin, right = middle, out = 0;
+      while (left < middle && right < end) {
+        if (math::ValueOf(list[order[right]].duty) < math::ValueOf(list[order[left]].duty)) {
+          scratch[out++] = order[right++];
+        } else {
+          scratch[out++] = order[left++];
+        }
+      }
+      while (left < middle) scratch[out++] = order[left++];
+      while (right < end) scratch[out++] = order[right++];
+      for (std::size_t k = 0; k < out; ++k) order[begin + k] = scratch[k];
+    }
+  }
+}
+
+// Entry i (table order) of one array of a prepared curve lookup, as the number of its input.
+template <class T, class Seeding>
+struct TableEntry {
+  std::span<const double> values;
+  std::size_t firstInput;  // the input index of element 0
+  bool reversed;
+  Seeding* seed;
+  T operator()(std::size_t i) const {
+    const std::size_t e = reversed ? values.size() - 1 - i : i;
+    return (*seed)(firstInput + e, values[e]);
+  }
+};
+
+// The summed counter-current area (floored, as Sizing::summedArea) of a sized exchanger, on T.
+// `plainZones` are the plain sizing's zones (their coefficients are the constants a kLastLookup
+// sizing reuses). Every value is formed as ExchangerArea forms it, so each carries its bits.
+template <class T, class Seeding>
+T SummedArea(const SizingInput& input, const SizingInputLayout& layout,
+             const ZoneBranches& branches, std::span<const Zone> plainZones,
+             PassStorage<T>& storage, Seeding& seed) {
+  using math::ValueOf;
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kSpanFloor = 1e-07;
+  constexpr double kDifferenceFloor = 1e-05;
+  constexpr double kEnthalpyScale = 1000.0;
+  constexpr double kAreaScale = 1000000.0;
+  constexpr double kSecondsPerHour = 3600.0;
+  const auto scalar = [&](SizingScalar s, double v) {
+    return seed(static_cast<std::size_t>(s), v);
+  };
+  const T duty = scalar(SizingScalar::kHeatDuty, input.heatDuty) + 0.0;
+  const T thi = scalar(SizingScalar::kHotInlet, input.ends.hotInlet);
+  const T tho = scalar(SizingScalar::kHotOutlet, input.ends.hotOutlet);
+  const T tci = scalar(SizingScalar::kColdInlet, input.ends.coldInlet);
+  const T tco = scalar(SizingScalar::kColdOutlet, input.ends.coldOutlet);
+  const T hotFlow = scalar(SizingScalar::kHotFlow, input.hotFlow);
+  const T coldFlow = scalar(SizingScalar::kColdFlow, input.coldFlow);
+  const std::size_t nh = branches.hotEnthalpy.searched.size();
+  const std::size_t nc = branches.coldEnthalpy.searched.size();
+  const std::span<const double> hotT = input.hot.temperatures.first(nh);
+  const std::span<const double> hotH = input.hot.enthalpies.first(nh);
+  const std::span<const double> coldT = input.cold.temperatures.first(nc);
+  const std::span<const double> coldH = input.cold.enthalpies.first(nc);
+  using Entry = TableEntry<T, Seeding>;
+  const bool hotReversed = branches.hotEnthalpy.reversed;
+  const bool coldReversed = branches.coldEnthalpy.reversed;
+  const Entry hotTs{hotT, layout.hotTemperatures, hotReversed, &seed};
+  const Entry hotHs{hotH, layout.hotEnthalpies, hotReversed, &seed};
+  const Entry coldTs{coldT, layout.coldTemperatures, coldReversed, &seed};
+  const Entry coldHs{coldH, layout.coldEnthalpies, coldReversed, &seed};
+
+  // A stream's end enthalpies by the forms the sizing used. The balances: a hot stream's outlet
+  // lies 1000 × Q / F below its inlet, a cold stream's above.
+  const auto ends = [&](const StreamForms& forms, const LookupTable& table, const Entry& s,
+                        const Entry& r, std::span<const double> enthalpies,
+                        std::size_t firstEnthalpy, const T& inletT, const T& outletT, const T& flow,
+                        bool hot, T& inlet, T& outlet) {
+    const auto direct = [&](const EndForm& form, const T& t) {
+      if (form.rule == EndRule::kPoint)
+        return seed(firstEnthalpy + form.point, enthalpies[form.point]);
+      return InterpolateBy(InterpolationUse(table, ValueOf(t)), s, r, table.searched.size(), t);
+    };
+    const bool inletFirst =
+        forms.inlet.rule == EndRule::kLookup || forms.inlet.rule == EndRule::kPoint;
+    if (inletFirst) inlet = direct(forms.inlet, inletT);
+    if (forms.outlet.rule == EndRule::kLookup || forms.outlet.rule == EndRule::kPoint) {
+      outlet = direct(forms.outlet, outletT);
+    } else {
+      outlet =
+          hot ? inlet - (duty * kEnthalpyScale) / flow : (kEnthalpyScale * duty) / flow + inlet;
+    }
+    if (!inletFirst) {
+      inlet =
+          hot ? outlet + (duty * kEnthalpyScale) / flow : outlet - (kEnthalpyScale * duty) / flow;
+    }
+  };
+  T hotIn(0.0), hotOut(0.0), coldIn(0.0), coldOut(0.0);
+  ends(branches.hot, branches.hotEnthalpy, hotTs, hotHs, hotH, layout.hotEnthalpies, thi, tho,
+       hotFlow, true, hotIn, hotOut);
+  ends(branches.cold, branches.coldEnthalpy, coldTs, coldHs, coldH, layout.coldEnthalpies, tci, tco,
+       coldFlow, false, coldIn, coldOut);
+
+  const std::size_t J = branches.hotBreakpoints;
+  const std::size_t P = branches.coldBreakpoints;
+  const std::size_t pairs = J + P;
+  storage.Reserve(pairs);
+  Position<T>* hotList = storage.hot.data();
+  Position<T>* coldList = storage.cold.data();
+
+  // q = (1 − (Hh_in − Hh(v)) / max(Hh_in − Hh_out, 1e-07)) × heatDuty, the point's own enthalpy.
+  const T hotSpan = NumberAtLeast(hotIn - hotOut, kSpanFloor);
+  for (std::size_t b = 0; b < J; ++b) {
+    const std::size_t e = branches.hotPoints[b];
+    const T h = seed(layout.hotEnthalpies + e, hotH[e]);
+    hotList[b] = {(1.0 - (hotIn - h) / hotSpan) * duty, seed(layout.hotTemperatures + e, hotT[e])};
+  }
+  // q = ((Hc(v) − Hc_in) × heatDuty) / max(Hc_out − Hc_in, 1e-07).
+  const T coldSpan = NumberAtLeast(coldOut - coldIn, kSpanFloor);
+  for (std::size_t c = 0; c < P; ++c) {
+    const std::size_t e = branches.coldPoints[c];
+    const T h = seed(layout.coldEnthalpies + e, coldH[e]);
+    coldList[c] = {((h - coldIn) * duty) / coldSpan, seed(layout.coldTemperatures + e, coldT[e])};
+  }
+  // Each breakpoint placed on the other curve, by the inverse lookups.
+  const std::size_t nhT = branches.hotTemperature.searched.size();
+  const std::size_t ncT = branches.coldTemperature.searched.size();
+  for (std::size_t c = 0; c < P; ++c) {
+    const T q = coldList[c].duty;
+    const T a = hotIn - ((duty - q) * kEnthalpyScale) / hotFlow;
+    hotList[J + c] = {
+        q, InvertBy(InterpolationUse(branches.hotTemperature, ValueOf(a)), hotHs, hotTs, nhT, a)};
+  }
+  for (std::size_t b = 0; b < J; ++b) {
+    const T q = hotList[b].duty;
+    const T a = (kEnthalpyScale * q) / coldFlow + coldIn;
+    coldList[P + b] = {q, InvertBy(InterpolationUse(branches.coldTemperature, ValueOf(a)), coldHs,
+                                   coldTs, ncT, a)};
+  }
+  const std::span<std::size_t> hotOrder = std::span(storage.hotOrder).first(pairs);
+  const std::span<std::size_t> coldOrder = std::span(storage.coldOrder).first(pairs);
+  OrderByDuty<T>(std::span<const Position<T>>(hotList, pairs), hotOrder, storage.scratch);
+  OrderByDuty<T>(std::span<const Position<T>>(coldList, pairs), coldOrder, storage.scratch);
+
+  LookupTable hotBands, coldBands;
+  const SizingInputLayout& l = layout;
+  const bool bands = input.coefficientSource == CoefficientSource::kBandTables;
+  if (bands) {
+    hotBands = PrepareLookup(Direction::kDescending, input.hotBands.temperatures,
+                             input.hotBands.coefficients);
+    coldBands = PrepareLookup(Direction::kAscending, input.coldBands.temperatures,
+                              input.coldBands.coefficients);
+  }
+  const auto band = [&](const LookupTable& table, std::size_t firstInput, const T& mid) {
+    const std::size_t e = StepLookupEntry(table, ValueOf(mid));
+    if (e == kNoEntry) return T(kNaN);
+    return seed(firstInput + e, table.result[e]) + 0.0;
+  };
+  const T given = scalar(SizingScalar::kOverallCoefficient, input.overallCoefficient) + 0.0;
+
+  // The zones from the cold end; the duty of position k is the cold list's.
+  const std::size_t Z = pairs + 1;
+  T area(0.0);
+  for (std::size_t z = 0; z < Z; ++z) {
+    const bool first = z == 0;
+    const bool last = z == Z - 1;
+    T zoneDuty(0.0);
+    if (first && last) {
+      zoneDuty = duty;
+    } else if (first) {
+      zoneDuty = coldList[coldOrder[0]].duty;
+    } else if (last) {
+      zoneDuty = duty - coldList[coldOrder[z - 1]].duty;
+    } else {
+      zoneDuty = coldList[coldOrder[z]].duty - coldList[coldOrder[z - 1]].duty;
+    }
+    const T& coldStart = first ? tci : coldList[coldOrder[z - 1]].temperature;
+    const T& hotStart = first ? tho : hotList[hotOrder[z - 1]].temperature;
+    const T& coldEnd = last ? tco : coldList[coldOrder[z]].temperature;
+    const T& hotEnd = last ? thi : hotList[hotOrder[z]].temperature;
+    const T meanDifference = NumberAtLeast(
+        MeanTemperatureDifferenceOf<T>(hotStart - coldStart, hotEnd - coldEnd), kDifferenceFloor);
+    T overall(0.0);
+    if (input.coefficientSource == CoefficientSource::kGivenOverall) {
+      overall = given;
+    } else {
+      const T coldCoefficient =
+          bands ? band(coldBands, l.coldBandCoefficients, (coldStart + coldEnd) * 0.5)
+                : T(plainZones[z].coldCoefficient);
+      const T hotCoefficient =
+          bands ? band(hotBands, l.hotBandCoefficients, (hotEnd + hotStart) * 0.5)
+                : T(plainZones[z].hotCoefficient);
+      overall = 1.0 / (1.0 / hotCoefficient + 1.0 / coldCoefficient);
+    }
+    if (!(zoneDuty == 0.0 && overall == 0.0)) {
+      area += (zoneDuty * kAreaScale) / ((overall * kSecondsPerHour) * meanDifference);
+    } else {
+      area += zoneDuty;
+    }
+  }
+  return NumberAtLeast(area, kDifferenceFloor);
+}
+
+// A result of the shell stage f(area, hotInlet, hotOutlet, coldInlet, coldOutlet,
+// minCorrectionFactor, maxShellArea) on T, given f's gradient and Hessian at the plain values
+// (ShellCountDerivatives) and its arguments g on T: the second-order chain rule, written as
+// f + Σ f_k d_k + ½ Σ f_kl d_k d_l with d_k = g_k − value(g_k), whose value is f's and whose
+// derivatives are the chain rule's. `varies[k]` says which arguments carry derivatives; the
+// others add nothing (a NaN partial of f by a constant argument spoils nothing).
+template <class T>
+T ThroughShellStage(const math::Derivatives& f, const std::array<T, kShellStageInputs>& g,
+                    const std::array<bool, kShellStageInputs>& varies) {
+  constexpr int n = kShellStageInputs;
+  std::array<T, n> d;
+  for (int k = 0; k < n; ++k) d[k] = g[k] - math::ValueOf(g[k]);
+  T r(f.value);
+  for (int k = 0; k < n; ++k) {
+    if (!varies[k]) continue;
+    r += f.gradient[k] * d[k];
+    r += (0.5 * f.hessian[k * n + k]) * (d[k] * d[k]);
+    for (int j = 0; j < k; ++j) {
+      if (varies[j]) r += f.hessian[k * n + j] * (d[k] * d[j]);
+    }
+  }
+  return r;
+}
+
+}  // namespace jq::zone_pass
+
+#endif  // JQPROC_THERMAL_ZONE_PASS_H_
