@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <sstream>
 #include <string>
@@ -352,6 +353,85 @@ TEST(SizingDerivatives, AgreeWithExtrapolatedDifferencesOnRandomExchangers) {
   EXPECT_LT(skipped, kCases / 2);
   EXPECT_EQ(areaTally.failed, 0) << areaTally.first;
   EXPECT_EQ(shellTally.failed, 0) << shellTally.first;
+}
+
+// The gradient-only pass (forward for up to ten seeds, a tape's sweep for more) against the
+// Taylor pass a Hessian request takes: the same sizing bit for bit, the forward gradients equal
+// to Taylor's (the same expressions in the same order), and the sweep's equal to the forward
+// gradients taken ten seeds at a time, to the rounding of its own order of summation.
+TEST(SizingDerivatives, GradientPassesAgreeWithTheTaylorPass) {
+  std::mt19937_64 random(2024);
+  const auto workspace = std::make_unique<ZoneWorkspace>();
+  const auto plainWorkspace = std::make_unique<ZoneWorkspace>();
+  SizingDerivativeWorkspace derivativeWorkspace;
+  double worstSweep = 0;
+  std::string worstAt;
+  for (int c = 0; c < 2000; ++c) {
+    const Case k = RandomExchanger(random, c);
+    const SizingInput input = k.Input(k.x);
+    const SizingInputLayout layout = LayoutOf(input);
+    const Sizing plain = ExchangerArea(input, *plainWorkspace);
+    ASSERT_EQ(plain.outcome, SizingOutcome::kSized);
+    // The ten scalars; a few seeds of all kinds, shuffled; every input.
+    std::vector<std::size_t> all(layout.count);
+    std::iota(all.begin(), all.end(), 0);
+    const std::vector<std::vector<std::size_t>> requests{
+        {ScalarSeeds().begin(), ScalarSeeds().end()},
+        RandomSeeds(random, layout.count, 1 + c % 2, 1 + c % 3),
+        RandomSeeds(random, layout.count, 3, 5),
+        all};
+    for (const std::vector<std::size_t>& seeds : requests) {
+      const std::size_t m = seeds.size();
+      std::vector<double> areaGradient(m, -7.0), shellsGradient(m, -7.0);
+      const Sizing fast = ExchangerAreaDerivatives(input, *workspace, derivativeWorkspace, seeds,
+                                                   {areaGradient, {}, shellsGradient, {}});
+      ASSERT_TRUE(SameBits(fast.exchangerArea, plain.exchangerArea)) << "case " << c;
+      ASSERT_TRUE(SameBits(fast.totalShells, plain.totalShells)) << "case " << c;
+      ASSERT_TRUE(SameBits(fast.summedArea, plain.summedArea)) << "case " << c;
+      ASSERT_EQ(fast.zones.size(), plain.zones.size()) << "case " << c;
+      for (std::size_t z = 0; z < plain.zones.size(); ++z) {
+        ASSERT_TRUE(SameBits(fast.zones[z].area, plain.zones[z].area)) << "case " << c;
+      }
+      if (m <= 10) {
+        const Computed taylor = Compute(k, seeds, *workspace, derivativeWorkspace);
+        for (std::size_t i = 0; i < m; ++i) {
+          // Equal as numbers: a zero partial may carry either sign on either path.
+          ASSERT_EQ(areaGradient[i], taylor.area.gradient[i])
+              << "case " << c << " seed " << seeds[i];
+          ASSERT_EQ(shellsGradient[i], taylor.shells.gradient[i])
+              << "case " << c << " seed " << seeds[i];
+        }
+        continue;
+      }
+      // The sweep against the forward pass, ten seeds at a time.
+      for (std::size_t begin = 0; begin < m; begin += 10) {
+        const std::size_t count = std::min<std::size_t>(10, m - begin);
+        const std::span<const std::size_t> block(seeds.data() + begin, count);
+        std::vector<double> area(count), shells(count);
+        ExchangerAreaDerivatives(input, *workspace, derivativeWorkspace, block,
+                                 {area, {}, shells, {}});
+        for (std::size_t i = 0; i < count; ++i) {
+          const std::size_t s = block[i];
+          // Measured against the size a partial of f by x has, |f| / |x|.
+          const double x = std::max(std::fabs(k.x[s]), 1e-3);
+          const double a = std::fabs(areaGradient[begin + i] - area[i]) /
+                           std::max(std::fabs(plain.exchangerArea) / x, std::fabs(area[i]));
+          const double b = std::fabs(shellsGradient[begin + i] - shells[i]) /
+                           std::max(std::fabs(plain.totalShells) / x, std::fabs(shells[i]));
+          if (std::max(a, b) > worstSweep) {
+            worstSweep = std::max(a, b);
+            std::ostringstream t;
+            t.precision(17);
+            t << "case " << c << " input " << s << ": area " << areaGradient[begin + i] << " / "
+              << area[i] << ", shells " << shellsGradient[begin + i] << " / " << shells[i];
+            worstAt = t.str();
+          }
+        }
+      }
+    }
+  }
+  // Seen: 4e-14.
+  EXPECT_LE(worstSweep, 1e-12) << worstAt;
 }
 
 }  // namespace
