@@ -1,13 +1,19 @@
 // The core's derivative calls (value, gradient and Hessian by forward differentiation) against
 // the plain calls of the same routines: what an exact Jacobian and Hessian cost over one value.
+#include <memory>
+#include <numeric>
+#include <string>
 #include <vector>
 
+#include "bench/area_cases.h"
 #include "bench/bench_support.h"
 #include "cost/capital_cost.h"
 #include "math/adjoint.h"
 #include "spline/spline_procedure.h"
+#include "thermal/exchanger_sizing.h"
 #include "thermal/mean_temperature_difference.h"
 #include "thermal/shell_count.h"
+#include "thermal/sizing_derivatives.h"
 
 namespace jqbench {
 namespace {
@@ -179,6 +185,100 @@ void BM_SplineDerivatives(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SplineDerivatives)->MinTime(0.2);
+
+// The exchanger area and total shells of the core's sizing, plain and with derivatives: by the ten
+// scalars (gradient, and gradient with Hessian) and by every input (gradient). Argument 0 picks
+// the exchanger: 0 the worked example (given coefficient, four zones), 1 curves of 40 breakpoints
+// with coefficient tables (41 zones).
+struct SizedCase {
+  AreaCase c;
+  jq::SizingInput input;
+  std::unique_ptr<jq::ZoneWorkspace> workspace = std::make_unique<jq::ZoneWorkspace>();
+  jq::SizingDerivativeWorkspace derivatives;
+
+  explicit SizedCase(std::int64_t which) : c(which == 0 ? WorkedExample(2) : GrownCase(20, 20, 0)) {
+    input = {.hot = {c.hotTemperature, c.hotEnthalpy},
+             .cold = {c.coldTemperature, c.coldEnthalpy},
+             .hotBands = {c.hotBandTemperature, c.hotCoefficient},
+             .coldBands = {c.coldBandTemperature, c.coldCoefficient},
+             .heatDuty = c.heatDuty,
+             .hotFlow = c.hotFlow,
+             .coldFlow = c.coldFlow,
+             .ends = {c.hotInlet, c.hotOutlet, c.coldInlet, c.coldOutlet},
+             .coefficientSource = c.coefficientSource == 1 ? jq::CoefficientSource::kBandTables
+                                                           : jq::CoefficientSource::kGivenOverall,
+             .overallCoefficient = c.overallCoefficient,
+             .minCorrectionFactor = c.minCorrectionFactor,
+             .maxShellArea = c.maxShellArea};
+  }
+};
+
+void BM_AreaPlain(benchmark::State& state) {
+  SizedCase k(state.range(0));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(k.input);
+    jq::Sizing s = jq::ExchangerArea(k.input, *k.workspace);
+    benchmark::DoNotOptimize(s);
+  }
+}
+
+// The derivatives by `seeds`, the Hessians when asked for.
+void RunDerivatives(benchmark::State& state, SizedCase& k, std::span<const std::size_t> seeds,
+                    bool hessian) {
+  const std::size_t m = seeds.size();
+  std::vector<double> areaGradient(m), shellsGradient(m);
+  std::vector<double> areaHessian(hessian ? m * m : 0), shellsHessian(hessian ? m * m : 0);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(k.input);
+    jq::Sizing s =
+        jq::ExchangerAreaDerivatives(k.input, *k.workspace, k.derivatives, seeds,
+                                     {areaGradient, areaHessian, shellsGradient, shellsHessian});
+    benchmark::DoNotOptimize(s);
+    benchmark::DoNotOptimize(areaGradient.data());
+    benchmark::DoNotOptimize(shellsGradient.data());
+  }
+  state.counters["seeds"] = static_cast<double>(m);
+}
+
+void BM_AreaGradientScalars(benchmark::State& state) {
+  SizedCase k(state.range(0));
+  RunDerivatives(state, k, jq::ScalarSeeds(), false);
+}
+
+void BM_AreaGradientAllInputs(benchmark::State& state) {
+  SizedCase k(state.range(0));
+  std::vector<std::size_t> seeds(jq::LayoutOf(k.input).count);
+  std::iota(seeds.begin(), seeds.end(), 0);
+  RunDerivatives(state, k, seeds, false);
+}
+
+void BM_AreaHessianScalars(benchmark::State& state) {
+  SizedCase k(state.range(0));
+  RunDerivatives(state, k, jq::ScalarSeeds(), true);
+}
+
+BENCHMARK(BM_AreaPlain)->Arg(0)->Arg(1)->MinTime(0.2);
+BENCHMARK(BM_AreaGradientScalars)->Arg(0)->Arg(1)->MinTime(0.2);
+BENCHMARK(BM_AreaGradientAllInputs)->Arg(0)->Arg(1)->MinTime(0.2);
+BENCHMARK(BM_AreaHessianScalars)->Arg(0)->Arg(1)->MinTime(0.2);
+
+const bool kAreaRatios = [] {
+  const std::string names[] = {"worked example", "40 breakpoints"};
+  for (int which = 0; which < 2; ++which) {
+    const std::string arg = "/" + std::to_string(which);
+    const std::string plain = "BM_AreaPlain" + arg;
+    DeclareRatio({"exchanger area, gradient by the ten scalars, " + names[which],
+                  "BM_AreaGradientScalars" + arg, plain, 3,
+                  "an exact Jacobian row for less than half of the host's eight perturbed calls"});
+    DeclareRatio({"exchanger area, gradient by every input, " + names[which],
+                  "BM_AreaGradientAllInputs" + arg, plain, 8,
+                  "every curve and band entry for what the host pays for eight scalars"});
+    DeclareRatio({"exchanger area, gradient and Hessian by the ten scalars, " + names[which],
+                  "BM_AreaHessianScalars" + arg, plain, 20,
+                  "second derivatives for a small multiple of the perturbation's cost"});
+  }
+  return true;
+}();
 
 [[maybe_unused]] const bool kRatios =
     DeclareRatio({"mean temperature difference, gradient and Hessian (2 inputs)",

@@ -147,21 +147,30 @@ Gradient<N> operator/(double a, const Gradient<N>& b) {
   return Chain(b, q, -q / b.value);
 }
 
+// In place, with the same values and gradients as the operators above.
 template <int N>
 Gradient<N>& operator+=(Gradient<N>& a, const Gradient<N>& b) {
-  return a = a + b;
+  a.value = a.value + b.value;
+  for (int i = 0; i < N; ++i) a.gradient[i] = a.gradient[i] + b.gradient[i];
+  return a;
 }
 template <int N>
 Gradient<N>& operator-=(Gradient<N>& a, const Gradient<N>& b) {
-  return a = a - b;
+  a.value = a.value - b.value;
+  for (int i = 0; i < N; ++i) a.gradient[i] = a.gradient[i] - b.gradient[i];
+  return a;
 }
 template <int N>
 Gradient<N>& operator*=(Gradient<N>& a, const Gradient<N>& b) {
-  return a = a * b;
+  for (int i = 0; i < N; ++i) a.gradient[i] = a.value * b.gradient[i] + b.value * a.gradient[i];
+  a.value = a.value * b.value;
+  return a;
 }
 template <int N>
 Gradient<N>& operator/=(Gradient<N>& a, const Gradient<N>& b) {
-  return a = a / b;
+  a.value = a.value / b.value;
+  for (int i = 0; i < N; ++i) a.gradient[i] = (a.gradient[i] - a.value * b.gradient[i]) / b.value;
+  return a;
 }
 
 // Comparisons read the value only: a routine's branches are those its double version takes.

@@ -62,36 +62,64 @@ void WriteSizingGradients(const SizingInput& input, const SizingInputLayout& lay
                           std::span<const std::size_t> seeds, const SizingDerivativeOutput& output,
                           std::span<int> slot, SizingGradientStorage& storage) {
   const std::size_t m = seeds.size();
-  for (std::size_t k = 0; k < m; ++k) {
-    if (seeds[k] < slot.size()) slot[seeds[k]] = static_cast<int>(k);
-  }
   std::vector<double>& areaGradient = storage.summedAreaGradient;
   areaGradient.assign(m, 0.0);
-  const auto forward = [&]<int N>(zone_pass::PassStorage<math::Gradient<N>>& pass) {
-    ForwardSeeding<N> seed{slot};
-    const math::Gradient<N> area =
-        zone_pass::SummedArea<math::Gradient<N>>(input, layout, branches, plain.zones, pass, seed);
-    for (std::size_t k = 0; k < m; ++k) areaGradient[k] = area.gradient[k];
+  const auto place = [&](std::span<const std::size_t> positions) {
+    for (std::size_t l = 0; l < positions.size(); ++l) {
+      if (seeds[positions[l]] < slot.size()) slot[seeds[positions[l]]] = static_cast<int>(l);
+    }
   };
-  if (m <= 4) {
-    forward(storage.small);
-  } else if (m <= kForwardSeeds) {
-    forward(storage.forward);
+  const auto clear = [&]() {
+    for (std::size_t s : seeds) {
+      if (s < slot.size()) slot[s] = -1;
+    }
+  };
+  if (m <= kForwardSeeds) {
+    // The summed area does not depend on the shell limits: they take no lane of the pass.
+    std::array<std::size_t, kForwardSeeds> positions{};
+    std::size_t lanes = 0;
+    for (std::size_t k = 0; k < m; ++k) {
+      if (seeds[k] != static_cast<std::size_t>(SizingScalar::kMinCorrectionFactor) &&
+          seeds[k] != static_cast<std::size_t>(SizingScalar::kMaxShellArea)) {
+        positions[lanes++] = k;
+      }
+    }
+    const std::span<const std::size_t> used(positions.data(), lanes);
+    place(used);
+    const auto forward = [&]<int N>(zone_pass::PassStorage<math::Gradient<N>>& pass) {
+      ForwardSeeding<N> seed{slot};
+      const math::Gradient<N> area = zone_pass::SummedArea<math::Gradient<N>>(
+          input, layout, branches, plain.zones, pass, seed);
+      for (std::size_t l = 0; l < used.size(); ++l) areaGradient[used[l]] = area.gradient[l];
+    };
+    if (lanes <= 4) {
+      forward(storage.small);
+    } else if (lanes <= 8) {
+      forward(storage.medium);
+    } else {
+      forward(storage.forward);
+    }
+    clear();
   } else {
+    for (std::size_t k = 0; k < m; ++k) {
+      if (seeds[k] < slot.size()) slot[seeds[k]] = static_cast<int>(k);
+    }
     storage.tape.Clear();
     TapeSeeding seed{slot, &storage.tape};
     const math::Adjoint area = zone_pass::SummedArea<math::Adjoint>(
         input, layout, branches, plain.zones, storage.reverse, seed);
     storage.tape.Sweep(area, areaGradient);
+    clear();
   }
   const BasicShellCount<math::Gradient<kShellStageInputs>> shell =
       ShellCountGradient(plain.summedArea, input.ends, input.minCorrectionFactor,
                          input.maxShellArea, input.integerShells);
+  for (std::size_t k = 0; k < m; ++k) {
+    if (seeds[k] < slot.size()) slot[seeds[k]] = static_cast<int>(k);
+  }
   Chain(shell.exchangerArea, areaGradient, slot, output.areaGradient);
   Chain(shell.totalShells, areaGradient, slot, output.shellsGradient);
-  for (std::size_t k = 0; k < m; ++k) {
-    if (seeds[k] < slot.size()) slot[seeds[k]] = -1;
-  }
+  clear();
 }
 
 }  // namespace jq

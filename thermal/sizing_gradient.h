@@ -25,6 +25,7 @@ inline constexpr std::size_t kForwardSeeds = 10;
 // The gradient pass's working storage, grown on first use and kept.
 struct SizingGradientStorage {
   zone_pass::PassStorage<math::Gradient<4>> small;
+  zone_pass::PassStorage<math::Gradient<8>> medium;
   zone_pass::PassStorage<math::Gradient<kForwardSeeds>> forward;
   zone_pass::PassStorage<math::Adjoint> reverse;
   math::Tape tape;
