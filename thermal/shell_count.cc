@@ -94,9 +94,17 @@ constexpr SeriesCoefficients kSeries = [] {
 
 // Terms of a series Σ c_k x^k (|c_k| <= 1) for |x| <= 1/8 whose remainder, with its first and
 // second derivatives, lies below 2^-60 of the sum: at least three, so that the second derivative
-// is exact at x = 0, where R = 1 puts the argument.
+// is exact at x = 0, where R = 1 puts the argument; there a number type without second
+// derivatives needs two.
+template <class T>
+constexpr bool kCarriesSecondDerivatives = false;
+template <int N>
+constexpr bool kCarriesSecondDerivatives<math::Taylor<N>> = true;
+
+template <class T>
 int SeriesTermsFor(double x) {
   const double magnitude = std::fabs(x);
+  if (magnitude == 0.0) return kCarriesSecondDerivatives<T> ? 3 : 2;
   int terms = 3;
   double power = magnitude;  // |x|^(terms − 2)
   while (terms < kSeriesTerms && terms * terms * power > 0x1p-60) {
@@ -118,14 +126,15 @@ T SeriesOf(const double* coefficients, int terms, const T& x) {
 // which no longer cancels there.
 template <class T>
 T LogRatio(const T& x) {
-  if (math::Abs(x) < 0.125) return SeriesOf(kSeries.logRatio, SeriesTermsFor(math::ValueOf(x)), x);
+  if (math::Abs(x) < 0.125)
+    return SeriesOf(kSeries.logRatio, SeriesTermsFor<T>(math::ValueOf(x)), x);
   return -math::Log(1.0 - x) / x;
 }
 
 // ψ(w) = (1 − e^(−w)) / w = Σ (−w)^k / (k + 1)! for |w| < 1/8.
 template <class T>
 T ExpRatio(const T& w) {
-  return SeriesOf(kSeries.expRatio, SeriesTermsFor(math::ValueOf(w)), -w);
+  return SeriesOf(kSeries.expRatio, SeriesTermsFor<T>(math::ValueOf(w)), -w);
 }
 
 template <class T>
@@ -353,6 +362,10 @@ template BasicShellCount<math::Gradient<kShellStageInputs>> ShellCountOf(
     const math::Gradient<kShellStageInputs>&,
     const BasicEndTemperatures<math::Gradient<kShellStageInputs>>&,
     const math::Gradient<kShellStageInputs>&, const math::Gradient<kShellStageInputs>&, bool);
+template BasicShellCount<math::Gradient<kShellStageLanes>> ShellCountOf(
+    const math::Gradient<kShellStageLanes>&,
+    const BasicEndTemperatures<math::Gradient<kShellStageLanes>>&,
+    const math::Gradient<kShellStageLanes>&, const math::Gradient<kShellStageLanes>&, bool);
 template BasicShellCount<math::Adjoint> ShellCountOf(const math::Adjoint&,
                                                      const BasicEndTemperatures<math::Adjoint>&,
                                                      const math::Adjoint&, const math::Adjoint&,
@@ -388,13 +401,13 @@ ShellStageDerivatives ShellCountDerivatives(double area, const EndTemperatures& 
   return {math::Unpack(s.exchangerArea), math::Unpack(s.totalShells)};
 }
 
-BasicShellCount<math::Gradient<kShellStageInputs>> ShellCountGradient(double area,
-                                                                      const EndTemperatures& ends,
-                                                                      double minCorrectionFactor,
-                                                                      double maxShellArea,
-                                                                      bool integerShells) {
-  return SeededShellCount<math::Gradient<kShellStageInputs>>(area, ends, minCorrectionFactor,
-                                                             maxShellArea, integerShells);
+BasicShellCount<math::Gradient<kShellStageLanes>> ShellCountGradient(double area,
+                                                                     const EndTemperatures& ends,
+                                                                     double minCorrectionFactor,
+                                                                     double maxShellArea,
+                                                                     bool integerShells) {
+  return SeededShellCount<math::Gradient<kShellStageLanes>>(area, ends, minCorrectionFactor,
+                                                            maxShellArea, integerShells);
 }
 
 }  // namespace jq

@@ -79,6 +79,9 @@ ShellCount ComputeShellCount(double area, const EndTemperatures& ends, double mi
 // The shell stage's real inputs, the seeds of its derivatives, in this order: area, hotInlet,
 // hotOutlet, coldInlet, coldOutlet, minCorrectionFactor, maxShellArea.
 inline constexpr int kShellStageInputs = 7;
+// The gradient-only shell stage carries one lane more than it has inputs: a whole number of the
+// processor's pairs of doubles, which its arithmetic then takes two at a time.
+inline constexpr int kShellStageLanes = 8;
 
 struct ShellStageDerivatives {
   math::Derivatives exchangerArea;
@@ -87,8 +90,8 @@ struct ShellStageDerivatives {
 
 // The shell stage written once for every number type: ComputeShellCount is its double
 // instance. Instantiated for double, math::Taylor<kShellStageInputs>,
-// math::Gradient<kShellStageInputs> and math::Adjoint. Every value, near R = 1 too, carries the
-// bits of the double instance.
+// math::Gradient<kShellStageInputs>, math::Gradient<kShellStageLanes> and math::Adjoint. Every
+// value, near R = 1 too, carries the bits of the double instance.
 template <class T>
 BasicShellCount<T> ShellCountOf(const T& area, const BasicEndTemperatures<T>& ends,
                                 const T& minCorrectionFactor, const T& maxShellArea,
@@ -103,13 +106,13 @@ ShellStageDerivatives ShellCountDerivatives(double area, const EndTemperatures& 
                                             bool integerShells);
 
 // Every quantity of ComputeShellCount (the same bits) with its gradient with respect to the
-// inputs in the order of kShellStageInputs: the first derivatives alone, at a fraction of the
-// cost of ShellCountDerivatives.
-BasicShellCount<math::Gradient<kShellStageInputs>> ShellCountGradient(double area,
-                                                                      const EndTemperatures& ends,
-                                                                      double minCorrectionFactor,
-                                                                      double maxShellArea,
-                                                                      bool integerShells);
+// inputs in the order of kShellStageInputs (the last lane stays 0): the first derivatives alone,
+// at a fraction of the cost of ShellCountDerivatives.
+BasicShellCount<math::Gradient<kShellStageLanes>> ShellCountGradient(double area,
+                                                                     const EndTemperatures& ends,
+                                                                     double minCorrectionFactor,
+                                                                     double maxShellArea,
+                                                                     bool integerShells);
 
 // The values of a shell count of any number type.
 template <class T>

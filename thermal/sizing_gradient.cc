@@ -43,7 +43,7 @@ constexpr std::array<SizingScalar, kShellStageInputs - 1> kShellArguments{
 // summed area's by the seeds: ∂f/∂s = f_area ∂area/∂s + f_k where s is the stage's argument k.
 // The terms are added in the order of the stage's arguments, as the second-order chain of the
 // Taylor pass adds them.
-void Chain(const math::Gradient<kShellStageInputs>& f, std::span<const double> areaGradient,
+void Chain(const math::Gradient<kShellStageLanes>& f, std::span<const double> areaGradient,
            std::span<const int> slot, std::span<double> gradient) {
   if (gradient.empty()) return;
   for (std::size_t k = 0; k < areaGradient.size(); ++k) {
@@ -111,7 +111,7 @@ void WriteSizingGradients(const SizingInput& input, const SizingInputLayout& lay
     storage.tape.Sweep(area, areaGradient);
     clear();
   }
-  const BasicShellCount<math::Gradient<kShellStageInputs>> shell =
+  const BasicShellCount<math::Gradient<kShellStageLanes>> shell =
       ShellCountGradient(plain.summedArea, input.ends, input.minCorrectionFactor,
                          input.maxShellArea, input.integerShells);
   for (std::size_t k = 0; k < m; ++k) {
