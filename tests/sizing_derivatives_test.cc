@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
@@ -76,8 +77,9 @@ double Bent(double k, double x) {
 
 // A counter-current exchanger whose streams follow bent temperature–enthalpy curves, the hot one
 // at least 5 K above the cold one everywhere, tabulated at 2 to 100 points each (log-uniform, so
-// most tables are short), some of them beyond the end temperatures, some given in reverse order.
-// Every other case takes its coefficients from band tables.
+// most tables are short; one case in 50 has 100 to 160 on both sides, up to about 200
+// breakpoints), some of them beyond the end temperatures, some given in reverse order. Every
+// other case takes its coefficients from band tables.
 Case RandomExchanger(std::mt19937_64& random, int c) {
   const auto between = [&random](double low, double high) {
     return std::uniform_real_distribution<double>(low, high)(random);
@@ -109,7 +111,9 @@ Case RandomExchanger(std::mt19937_64& random, int c) {
     std::sort(f.begin(), f.end());
     return f;
   };
+  const bool longCurves = c % 50 == 49;
   const auto count = [&]() {
+    if (longCurves) return static_cast<std::size_t>(between(100, 161));
     return static_cast<std::size_t>(std::floor(std::exp(between(std::log(2.0), std::log(101.0)))));
   };
   Case k;
@@ -349,7 +353,7 @@ TEST(SizingDerivatives, AgreeWithExtrapolatedDifferencesOnRandomExchangers) {
   }
   // Both coefficient sources, long tables, and most cases checked rather than skipped.
   EXPECT_GT(bands, kCases / 3);
-  EXPECT_GT(mostZones, 100u);
+  EXPECT_GT(mostZones, 180u);
   EXPECT_LT(skipped, kCases / 2);
   EXPECT_EQ(areaTally.failed, 0) << areaTally.first;
   EXPECT_EQ(shellTally.failed, 0) << shellTally.first;
@@ -432,6 +436,253 @@ TEST(SizingDerivatives, GradientPassesAgreeWithTheTaylorPass) {
   }
   // Seen: 4e-14.
   EXPECT_LE(worstSweep, 1e-12) << worstAt;
+}
+
+// The derivatives by every input, by the inputs in reverse order, and by every input without the
+// Hessian (passes over blocks of seeds, one block pair at a time, or a tape's sweep) carry
+// the same numbers as the request of the ten scalars (one pass) on the entries they share; the
+// entries of tables the sizing does not read, and of the band temperatures (the coefficients
+// step there), are zero.
+TEST(SizingDerivatives, EveryInputAnyOrderAndTheScalarRequestAgree) {
+  std::mt19937_64 random(5);
+  const auto workspace = std::make_unique<ZoneWorkspace>();
+  const auto plainWorkspace = std::make_unique<ZoneWorkspace>();
+  SizingDerivativeWorkspace derivativeWorkspace;
+  int checked = 0;
+  for (int c = 0; checked < 40; ++c) {
+    const Case k = RandomExchanger(random, c);
+    const SizingInput input = k.Input(k.x);
+    const SizingInputLayout layout = LayoutOf(input);
+    if (layout.count > 80) continue;
+    ++checked;
+    const std::size_t n = layout.count;
+    std::vector<std::size_t> all(n);
+    for (std::size_t i = 0; i < n; ++i) all[i] = i;
+    const std::vector<std::size_t> reversed(all.rbegin(), all.rend());
+    const Sizing plain = ExchangerArea(input, *plainWorkspace);
+    const Computed full = Compute(k, all, *workspace, derivativeWorkspace);
+    const Computed back = Compute(k, reversed, *workspace, derivativeWorkspace);
+    const std::span<const std::size_t> scalarSeeds = ScalarSeeds();
+    const Computed scalars = Compute(k, scalarSeeds, *workspace, derivativeWorkspace);
+    std::vector<double> gradientOnly(n, -7.0);
+    SizingDerivativeOutput gradientOutput{};
+    gradientOutput.areaGradient = gradientOnly;
+    ExchangerAreaDerivatives(input, *workspace, derivativeWorkspace, all, gradientOutput);
+    for (const Computed* d : {&full, &back, &scalars}) {
+      ASSERT_TRUE(SameBits(d->sizing.exchangerArea, plain.exchangerArea));
+      ASSERT_TRUE(SameBits(d->sizing.totalShells, plain.totalShells));
+    }
+    const auto close = [](double a, double b, double scale) {
+      return std::fabs(a - b) <= 1e-13 * std::fabs(b) + 1e-15 * scale;
+    };
+    for (const auto& [d, scalar] :
+         {std::pair{&full.area, &scalars.area}, std::pair{&full.shells, &scalars.shells}}) {
+      double scale = 0;
+      for (double h : d->hessian) scale = std::max(scale, std::fabs(h));
+      for (std::size_t i = 0; i < kSizingScalars; ++i) {
+        EXPECT_TRUE(close(d->gradient[i], scalar->gradient[i], scale)) << "case " << c << " " << i;
+        for (std::size_t j = 0; j < kSizingScalars; ++j) {
+          EXPECT_TRUE(close(d->hessian[i * n + j], scalar->hessian[i * kSizingScalars + j], scale))
+              << "case " << c << " " << i << ", " << j;
+        }
+      }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      EXPECT_TRUE(SameBits(back.area.gradient[n - 1 - i], full.area.gradient[i])) << c << " " << i;
+      EXPECT_TRUE(SameBits(back.shells.gradient[n - 1 - i], full.shells.gradient[i]));
+      // Without the Hessian every input is swept from a tape: the same partials to the rounding
+      // of the sweep's order of summation, against the size a partial of the area by x has.
+      const double size =
+          std::max(std::fabs(plain.exchangerArea) / std::max(std::fabs(k.x[i]), 1e-3),
+                   std::fabs(full.area.gradient[i]));
+      EXPECT_LE(std::fabs(gradientOnly[i] - full.area.gradient[i]), 1e-12 * size)
+          << "case " << c << " " << i;
+      for (std::size_t j = 0; j < n; ++j) {
+        EXPECT_TRUE(SameBits(back.area.hessian[(n - 1 - i) * n + (n - 1 - j)],
+                             full.area.hessian[i * n + j]));
+        EXPECT_TRUE(SameBits(full.area.hessian[i * n + j], full.area.hessian[j * n + i]));
+      }
+    }
+    // What the sizing does not read, or reads as a step.
+    std::vector<std::size_t> unread;
+    const auto range = [&](std::size_t from, std::size_t to) {
+      for (std::size_t i = from; i < to; ++i) unread.push_back(i);
+    };
+    range(layout.hotBandTemperatures, layout.hotBandCoefficients);
+    range(layout.coldBandTemperatures, layout.coldBandCoefficients);
+    if (k.source == CoefficientSource::kBandTables) {
+      unread.push_back(static_cast<std::size_t>(SizingScalar::kOverallCoefficient));
+    } else {
+      range(layout.hotBandCoefficients, layout.coldBandTemperatures);
+      range(layout.coldBandCoefficients, layout.count);
+    }
+    for (std::size_t i : unread) {
+      EXPECT_EQ(full.area.gradient[i], 0.0) << "case " << c << " input " << i;
+      EXPECT_EQ(full.shells.gradient[i], 0.0) << "case " << c << " input " << i;
+      for (std::size_t j = 0; j < n; ++j) EXPECT_EQ(full.area.hessian[i * n + j], 0.0);
+    }
+  }
+}
+
+// A sizing that is refused or undefined writes no derivative, and returns the plain sizing.
+TEST(SizingDerivatives, ARefusedOrUndefinedSizingWritesNothing) {
+  struct Fault {
+    const char* name;
+    void (*apply)(Case&);
+  };
+  const Fault faults[] = {
+      {"a hot curve of one point", [](Case& k) { k.nh = 1; }},
+      {"no cold band under band tables",
+       [](Case& k) {
+         k.source = CoefficientSource::kBandTables;
+         k.cb = 0;
+       }},
+      {"a NaN duty", [](Case& k) { k.x[0] = std::nan(""); }},
+      {"a cold flow of zero", [](Case& k) { k.x[6] = 0; }},
+      {"a negative overall coefficient", [](Case& k) { k.x[7] = -1; }},
+      {"a NaN curve temperature", [](Case& k) { k.x[kSizingScalars + 1] = std::nan(""); }},
+  };
+  const auto workspace = std::make_unique<ZoneWorkspace>();
+  const auto plainWorkspace = std::make_unique<ZoneWorkspace>();
+  SizingDerivativeWorkspace derivativeWorkspace;
+  std::mt19937_64 random(3);
+  for (const Fault& fault : faults) {
+    Case k = RandomExchanger(random, 1);
+    fault.apply(k);
+    // The sizes shrink inside x: the entries left over follow the last table unread.
+    const Sizing plain = ExchangerArea(k.Input(k.x), *plainWorkspace);
+    ASSERT_TRUE(std::isnan(plain.exchangerArea)) << fault.name;
+    const Computed d = Compute(k, ScalarSeeds(), *workspace, derivativeWorkspace);
+    EXPECT_EQ(d.sizing.outcome, plain.outcome) << fault.name;
+    EXPECT_TRUE(std::isnan(d.sizing.exchangerArea)) << fault.name;
+    for (const std::vector<double>* v :
+         {&d.area.gradient, &d.area.hessian, &d.shells.gradient, &d.shells.hessian}) {
+      for (double e : *v) EXPECT_EQ(e, -7.0) << fault.name;
+    }
+  }
+}
+
+// Coefficients reused from the last band lookup are constants: the derivatives are those of the
+// plain sizing with those coefficients held, which is what ExchangerArea computes each time.
+TEST(SizingDerivatives, ReusedCoefficientsAreConstants) {
+  std::mt19937_64 random(8);
+  const auto workspace = std::make_unique<ZoneWorkspace>();
+  const auto plainWorkspace = std::make_unique<ZoneWorkspace>();
+  SizingDerivativeWorkspace derivativeWorkspace;
+  Tally tally;
+  for (int c = 0; tally.checked < 300; ++c) {
+    Case k = RandomExchanger(random, 0);
+    ExchangerArea(k.Input(k.x), *plainWorkspace);
+    ExchangerArea(k.Input(k.x), *workspace);
+    k.source = CoefficientSource::kLastLookup;
+    const Sizing plain = ExchangerArea(k.Input(k.x), *plainWorkspace);
+    const std::vector<std::size_t> seeds = {
+        0, 5, 6, 7, 1, 4, LayoutOf(k.Input(k.x)).hotBandCoefficients};
+    std::vector<double> x0, steps;
+    const SizingInputLayout layout = LayoutOf(k.Input(k.x));
+    for (std::size_t s : seeds) x0.push_back(k.x[s]), steps.push_back(StepOf(k, layout, s));
+    const auto area = [&](const std::vector<double>& v) {
+      std::vector<double> all = k.x;
+      for (std::size_t i = 0; i < seeds.size(); ++i) all[seeds[i]] = v[i];
+      return ExchangerArea(k.Input(all), *plainWorkspace).exchangerArea;
+    };
+    // Away from the branch switches, as the random exchangers above.
+    const std::vector<double> taken = Branches(k, k.x, plain);
+    bool clear = true;
+    for (std::size_t i = 0; clear && i < seeds.size(); ++i) {
+      for (double si : {-1.0, 1.0}) {
+        std::vector<double> moved = k.x;
+        moved[seeds[i]] += si * steps[i];
+        clear = Branches(k, moved, ExchangerArea(k.Input(moved), *plainWorkspace)) == taken;
+      }
+    }
+    ExchangerArea(k.Input(k.x), *plainWorkspace);
+    if (!clear || plain.zones.size() > 30) continue;
+    const Computed d = Compute(k, seeds, *workspace, derivativeWorkspace);
+    ASSERT_TRUE(SameBits(d.sizing.exchangerArea, plain.exchangerArea));
+    EXPECT_EQ(d.area.gradient.back(), 0.0);
+    const double terms = (1.0 + static_cast<double>(plain.zones.size()) / 8.0) *
+                         (1.0 + 1.0 / std::fabs(plain.shells.R - 1.0));
+    tally.Check(area, x0, steps, d.area, "case " + std::to_string(c),
+                std::fabs(plain.exchangerArea) * terms);
+  }
+  EXPECT_EQ(tally.failed, 0) << tally.first;
+}
+
+// A stream that changes phase at one temperature (two points of one temperature, dew and bubble
+// point), with an end on its plateau: that end's enthalpy comes from the duty balance, or from a
+// plateau point when the balance falls beyond it, and the plateau's points inside the end
+// enthalpies cut zones. Against a straight stream well clear of it.
+struct Curve {
+  std::vector<double> t, h;
+};
+
+struct PlateauCase {
+  const char* name;
+  const Curve& hot;
+  const Curve& cold;
+  std::array<double, 5> ends;  // duty, hot inlet, hot outlet, cold inlet, cold outlet
+};
+
+TEST(SizingDerivatives, AnEndOnAPlateauAgreesWithExtrapolatedDifferences) {
+  // Condensing at 100 between 300 and 1300 per unit of flow, superheated above, subcooled below
+  // (hot flow 1000: a duty Q moves its enthalpy by Q); boiling at 70 (cold flow 1700).
+  const Curve condensing{{130, 100, 100, 80}, {1360, 1300, 300, 220}};
+  const Curve boiling{{50, 70, 70, 95}, {0, 100, 900, 960}};
+  const Curve straightHot{{160, 60}, {2000, 200}};
+  // Its middle point, placed on the condensing curve, lands on the plateau.
+  const Curve straightCold{{10, 50, 90}, {0, 400, 800}};
+  const PlateauCase cases[] = {
+      {"hot outlet part way along the plateau", condensing, straightCold, {600, 115, 100, 20, 70}},
+      {"hot inlet part way along the plateau", condensing, straightCold, {500, 100, 90, 20, 70}},
+      {"both hot ends on the plateau", condensing, straightCold, {700, 100, 100, 20, 70}},
+      {"the balance beyond the bubble point", condensing, straightCold, {1200, 115, 100, 20, 70}},
+      {"cold inlet part way along the plateau", straightHot, boiling, {700, 150, 90, 70, 90}},
+      {"cold outlet part way along the plateau", straightHot, boiling, {680, 150, 112, 55, 70}},
+  };
+  const auto workspace = std::make_unique<ZoneWorkspace>();
+  const auto plainWorkspace = std::make_unique<ZoneWorkspace>();
+  SizingDerivativeWorkspace derivativeWorkspace;
+  for (const PlateauCase& p : cases) {
+    Case k;
+    k.nh = p.hot.t.size();
+    k.nc = p.cold.t.size();
+    k.x = {p.ends[0], p.ends[1], p.ends[2], p.ends[3], p.ends[4], 1000, 1700, 450, 0.8, 1e30};
+    for (const std::vector<double>* v : {&p.hot.t, &p.hot.h, &p.cold.t, &p.cold.h}) {
+      k.x.insert(k.x.end(), v->begin(), v->end());
+    }
+    const SizingInputLayout layout = LayoutOf(k.Input(k.x));
+    // The scalars and every enthalpy; the plateau's temperatures and an end temperature on it
+    // stay put (moved off it, that end is read by its temperature).
+    std::vector<std::size_t> seeds;
+    for (std::size_t s : ScalarSeeds()) {
+      const bool end = s >= 1 && s <= 4;
+      if (!end || (k.x[s] != 100 && k.x[s] != 70)) seeds.push_back(s);
+    }
+    for (std::size_t i = 0; i < k.nh; ++i) seeds.push_back(layout.hotEnthalpies + i);
+    for (std::size_t i = 0; i < k.nc; ++i) seeds.push_back(layout.coldEnthalpies + i);
+    const Sizing plain = ExchangerArea(k.Input(k.x), *plainWorkspace);
+    ASSERT_EQ(plain.outcome, SizingOutcome::kSized) << p.name;
+    std::vector<double> x0, steps;
+    for (std::size_t s : seeds) x0.push_back(k.x[s]), steps.push_back(StepOf(k, layout, s));
+    const auto result = [&](const std::vector<double>& v, bool area) {
+      std::vector<double> all = k.x;
+      for (std::size_t i = 0; i < seeds.size(); ++i) all[seeds[i]] = v[i];
+      const Sizing s = ExchangerArea(k.Input(all), *plainWorkspace);
+      return area ? s.exchangerArea : s.totalShells;
+    };
+    const Computed d = Compute(k, seeds, *workspace, derivativeWorkspace);
+    ASSERT_TRUE(SameBits(d.sizing.exchangerArea, plain.exchangerArea)) << p.name;
+    Tally area, shells;
+    area.Check([&](const std::vector<double>& v) { return result(v, true); }, x0, steps, d.area,
+               p.name, std::fabs(plain.exchangerArea) * 4);
+    shells.Check([&](const std::vector<double>& v) { return result(v, false); }, x0, steps,
+                 d.shells, p.name, std::fabs(plain.totalShells) * 4);
+    EXPECT_EQ(area.failed, 0) << area.first;
+    EXPECT_EQ(shells.failed, 0) << shells.first;
+    // The end on the plateau follows the duty: the area depends on it beyond the straight part.
+    EXPECT_NE(d.area.gradient[0], 0.0) << p.name;
+  }
 }
 
 }  // namespace
