@@ -16,6 +16,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -268,11 +269,55 @@ Computed Compute(const Case& k, std::span<const std::size_t> seeds, ZoneWorkspac
   return c;
 }
 
-TEST(SizingDerivatives, AgreeWithExtrapolatedDifferencesOnRandomExchangers) {
+// The workspaces of a test, the derivative calls' apart from the reference's, and what the tests
+// ask of them.
+class SizingDerivatives : public ::testing::Test {
+ protected:
+  Sizing Plain(const Case& k, const std::vector<double>& v) {
+    return ExchangerArea(k.Input(v), *plainWorkspace_);
+  }
+
+  Computed Derivatives(const Case& k, std::span<const std::size_t> seeds) {
+    return Compute(k, seeds, *workspace_, derivativeWorkspace_);
+  }
+
+  // Whether the plain sizing takes the branches `taken` at every point moved from k.x by
+  // ±steps[i] in input seeds[i], and with `pairs` in two of them at once (the corners a second
+  // difference reads).
+  bool SameBranches(const Case& k, std::span<const std::size_t> seeds,
+                    const std::vector<double>& steps, const std::vector<double>& taken,
+                    bool pairs) {
+    for (std::size_t i = 0; i < seeds.size(); ++i) {
+      for (std::size_t j = i; j < (pairs ? seeds.size() : i + 1); ++j) {
+        for (double si : {-1.0, 1.0}) {
+          for (double sj : {-1.0, 1.0}) {
+            if (j == i && sj > 0) continue;
+            std::vector<double> moved = k.x;
+            moved[seeds[i]] += si * steps[i];
+            if (j != i) moved[seeds[j]] += sj * steps[j];
+            if (Branches(k, moved, Plain(k, moved)) != taken) return false;
+          }
+        }
+      }
+    }
+    return true;
+  }
+
+  std::unique_ptr<ZoneWorkspace> workspace_ = std::make_unique<ZoneWorkspace>();
+  std::unique_ptr<ZoneWorkspace> plainWorkspace_ = std::make_unique<ZoneWorkspace>();
+  SizingDerivativeWorkspace derivativeWorkspace_;
+};
+
+// What the reference's rounding scales with, over the size of a result: the area sums a term per
+// zone, so the rounding grows with their number, and near R = 1 the plain correction factor
+// cancels, to about eps / |R − 1| of itself.
+double RoundingScale(const Sizing& plain) {
+  return (1.0 + static_cast<double>(plain.zones.size()) / 8.0) *
+         (1.0 + 1.0 / std::fabs(plain.shells.R - 1.0));
+}
+
+TEST_F(SizingDerivatives, AgreeWithExtrapolatedDifferencesOnRandomExchangers) {
   std::mt19937_64 random(24);
-  const auto workspace = std::make_unique<ZoneWorkspace>();
-  const auto plainWorkspace = std::make_unique<ZoneWorkspace>();
-  SizingDerivativeWorkspace derivativeWorkspace;
   Tally areaTally;
   Tally shellTally;
   int skipped = 0;
@@ -282,7 +327,7 @@ TEST(SizingDerivatives, AgreeWithExtrapolatedDifferencesOnRandomExchangers) {
     const Case k = RandomExchanger(random, c);
     const SizingInput input = k.Input(k.x);
     const SizingInputLayout layout = LayoutOf(input);
-    const Sizing plain = ExchangerArea(input, *plainWorkspace);
+    const Sizing plain = Plain(k, k.x);
     ASSERT_EQ(plain.outcome, SizingOutcome::kSized);
     const std::vector<std::size_t> seeds = RandomSeeds(random, layout.count, 2 + c % 2, 2 + c % 3);
     std::vector<double> steps;
@@ -303,7 +348,7 @@ TEST(SizingDerivatives, AgreeWithExtrapolatedDifferencesOnRandomExchangers) {
       if (fresh) {
         std::vector<double> all = k.x;
         for (std::size_t i = 0; i < seeds.size(); ++i) all[seeds[i]] = v[i];
-        const Sizing s = ExchangerArea(k.Input(all), *plainWorkspace);
+        const Sizing s = Plain(k, all);
         it->second = {s.exchangerArea, s.totalShells};
       }
       return it->second;
@@ -312,27 +357,12 @@ TEST(SizingDerivatives, AgreeWithExtrapolatedDifferencesOnRandomExchangers) {
     for (std::size_t s : seeds) x0.push_back(k.x[s]);
     // The same branches at every point the reference reads, up to its largest steps in two
     // inputs at once.
-    const std::vector<double> taken = Branches(k, k.x, plain);
-    bool clear = true;
-    for (std::size_t i = 0; clear && i < seeds.size(); ++i) {
-      for (std::size_t j = i; clear && j < seeds.size(); ++j) {
-        for (double si : {-1.0, 1.0}) {
-          for (double sj : {-1.0, 1.0}) {
-            if (j == i && sj > 0) continue;
-            std::vector<double> moved = k.x;
-            moved[seeds[i]] += si * steps[i];
-            if (j != i) moved[seeds[j]] += sj * steps[j];
-            clear = clear &&
-                    Branches(k, moved, ExchangerArea(k.Input(moved), *plainWorkspace)) == taken;
-          }
-        }
-      }
-    }
+    const bool clear = SameBranches(k, seeds, steps, Branches(k, k.x, plain), true);
     if (!clear) {
       ++skipped;
       continue;
     }
-    const Computed d = Compute(k, seeds, *workspace, derivativeWorkspace);
+    const Computed d = Derivatives(k, seeds);
     ASSERT_TRUE(SameBits(d.sizing.exchangerArea, plain.exchangerArea)) << "case " << c;
     ASSERT_TRUE(SameBits(d.sizing.totalShells, plain.totalShells)) << "case " << c;
     ASSERT_TRUE(SameBits(d.sizing.summedArea, plain.summedArea)) << "case " << c;
@@ -342,10 +372,7 @@ TEST(SizingDerivatives, AgreeWithExtrapolatedDifferencesOnRandomExchangers) {
     label << "case " << c << " (" << plain.zones.size() << " zones, seeds";
     for (std::size_t s : seeds) label << " " << s;
     label << ")";
-    // The area sums a term per zone: the reference's rounding grows with their number. Near
-    // R = 1 the plain correction factor cancels, to about eps / |R − 1| of itself.
-    const double terms = (1.0 + static_cast<double>(plain.zones.size()) / 8.0) *
-                         (1.0 + 1.0 / std::fabs(plain.shells.R - 1.0));
+    const double terms = RoundingScale(plain);
     areaTally.Check([&](const std::vector<double>& v) { return at(v).first; }, x0, steps, d.area,
                     label.str(), std::fabs(plain.exchangerArea) * terms);
     shellTally.Check([&](const std::vector<double>& v) { return at(v).second; }, x0, steps,
@@ -363,18 +390,15 @@ TEST(SizingDerivatives, AgreeWithExtrapolatedDifferencesOnRandomExchangers) {
 // Taylor pass a Hessian request takes: the same sizing bit for bit, the forward gradients equal
 // to Taylor's (the same expressions in the same order), and the sweep's equal to the forward
 // gradients taken ten seeds at a time, to the rounding of its own order of summation.
-TEST(SizingDerivatives, GradientPassesAgreeWithTheTaylorPass) {
+TEST_F(SizingDerivatives, GradientPassesAgreeWithTheTaylorPass) {
   std::mt19937_64 random(2024);
-  const auto workspace = std::make_unique<ZoneWorkspace>();
-  const auto plainWorkspace = std::make_unique<ZoneWorkspace>();
-  SizingDerivativeWorkspace derivativeWorkspace;
   double worstSweep = 0;
   std::string worstAt;
   for (int c = 0; c < 2000; ++c) {
     const Case k = RandomExchanger(random, c);
     const SizingInput input = k.Input(k.x);
     const SizingInputLayout layout = LayoutOf(input);
-    const Sizing plain = ExchangerArea(input, *plainWorkspace);
+    const Sizing plain = Plain(k, k.x);
     ASSERT_EQ(plain.outcome, SizingOutcome::kSized);
     // The ten scalars; a few seeds of all kinds, shuffled; every input.
     std::vector<std::size_t> all(layout.count);
@@ -387,7 +411,7 @@ TEST(SizingDerivatives, GradientPassesAgreeWithTheTaylorPass) {
     for (const std::vector<std::size_t>& seeds : requests) {
       const std::size_t m = seeds.size();
       std::vector<double> areaGradient(m, -7.0), shellsGradient(m, -7.0);
-      const Sizing fast = ExchangerAreaDerivatives(input, *workspace, derivativeWorkspace, seeds,
+      const Sizing fast = ExchangerAreaDerivatives(input, *workspace_, derivativeWorkspace_, seeds,
                                                    {areaGradient, {}, shellsGradient, {}});
       ASSERT_TRUE(SameBits(fast.exchangerArea, plain.exchangerArea)) << "case " << c;
       ASSERT_TRUE(SameBits(fast.totalShells, plain.totalShells)) << "case " << c;
@@ -397,7 +421,7 @@ TEST(SizingDerivatives, GradientPassesAgreeWithTheTaylorPass) {
         ASSERT_TRUE(SameBits(fast.zones[z].area, plain.zones[z].area)) << "case " << c;
       }
       if (m <= 10) {
-        const Computed taylor = Compute(k, seeds, *workspace, derivativeWorkspace);
+        const Computed taylor = Derivatives(k, seeds);
         for (std::size_t i = 0; i < m; ++i) {
           // Equal as numbers: a zero partial may carry either sign on either path.
           ASSERT_EQ(areaGradient[i], taylor.area.gradient[i])
@@ -412,7 +436,7 @@ TEST(SizingDerivatives, GradientPassesAgreeWithTheTaylorPass) {
         const std::size_t count = std::min<std::size_t>(10, m - begin);
         const std::span<const std::size_t> block(seeds.data() + begin, count);
         std::vector<double> area(count), shells(count);
-        ExchangerAreaDerivatives(input, *workspace, derivativeWorkspace, block,
+        ExchangerAreaDerivatives(input, *workspace_, derivativeWorkspace_, block,
                                  {area, {}, shells, {}});
         for (std::size_t i = 0; i < count; ++i) {
           const std::size_t s = block[i];
@@ -443,11 +467,8 @@ TEST(SizingDerivatives, GradientPassesAgreeWithTheTaylorPass) {
 // the same numbers as the request of the ten scalars (one pass) on the entries they share; the
 // entries of tables the sizing does not read, and of the band temperatures (the coefficients
 // step there), are zero.
-TEST(SizingDerivatives, EveryInputAnyOrderAndTheScalarRequestAgree) {
+TEST_F(SizingDerivatives, EveryInputAnyOrderAndTheScalarRequestAgree) {
   std::mt19937_64 random(5);
-  const auto workspace = std::make_unique<ZoneWorkspace>();
-  const auto plainWorkspace = std::make_unique<ZoneWorkspace>();
-  SizingDerivativeWorkspace derivativeWorkspace;
   int checked = 0;
   for (int c = 0; checked < 40; ++c) {
     const Case k = RandomExchanger(random, c);
@@ -459,15 +480,15 @@ TEST(SizingDerivatives, EveryInputAnyOrderAndTheScalarRequestAgree) {
     std::vector<std::size_t> all(n);
     for (std::size_t i = 0; i < n; ++i) all[i] = i;
     const std::vector<std::size_t> reversed(all.rbegin(), all.rend());
-    const Sizing plain = ExchangerArea(input, *plainWorkspace);
-    const Computed full = Compute(k, all, *workspace, derivativeWorkspace);
-    const Computed back = Compute(k, reversed, *workspace, derivativeWorkspace);
+    const Sizing plain = Plain(k, k.x);
+    const Computed full = Derivatives(k, all);
+    const Computed back = Derivatives(k, reversed);
     const std::span<const std::size_t> scalarSeeds = ScalarSeeds();
-    const Computed scalars = Compute(k, scalarSeeds, *workspace, derivativeWorkspace);
+    const Computed scalars = Derivatives(k, scalarSeeds);
     std::vector<double> gradientOnly(n, -7.0);
     SizingDerivativeOutput gradientOutput{};
     gradientOutput.areaGradient = gradientOnly;
-    ExchangerAreaDerivatives(input, *workspace, derivativeWorkspace, all, gradientOutput);
+    ExchangerAreaDerivatives(input, *workspace_, derivativeWorkspace_, all, gradientOutput);
     for (const Computed* d : {&full, &back, &scalars}) {
       ASSERT_TRUE(SameBits(d->sizing.exchangerArea, plain.exchangerArea));
       ASSERT_TRUE(SameBits(d->sizing.totalShells, plain.totalShells));
@@ -525,7 +546,7 @@ TEST(SizingDerivatives, EveryInputAnyOrderAndTheScalarRequestAgree) {
 }
 
 // A sizing that is refused or undefined writes no derivative, and returns the plain sizing.
-TEST(SizingDerivatives, ARefusedOrUndefinedSizingWritesNothing) {
+TEST_F(SizingDerivatives, ARefusedOrUndefinedSizingWritesNothing) {
   struct Fault {
     const char* name;
     void (*apply)(Case&);
@@ -542,17 +563,14 @@ TEST(SizingDerivatives, ARefusedOrUndefinedSizingWritesNothing) {
       {"a negative overall coefficient", [](Case& k) { k.x[7] = -1; }},
       {"a NaN curve temperature", [](Case& k) { k.x[kSizingScalars + 1] = std::nan(""); }},
   };
-  const auto workspace = std::make_unique<ZoneWorkspace>();
-  const auto plainWorkspace = std::make_unique<ZoneWorkspace>();
-  SizingDerivativeWorkspace derivativeWorkspace;
   std::mt19937_64 random(3);
   for (const Fault& fault : faults) {
     Case k = RandomExchanger(random, 1);
     fault.apply(k);
     // The sizes shrink inside x: the entries left over follow the last table unread.
-    const Sizing plain = ExchangerArea(k.Input(k.x), *plainWorkspace);
+    const Sizing plain = Plain(k, k.x);
     ASSERT_TRUE(std::isnan(plain.exchangerArea)) << fault.name;
-    const Computed d = Compute(k, ScalarSeeds(), *workspace, derivativeWorkspace);
+    const Computed d = Derivatives(k, ScalarSeeds());
     EXPECT_EQ(d.sizing.outcome, plain.outcome) << fault.name;
     EXPECT_TRUE(std::isnan(d.sizing.exchangerArea)) << fault.name;
     for (const std::vector<double>* v :
@@ -564,18 +582,15 @@ TEST(SizingDerivatives, ARefusedOrUndefinedSizingWritesNothing) {
 
 // Coefficients reused from the last band lookup are constants: the derivatives are those of the
 // plain sizing with those coefficients held, which is what ExchangerArea computes each time.
-TEST(SizingDerivatives, ReusedCoefficientsAreConstants) {
+TEST_F(SizingDerivatives, ReusedCoefficientsAreConstants) {
   std::mt19937_64 random(8);
-  const auto workspace = std::make_unique<ZoneWorkspace>();
-  const auto plainWorkspace = std::make_unique<ZoneWorkspace>();
-  SizingDerivativeWorkspace derivativeWorkspace;
   Tally tally;
   for (int c = 0; tally.checked < 300; ++c) {
     Case k = RandomExchanger(random, 0);
-    ExchangerArea(k.Input(k.x), *plainWorkspace);
-    ExchangerArea(k.Input(k.x), *workspace);
+    Plain(k, k.x);
+    ExchangerArea(k.Input(k.x), *workspace_);
     k.source = CoefficientSource::kLastLookup;
-    const Sizing plain = ExchangerArea(k.Input(k.x), *plainWorkspace);
+    const Sizing plain = Plain(k, k.x);
     const std::vector<std::size_t> seeds = {
         0, 5, 6, 7, 1, 4, LayoutOf(k.Input(k.x)).hotBandCoefficients};
     std::vector<double> x0, steps;
@@ -584,25 +599,15 @@ TEST(SizingDerivatives, ReusedCoefficientsAreConstants) {
     const auto area = [&](const std::vector<double>& v) {
       std::vector<double> all = k.x;
       for (std::size_t i = 0; i < seeds.size(); ++i) all[seeds[i]] = v[i];
-      return ExchangerArea(k.Input(all), *plainWorkspace).exchangerArea;
+      return Plain(k, all).exchangerArea;
     };
     // Away from the branch switches, as the random exchangers above.
-    const std::vector<double> taken = Branches(k, k.x, plain);
-    bool clear = true;
-    for (std::size_t i = 0; clear && i < seeds.size(); ++i) {
-      for (double si : {-1.0, 1.0}) {
-        std::vector<double> moved = k.x;
-        moved[seeds[i]] += si * steps[i];
-        clear = Branches(k, moved, ExchangerArea(k.Input(moved), *plainWorkspace)) == taken;
-      }
-    }
-    ExchangerArea(k.Input(k.x), *plainWorkspace);
+    const bool clear = SameBranches(k, seeds, steps, Branches(k, k.x, plain), false);
     if (!clear || plain.zones.size() > 30) continue;
-    const Computed d = Compute(k, seeds, *workspace, derivativeWorkspace);
+    const Computed d = Derivatives(k, seeds);
     ASSERT_TRUE(SameBits(d.sizing.exchangerArea, plain.exchangerArea));
     EXPECT_EQ(d.area.gradient.back(), 0.0);
-    const double terms = (1.0 + static_cast<double>(plain.zones.size()) / 8.0) *
-                         (1.0 + 1.0 / std::fabs(plain.shells.R - 1.0));
+    const double terms = RoundingScale(plain);
     tally.Check(area, x0, steps, d.area, "case " + std::to_string(c),
                 std::fabs(plain.exchangerArea) * terms);
   }
@@ -624,7 +629,7 @@ struct PlateauCase {
   std::array<double, 5> ends;  // duty, hot inlet, hot outlet, cold inlet, cold outlet
 };
 
-TEST(SizingDerivatives, AnEndOnAPlateauAgreesWithExtrapolatedDifferences) {
+TEST_F(SizingDerivatives, AnEndOnAPlateauAgreesWithExtrapolatedDifferences) {
   // Condensing at 100 between 300 and 1300 per unit of flow, superheated above, subcooled below
   // (hot flow 1000: a duty Q moves its enthalpy by Q); boiling at 70 (cold flow 1700).
   const Curve condensing{{130, 100, 100, 80}, {1360, 1300, 300, 220}};
@@ -640,9 +645,6 @@ TEST(SizingDerivatives, AnEndOnAPlateauAgreesWithExtrapolatedDifferences) {
       {"cold inlet part way along the plateau", straightHot, boiling, {700, 150, 90, 70, 90}},
       {"cold outlet part way along the plateau", straightHot, boiling, {680, 150, 112, 55, 70}},
   };
-  const auto workspace = std::make_unique<ZoneWorkspace>();
-  const auto plainWorkspace = std::make_unique<ZoneWorkspace>();
-  SizingDerivativeWorkspace derivativeWorkspace;
   for (const PlateauCase& p : cases) {
     Case k;
     k.nh = p.hot.t.size();
@@ -661,17 +663,17 @@ TEST(SizingDerivatives, AnEndOnAPlateauAgreesWithExtrapolatedDifferences) {
     }
     for (std::size_t i = 0; i < k.nh; ++i) seeds.push_back(layout.hotEnthalpies + i);
     for (std::size_t i = 0; i < k.nc; ++i) seeds.push_back(layout.coldEnthalpies + i);
-    const Sizing plain = ExchangerArea(k.Input(k.x), *plainWorkspace);
+    const Sizing plain = Plain(k, k.x);
     ASSERT_EQ(plain.outcome, SizingOutcome::kSized) << p.name;
     std::vector<double> x0, steps;
     for (std::size_t s : seeds) x0.push_back(k.x[s]), steps.push_back(StepOf(k, layout, s));
     const auto result = [&](const std::vector<double>& v, bool area) {
       std::vector<double> all = k.x;
       for (std::size_t i = 0; i < seeds.size(); ++i) all[seeds[i]] = v[i];
-      const Sizing s = ExchangerArea(k.Input(all), *plainWorkspace);
+      const Sizing s = Plain(k, all);
       return area ? s.exchangerArea : s.totalShells;
     };
-    const Computed d = Compute(k, seeds, *workspace, derivativeWorkspace);
+    const Computed d = Derivatives(k, seeds);
     ASSERT_TRUE(SameBits(d.sizing.exchangerArea, plain.exchangerArea)) << p.name;
     Tally area, shells;
     area.Check([&](const std::vector<double>& v) { return result(v, true); }, x0, steps, d.area,
@@ -683,6 +685,72 @@ TEST(SizingDerivatives, AnEndOnAPlateauAgreesWithExtrapolatedDifferences) {
     // The end on the plateau follows the duty: the area depends on it beyond the straight part.
     EXPECT_NE(d.area.gradient[0], 0.0) << p.name;
   }
+}
+
+// The table a host forms by perturbation, one forward difference per input with the area
+// procedure's own step h (|x| × 1e-6 in single precision above 1, that step itself below),
+// differs from the exact gradient by the table's truncation error, h/2 times the second
+// derivative somewhere between x and x + h (taken as the larger of the exact ones at the two
+// ends), and its rounding: the gradient is checked against it, and the Hessian's diagonal with
+// it.
+TEST_F(SizingDerivatives, ThePerturbationTableAgreesWithinItsTruncationError) {
+  constexpr double kProcedureStep = double{1e-6f};
+  const auto stepOf = [](double x) {
+    return std::fabs(x) > 1 ? std::fabs(x) * kProcedureStep : kProcedureStep;
+  };
+  std::mt19937_64 random(31);
+  // Duty, the four end temperatures and the two flows, the columns of the table.
+  const std::vector<std::size_t> columns{0, 1, 2, 3, 4, 5, 6};
+  int checked = 0;
+  double worst = 0;
+  std::string worstAt;
+  for (int c = 0; checked < 2000; ++c) {
+    const Case k = RandomExchanger(random, c);
+    const Sizing plain = Plain(k, k.x);
+    const std::vector<double> taken = Branches(k, k.x, plain);
+    std::vector<double> raised(columns.size()), raisedShells(columns.size());
+    std::vector<Computed> there;
+    bool clear = true;
+    for (std::size_t i = 0; clear && i < columns.size(); ++i) {
+      Case moved = k;
+      moved.x[columns[i]] += stepOf(k.x[columns[i]]);
+      const Sizing s = Plain(moved, moved.x);
+      clear = Branches(k, moved.x, s) == taken;
+      raised[i] = s.exchangerArea;
+      raisedShells[i] = s.totalShells;
+      const std::size_t seed[] = {columns[i]};
+      there.push_back(Derivatives(moved, seed));
+    }
+    if (!clear) continue;
+    ++checked;
+    const Computed d = Derivatives(k, columns);
+    const double terms = RoundingScale(plain);
+    const std::size_t m = columns.size();
+    for (std::size_t i = 0; i < m; ++i) {
+      const double x = k.x[columns[i]];
+      const double h = (x + stepOf(x)) - x;  // the step as it lands on x
+      for (const auto& [f, base, exact, end] :
+           {std::tuple{raised[i], plain.exchangerArea, &d.area, &there[i].area},
+            std::tuple{raisedShells[i], plain.totalShells, &d.shells, &there[i].shells}}) {
+        const double entry = (f - base) / h;
+        const double truncation =
+            0.5 * h * std::max(std::fabs(exact->hessian[i * m + i]), std::fabs(end->hessian[0]));
+        const double rounding = 64.0 * 0x1p-52 * std::fabs(base) * terms / h;
+        const double allowed =
+            1.1 * truncation + rounding + 1e-7 * std::fabs(exact->gradient[i]) + 1e-300;
+        const double ratio = std::fabs(entry - exact->gradient[i]) / allowed;
+        if (ratio > worst) {
+          worst = ratio;
+          std::ostringstream t;
+          t.precision(17);
+          t << "case " << c << " input " << columns[i] << ": table " << entry << ", exact "
+            << exact->gradient[i] << ", truncation " << truncation << ", rounding " << rounding;
+          worstAt = t.str();
+        }
+      }
+    }
+  }
+  EXPECT_LE(worst, 1.0) << worstAt;
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ struct SizingDerivativeWorkspace::Storage {
   std::vector<std::size_t> coldPoints;
   // The local seed of each input in the current pass, −1 for a constant.
   std::vector<int> slot;
+  // The positions (in the request's seeds) of the inputs with partials.
+  std::vector<std::size_t> live;
   PassStorages<zone_pass::PassStorage<Number<2>>, zone_pass::PassStorage<Number<4>>,
                zone_pass::PassStorage<Number<8>>, zone_pass::PassStorage<Number<10>>,
                zone_pass::PassStorage<Number<16>>>
@@ -175,6 +177,27 @@ void RunPass(const Request& request, std::span<const std::size_t> positions,
   }
 }
 
+// Whether the results' partials by `seed` are zero whatever the exchanger: an index beyond the
+// inputs, a band temperature (the coefficients are steps in it), a table or the overall
+// coefficient the coefficient source does not read.
+bool HasNoPartials(const SizingInput& input, const SizingInputLayout& layout, std::size_t seed) {
+  const bool bands = input.coefficientSource == CoefficientSource::kBandTables;
+  const bool given = input.coefficientSource == CoefficientSource::kGivenOverall;
+  const auto within = [seed](std::size_t from, std::size_t to) {
+    return seed >= from && seed < to;
+  };
+  if (seed >= layout.count) return true;
+  if (within(layout.hotBandTemperatures, layout.hotBandCoefficients) ||
+      within(layout.coldBandTemperatures, layout.coldBandCoefficients)) {
+    return true;
+  }
+  if (within(layout.hotBandCoefficients, layout.coldBandTemperatures) ||
+      within(layout.coldBandCoefficients, layout.count)) {
+    return !bands;
+  }
+  return seed == static_cast<std::size_t>(SizingScalar::kOverallCoefficient) && !given;
+}
+
 // A pass of the smallest size that holds `positions`.
 void RunSized(const Request& request, std::span<const std::size_t> positions,
               SizingDerivativeWorkspace::Storage& storage) {
@@ -218,31 +241,46 @@ Sizing ExchangerAreaDerivatives(const SizingInput& input, ZoneWorkspace& workspa
                             input.maxShellArea, input.integerShells);
   const Request request{input, layout, branches, plain.zones, shell, seeds, output};
   const std::size_t m = seeds.size();
-  std::array<std::size_t, kLargest> positions{};
-  if (m <= static_cast<std::size_t>(kLargest)) {
-    std::iota(positions.begin(), positions.begin() + static_cast<std::ptrdiff_t>(m), 0);
-    RunSized(request, std::span(positions).first(m), storage);
+  // The seeds with partials, carried by the passes; the others' entries stay 0.
+  std::vector<std::size_t>& live = storage.live;
+  live.clear();
+  for (std::size_t k = 0; k < m; ++k) {
+    if (!HasNoPartials(input, layout, seeds[k])) live.push_back(k);
+  }
+  const auto clear = [](std::span<double> entries, std::size_t count) {
+    if (!entries.empty()) std::fill_n(entries.begin(), count, 0.0);
+  };
+  clear(output.areaGradient, m);
+  clear(output.areaHessian, m * m);
+  clear(output.shellsGradient, m);
+  clear(output.shellsHessian, m * m);
+  const std::size_t n = live.size();
+  if (n <= static_cast<std::size_t>(kLargest)) {
+    if (n > 0) RunSized(request, live, storage);
     return plain;
   }
+  std::array<std::size_t, kLargest> positions{};
+  const auto block = [&](std::size_t begin, std::size_t count, std::size_t at) {
+    std::copy_n(live.begin() + static_cast<std::ptrdiff_t>(begin), count, positions.begin() + at);
+  };
   const bool hessian = !output.areaHessian.empty() || !output.shellsHessian.empty();
   if (!hessian) {
-    for (std::size_t begin = 0; begin < m; begin += kLargest) {
-      const std::size_t count = std::min<std::size_t>(kLargest, m - begin);
-      std::iota(positions.begin(), positions.begin() + static_cast<std::ptrdiff_t>(count), begin);
+    for (std::size_t begin = 0; begin < n; begin += kLargest) {
+      const std::size_t count = std::min<std::size_t>(kLargest, n - begin);
+      block(begin, count, 0);
       RunSized(request, std::span(positions).first(count), storage);
     }
     return plain;
   }
   // Every pair of blocks in one pass: the diagonal blocks alone, the others two at a time.
-  for (std::size_t a = 0; a < m; a += kHessianBlock) {
-    const std::size_t countA = std::min(kHessianBlock, m - a);
-    for (std::size_t b = a; b < m; b += kHessianBlock) {
-      std::iota(positions.begin(), positions.begin() + static_cast<std::ptrdiff_t>(countA), a);
+  for (std::size_t a = 0; a < n; a += kHessianBlock) {
+    const std::size_t countA = std::min(kHessianBlock, n - a);
+    for (std::size_t b = a; b < n; b += kHessianBlock) {
+      block(a, countA, 0);
       std::size_t count = countA;
       if (b != a) {
-        const std::size_t countB = std::min(kHessianBlock, m - b);
-        std::iota(positions.begin() + static_cast<std::ptrdiff_t>(countA),
-                  positions.begin() + static_cast<std::ptrdiff_t>(countA + countB), b);
+        const std::size_t countB = std::min(kHessianBlock, n - b);
+        block(b, countB, countA);
         count += countB;
       }
       RunSized(request, std::span(positions).first(count), storage);
