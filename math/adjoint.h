@@ -83,12 +83,25 @@ class Tape {
     if (output.tape != this || output.node == 0) return;
     adjoints_.assign(output.node + 1, 0.0);
     adjoints_[output.node] = 1.0;
+    // Most entries' first parent is the entry just before them: what goes there is carried in a
+    // register to the next step rather than stored and loaded again, the one dependence from
+    // step to step. It is added where the store would have been read, after every contribution
+    // of a later entry: the same sums in the same order (but for an entry whose two parents are
+    // both the one before it, whose second partial is then added first).
+    double carried = 0.0;
     for (std::uint32_t k = output.node; k > 0; --k) {
-      const double a = adjoints_[k];
+      const double a = adjoints_[k] + carried;
       const Node& n = nodes_[k];
-      adjoints_[n.parents[0]] += a * n.partials[0];
+      const double first = a * n.partials[0];
+      carried = 0.0;
+      if (n.parents[0] == k - 1) {
+        carried = first;
+      } else {
+        adjoints_[n.parents[0]] += first;
+      }
       adjoints_[n.parents[1]] += a * n.partials[1];
     }
+    adjoints_[0] += carried;
     for (const auto& [node, index] : inputs_) {
       if (index < gradient.size() && node <= output.node) gradient[index] += adjoints_[node];
     }
