@@ -91,6 +91,7 @@ class Tape {
     double carried = 0.0;
     for (std::uint32_t k = output.node; k > 0; --k) {
       const double a = adjoints_[k] + carried;
+      adjoints_[k] = a;  // an input's partial is read from here
       const Node& n = nodes_[k];
       const double first = a * n.partials[0];
       carried = 0.0;
