@@ -1,12 +1,19 @@
 // The core's derivative calls (value, gradient and Hessian by forward differentiation) against
 // the plain calls of the same routines: what an exact Jacobian and Hessian cost over one value.
+#include <memory>
+#include <numeric>
+#include <string>
 #include <vector>
 
+#include "bench/area_cases.h"
 #include "bench/bench_support.h"
 #include "cost/capital_cost.h"
+#include "math/adjoint.h"
 #include "spline/spline_procedure.h"
+#include "thermal/exchanger_sizing.h"
 #include "thermal/mean_temperature_difference.h"
 #include "thermal/shell_count.h"
+#include "thermal/sizing_derivatives.h"
 
 namespace jqbench {
 namespace {
@@ -84,6 +91,69 @@ void BM_ShellStageDerivatives(benchmark::State& state) {
 }
 BENCHMARK(BM_ShellStageDerivatives)->MinTime(0.2);
 
+void BM_ShellStageGradient(benchmark::State& state) {
+  double area = 120.0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(area);
+    auto s = jq::ShellCountGradient(area, kEnds, 0.8, 100.0, false);
+    benchmark::DoNotOptimize(s);
+  }
+}
+BENCHMARK(BM_ShellStageGradient)->MinTime(0.2);
+
+// The worked exchanger's ends: R = 1 exactly.
+constexpr jq::EndTemperatures kUnitRatioEnds{150.0, 50.0, 20.0, 120.0};
+
+void BM_ShellStageUnitRatioPlain(benchmark::State& state) {
+  double area = 4.4;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(area);
+    jq::ShellCount s = jq::ComputeShellCount(area, kUnitRatioEnds, 0.8, 1e30, false);
+    benchmark::DoNotOptimize(s);
+  }
+}
+BENCHMARK(BM_ShellStageUnitRatioPlain)->MinTime(0.2);
+
+void BM_ShellStageUnitRatioGradient(benchmark::State& state) {
+  double area = 4.4;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(area);
+    auto s = jq::ShellCountGradient(area, kUnitRatioEnds, 0.8, 1e30, false);
+    benchmark::DoNotOptimize(s);
+  }
+}
+BENCHMARK(BM_ShellStageUnitRatioGradient)->MinTime(0.2);
+
+void BM_ShellStageUnitRatioAdjoint(benchmark::State& state) {
+  double area = 4.4;
+  jq::math::Tape tape;
+  double gradient[2][jq::kShellStageInputs];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(area);
+    tape.Clear();
+    using jq::math::Adjoint;
+    const jq::BasicEndTemperatures<Adjoint> ends{
+        tape.Input(kUnitRatioEnds.hotInlet, 1), tape.Input(kUnitRatioEnds.hotOutlet, 2),
+        tape.Input(kUnitRatioEnds.coldInlet, 3), tape.Input(kUnitRatioEnds.coldOutlet, 4)};
+    jq::BasicShellCount<Adjoint> s =
+        jq::ShellCountOf(tape.Input(area, 0), ends, tape.Input(0.8, 5), tape.Input(1e30, 6), false);
+    tape.Sweep(s.exchangerArea, gradient[0]);
+    tape.Sweep(s.totalShells, gradient[1]);
+    benchmark::DoNotOptimize(gradient);
+  }
+}
+BENCHMARK(BM_ShellStageUnitRatioAdjoint)->MinTime(0.2);
+
+void BM_ShellStageUnitRatioDerivatives(benchmark::State& state) {
+  double area = 4.4;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(area);
+    jq::ShellStageDerivatives d = jq::ShellCountDerivatives(area, kUnitRatioEnds, 0.8, 1e30, false);
+    benchmark::DoNotOptimize(d);
+  }
+}
+BENCHMARK(BM_ShellStageUnitRatioDerivatives)->MinTime(0.2);
+
 // Ten points of a natural spline, fitted and evaluated once per call.
 struct TenPoints {
   std::vector<double> x{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -116,6 +186,100 @@ void BM_SplineDerivatives(benchmark::State& state) {
 }
 BENCHMARK(BM_SplineDerivatives)->MinTime(0.2);
 
+// The exchanger area and total shells of the core's sizing, plain and with derivatives: by the ten
+// scalars (gradient, and gradient with Hessian) and by every input (gradient). Argument 0 picks
+// the exchanger: 0 the worked example (given coefficient, four zones), 1 curves of 40 breakpoints
+// with coefficient tables (41 zones).
+struct SizedCase {
+  AreaCase c;
+  jq::SizingInput input;
+  std::unique_ptr<jq::ZoneWorkspace> workspace = std::make_unique<jq::ZoneWorkspace>();
+  jq::SizingDerivativeWorkspace derivatives;
+
+  explicit SizedCase(std::int64_t which) : c(which == 0 ? WorkedExample(2) : GrownCase(20, 20, 0)) {
+    input = {.hot = {c.hotTemperature, c.hotEnthalpy},
+             .cold = {c.coldTemperature, c.coldEnthalpy},
+             .hotBands = {c.hotBandTemperature, c.hotCoefficient},
+             .coldBands = {c.coldBandTemperature, c.coldCoefficient},
+             .heatDuty = c.heatDuty,
+             .hotFlow = c.hotFlow,
+             .coldFlow = c.coldFlow,
+             .ends = {c.hotInlet, c.hotOutlet, c.coldInlet, c.coldOutlet},
+             .coefficientSource = c.coefficientSource == 1 ? jq::CoefficientSource::kBandTables
+                                                           : jq::CoefficientSource::kGivenOverall,
+             .overallCoefficient = c.overallCoefficient,
+             .minCorrectionFactor = c.minCorrectionFactor,
+             .maxShellArea = c.maxShellArea};
+  }
+};
+
+void BM_AreaPlain(benchmark::State& state) {
+  SizedCase k(state.range(0));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(k.input);
+    jq::Sizing s = jq::ExchangerArea(k.input, *k.workspace);
+    benchmark::DoNotOptimize(s);
+  }
+}
+
+// The derivatives by `seeds`, the Hessians when asked for.
+void RunDerivatives(benchmark::State& state, SizedCase& k, std::span<const std::size_t> seeds,
+                    bool hessian) {
+  const std::size_t m = seeds.size();
+  std::vector<double> areaGradient(m), shellsGradient(m);
+  std::vector<double> areaHessian(hessian ? m * m : 0), shellsHessian(hessian ? m * m : 0);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(k.input);
+    jq::Sizing s =
+        jq::ExchangerAreaDerivatives(k.input, *k.workspace, k.derivatives, seeds,
+                                     {areaGradient, areaHessian, shellsGradient, shellsHessian});
+    benchmark::DoNotOptimize(s);
+    benchmark::DoNotOptimize(areaGradient.data());
+    benchmark::DoNotOptimize(shellsGradient.data());
+  }
+  state.counters["seeds"] = static_cast<double>(m);
+}
+
+void BM_AreaGradientScalars(benchmark::State& state) {
+  SizedCase k(state.range(0));
+  RunDerivatives(state, k, jq::ScalarSeeds(), false);
+}
+
+void BM_AreaGradientAllInputs(benchmark::State& state) {
+  SizedCase k(state.range(0));
+  std::vector<std::size_t> seeds(jq::LayoutOf(k.input).count);
+  std::iota(seeds.begin(), seeds.end(), 0);
+  RunDerivatives(state, k, seeds, false);
+}
+
+void BM_AreaHessianScalars(benchmark::State& state) {
+  SizedCase k(state.range(0));
+  RunDerivatives(state, k, jq::ScalarSeeds(), true);
+}
+
+BENCHMARK(BM_AreaPlain)->Arg(0)->Arg(1)->MinTime(0.2);
+BENCHMARK(BM_AreaGradientScalars)->Arg(0)->Arg(1)->MinTime(0.2);
+BENCHMARK(BM_AreaGradientAllInputs)->Arg(0)->Arg(1)->MinTime(0.2);
+BENCHMARK(BM_AreaHessianScalars)->Arg(0)->Arg(1)->MinTime(0.2);
+
+const bool kAreaRatios = [] {
+  const std::string names[] = {"worked example", "40 breakpoints"};
+  for (int which = 0; which < 2; ++which) {
+    const std::string arg = "/" + std::to_string(which);
+    const std::string plain = "BM_AreaPlain" + arg;
+    DeclareRatio({"exchanger area, gradient by the ten scalars, " + names[which],
+                  "BM_AreaGradientScalars" + arg, plain, 3,
+                  "an exact Jacobian row for less than half of the host's eight perturbed calls"});
+    DeclareRatio({"exchanger area, gradient by every input, " + names[which],
+                  "BM_AreaGradientAllInputs" + arg, plain, 8,
+                  "every curve and band entry for what the host pays for eight scalars"});
+    DeclareRatio({"exchanger area, gradient and Hessian by the ten scalars, " + names[which],
+                  "BM_AreaHessianScalars" + arg, plain, 20,
+                  "second derivatives for a small multiple of the perturbation's cost"});
+  }
+  return true;
+}();
+
 [[maybe_unused]] const bool kRatios =
     DeclareRatio({"mean temperature difference, gradient and Hessian (2 inputs)",
                   "BM_MeanDifferenceDerivatives", "BM_MeanDifferencePlain", 0, ""}) &&
@@ -123,6 +287,12 @@ BENCHMARK(BM_SplineDerivatives)->MinTime(0.2);
                   "BM_CapitalCostPlain", 0, ""}) &&
     DeclareRatio({"shell stage near R = 1, gradient and Hessian (7 inputs)",
                   "BM_ShellStageDerivatives", "BM_ShellStagePlain", 0, ""}) &&
+    DeclareRatio({"shell stage near R = 1, gradient (7 inputs)", "BM_ShellStageGradient",
+                  "BM_ShellStagePlain", 0, ""}) &&
+    DeclareRatio({"shell stage at R = 1, gradient (7 inputs)", "BM_ShellStageUnitRatioGradient",
+                  "BM_ShellStageUnitRatioPlain", 0, ""}) &&
+    DeclareRatio({"shell stage at R = 1, gradient and Hessian (7 inputs)",
+                  "BM_ShellStageUnitRatioDerivatives", "BM_ShellStageUnitRatioPlain", 0, ""}) &&
     DeclareRatio({"spline of 10 points, fit and value, gradient and Hessian (11 inputs)",
                   "BM_SplineDerivatives", "BM_SplinePlain", 0, ""});
 

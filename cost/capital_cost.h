@@ -4,7 +4,9 @@
 
 #include <optional>
 
+#include "math/adjoint.h"
 #include "math/elementary.h"
+#include "math/gradient.h"
 #include "math/sqrt.h"
 #include "math/taylor.h"
 
@@ -23,7 +25,7 @@ enum class AreaBasis {
   kIncremental,  // only what lies above baseArea and baseShells
 };
 
-// The inputs with their real ones of the number type T: double, or math::Taylor for their
+// The inputs with their real ones of the number type T: double, or a number type of math/ for their
 // derivatives. The real inputs in this order are the seeds of CapitalCostDerivatives.
 template <class T>
 struct BasicCostInput {
@@ -73,8 +75,8 @@ constexpr double kSecondsPerHour = 3600.0;
 // translation units, the input record the frame stores and this routine reloads added about
 // 20 ns to a 35 ns call on this processor.
 //
-// Written once for double and for math::Taylor: the branches (the incremental basis's one-shell
-// floor, the area per shell's floor) are those the values take.
+// Written once for double and the number types of math/: the branches (the incremental basis's
+// one-shell floor, the area per shell's floor) are those the values take.
 template <class T>
 BasicCostResult<T> CapitalCostOf(const BasicCostInput<T>& input) {
   using namespace cost_detail;

@@ -17,10 +17,8 @@ inline constexpr double kLn2Over128Low = -0x1.c610ca86c3899p-44;
 inline constexpr double k128OverLn2 = 0x1.71547652b82fep+7;
 // The fraction of ln 2 to 512 bits, truncated, least significant 64-bit word first.
 inline constexpr std::uint64_t kLn2Fraction[8] = {
-    0x27573b291169b825u, 0xed2eae35c1382144u,
-    0x559552fb4afa1b10u, 0xe7b876206debac98u,
-    0x8a0d175b8baafa2bu, 0x40f343267298b62du,
-    0xc9e3b39803f2f6afu, 0xb17217f7d1cf79abu,
+    0x27573b291169b825u, 0xed2eae35c1382144u, 0x559552fb4afa1b10u, 0xe7b876206debac98u,
+    0x8a0d175b8baafa2bu, 0x40f343267298b62du, 0xc9e3b39803f2f6afu, 0xb17217f7d1cf79abu,
 };
 
 // Interval i of the significand m in [1, 2) is [1 + i/1024, 1 + (i+1)/1024). There the reduced

@@ -15,6 +15,7 @@
 
 #include "math/cbrt.h"
 #include "math/elementary.h"
+#include "math/number.h"
 #include "math/sqrt.h"
 
 namespace jq::math {
@@ -45,8 +46,6 @@ struct Taylor {
   }
 };
 
-// The plain value of a number of either type.
-inline double ValueOf(double x) { return x; }
 template <int N>
 double ValueOf(const Taylor<N>& x) {
   return x.value;
@@ -243,7 +242,6 @@ bool operator>=(const Taylor<N>& a, const Taylor<N>& b) {
 // derivatives are formed from that value.
 
 // |a|: the branch of the sign of a (at 0, the positive one).
-inline double Abs(double a) { return std::fabs(a); }
 template <int N>
 Taylor<N> Abs(const Taylor<N>& a) {
   return a.value < 0.0 ? -a : a;

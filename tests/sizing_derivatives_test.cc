@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <sstream>
 #include <string>
@@ -385,8 +386,84 @@ TEST_F(SizingDerivatives, AgreeWithExtrapolatedDifferencesOnRandomExchangers) {
   EXPECT_EQ(shellTally.failed, 0) << shellTally.first;
 }
 
+// The gradient-only pass (forward for up to ten seeds, a tape's sweep for more) against the
+// Taylor pass a Hessian request takes: the same sizing bit for bit, the forward gradients equal
+// to Taylor's (the same expressions in the same order), and the sweep's equal to the forward
+// gradients taken ten seeds at a time, to the rounding of its own order of summation.
+TEST_F(SizingDerivatives, GradientPassesAgreeWithTheTaylorPass) {
+  std::mt19937_64 random(2024);
+  double worstSweep = 0;
+  std::string worstAt;
+  for (int c = 0; c < 2000; ++c) {
+    const Case k = RandomExchanger(random, c);
+    const SizingInput input = k.Input(k.x);
+    const SizingInputLayout layout = LayoutOf(input);
+    const Sizing plain = Plain(k, k.x);
+    ASSERT_EQ(plain.outcome, SizingOutcome::kSized);
+    // The ten scalars; a few seeds of all kinds, shuffled; every input.
+    std::vector<std::size_t> all(layout.count);
+    std::iota(all.begin(), all.end(), 0);
+    const std::vector<std::vector<std::size_t>> requests{
+        {ScalarSeeds().begin(), ScalarSeeds().end()},
+        RandomSeeds(random, layout.count, 1 + c % 2, 1 + c % 3),
+        RandomSeeds(random, layout.count, 3, 5),
+        all};
+    for (const std::vector<std::size_t>& seeds : requests) {
+      const std::size_t m = seeds.size();
+      std::vector<double> areaGradient(m, -7.0), shellsGradient(m, -7.0);
+      const Sizing fast = ExchangerAreaDerivatives(input, *workspace_, derivativeWorkspace_, seeds,
+                                                   {areaGradient, {}, shellsGradient, {}});
+      ASSERT_TRUE(SameBits(fast.exchangerArea, plain.exchangerArea)) << "case " << c;
+      ASSERT_TRUE(SameBits(fast.totalShells, plain.totalShells)) << "case " << c;
+      ASSERT_TRUE(SameBits(fast.summedArea, plain.summedArea)) << "case " << c;
+      ASSERT_EQ(fast.zones.size(), plain.zones.size()) << "case " << c;
+      for (std::size_t z = 0; z < plain.zones.size(); ++z) {
+        ASSERT_TRUE(SameBits(fast.zones[z].area, plain.zones[z].area)) << "case " << c;
+      }
+      if (m <= 10) {
+        const Computed taylor = Derivatives(k, seeds);
+        for (std::size_t i = 0; i < m; ++i) {
+          // Equal as numbers: a zero partial may carry either sign on either path.
+          ASSERT_EQ(areaGradient[i], taylor.area.gradient[i])
+              << "case " << c << " seed " << seeds[i];
+          ASSERT_EQ(shellsGradient[i], taylor.shells.gradient[i])
+              << "case " << c << " seed " << seeds[i];
+        }
+        continue;
+      }
+      // The sweep against the forward pass, ten seeds at a time.
+      for (std::size_t begin = 0; begin < m; begin += 10) {
+        const std::size_t count = std::min<std::size_t>(10, m - begin);
+        const std::span<const std::size_t> block(seeds.data() + begin, count);
+        std::vector<double> area(count), shells(count);
+        ExchangerAreaDerivatives(input, *workspace_, derivativeWorkspace_, block,
+                                 {area, {}, shells, {}});
+        for (std::size_t i = 0; i < count; ++i) {
+          const std::size_t s = block[i];
+          // Measured against the size a partial of f by x has, |f| / |x|.
+          const double x = std::max(std::fabs(k.x[s]), 1e-3);
+          const double a = std::fabs(areaGradient[begin + i] - area[i]) /
+                           std::max(std::fabs(plain.exchangerArea) / x, std::fabs(area[i]));
+          const double b = std::fabs(shellsGradient[begin + i] - shells[i]) /
+                           std::max(std::fabs(plain.totalShells) / x, std::fabs(shells[i]));
+          if (std::max(a, b) > worstSweep) {
+            worstSweep = std::max(a, b);
+            std::ostringstream t;
+            t.precision(17);
+            t << "case " << c << " input " << s << ": area " << areaGradient[begin + i] << " / "
+              << area[i] << ", shells " << shellsGradient[begin + i] << " / " << shells[i];
+            worstAt = t.str();
+          }
+        }
+      }
+    }
+  }
+  // Seen: 4e-14.
+  EXPECT_LE(worstSweep, 1e-12) << worstAt;
+}
+
 // The derivatives by every input, by the inputs in reverse order, and by every input without the
-// Hessian (passes over blocks of seeds, one block pair at a time or one block at a time) carry
+// Hessian (passes over blocks of seeds, one block pair at a time, or a tape's sweep) carry
 // the same numbers as the request of the ten scalars (one pass) on the entries they share; the
 // entries of tables the sizing does not read, and of the band temperatures (the coefficients
 // step there), are zero.
@@ -434,7 +511,13 @@ TEST_F(SizingDerivatives, EveryInputAnyOrderAndTheScalarRequestAgree) {
     for (std::size_t i = 0; i < n; ++i) {
       EXPECT_TRUE(SameBits(back.area.gradient[n - 1 - i], full.area.gradient[i])) << c << " " << i;
       EXPECT_TRUE(SameBits(back.shells.gradient[n - 1 - i], full.shells.gradient[i]));
-      EXPECT_TRUE(SameBits(gradientOnly[i], full.area.gradient[i])) << "case " << c << " " << i;
+      // Without the Hessian every input is swept from a tape: the same partials to the rounding
+      // of the sweep's order of summation, against the size a partial of the area by x has.
+      const double size =
+          std::max(std::fabs(plain.exchangerArea) / std::max(std::fabs(k.x[i]), 1e-3),
+                   std::fabs(full.area.gradient[i]));
+      EXPECT_LE(std::fabs(gradientOnly[i] - full.area.gradient[i]), 1e-12 * size)
+          << "case " << c << " " << i;
       for (std::size_t j = 0; j < n; ++j) {
         EXPECT_TRUE(SameBits(back.area.hessian[(n - 1 - i) * n + (n - 1 - j)],
                              full.area.hessian[i * n + j]));
@@ -669,5 +752,6 @@ TEST_F(SizingDerivatives, ThePerturbationTableAgreesWithinItsTruncationError) {
   }
   EXPECT_LE(worst, 1.0) << worstAt;
 }
+
 }  // namespace
 }  // namespace jq

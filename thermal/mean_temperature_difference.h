@@ -2,14 +2,16 @@
 #ifndef JQPROC_THERMAL_MEAN_TEMPERATURE_DIFFERENCE_H_
 #define JQPROC_THERMAL_MEAN_TEMPERATURE_DIFFERENCE_H_
 
+#include "math/adjoint.h"
 #include "math/cbrt.h"
+#include "math/gradient.h"
 #include "math/taylor.h"
 
 namespace jq {
 
 // Real cube root that keeps the sign of its argument: cbrt(x) for x > 0, +0 for either zero,
-// -cbrt(|x|) otherwise (a NaN stays NaN). Written once for double and for math::Taylor; at 0 the
-// derivatives are those of the constant 0.
+// -cbrt(|x|) otherwise (a NaN stays NaN). Written once for double and the number types of math/; at
+// 0 the derivatives are those of the constant 0.
 template <class T>
 T SignedCubeRootOf(const T& x) {
   if (x > 0.0) return math::Cbrt(x);

@@ -5,8 +5,10 @@
 #include <limits>
 #include <type_traits>
 
+#include "math/adjoint.h"
 #include "math/elementary.h"
 #include "math/floor.h"
+#include "math/gradient.h"
 #include "math/sqrt.h"
 #include "math/taylor.h"
 #include "thermal/floor.h"
@@ -60,39 +62,79 @@ namespace {
 // Near R = 1 the correlation's quotients cancel: ln a / ln b, 1 − z and ln(...) / (R − 1) are
 // each a small quantity over another, and the plain values carry an error of about eps / |R − 1|
 // of themselves. The number type with derivatives forms N, P1 and F from expressions in
-// ε = R − 1 in which the small factors cancel exactly, and carries those through: its values
-// there differ from the plain ones in their last bits, and the caller takes the results' values
-// from the plain computation. Within this distance of 1 (and at R = 1 exactly, where the plain
-// value takes the limit formulas and R's own derivatives would be lost):
+// ε = R − 1 in which the small factors cancel exactly. At R = 1 exactly the plain forms are the
+// limit formulas, as exact as those: the three keep the plain forms' values there and take the
+// derivatives of the cancellation-free forms. Elsewhere near 1 the cancellation-free forms are
+// carried through with their own values, which differ from the plain ones in their last bits, so
+// that the derivatives are those at the exact point; the stage then puts the plain computation's
+// values on every quantity. Either way every value carries the double instance's bits. Within this
+// distance of 1 (and at R = 1 exactly, where the plain value takes the limit formulas and R's own
+// derivatives would be lost):
 constexpr double kUnitRatioSeries = 1e-3;
 
 template <class T>
 constexpr bool kCarriesDerivatives = !std::is_same_v<T, double>;
 
-// φ(x) = −ln(1 − x) / x = Σ x^k / (k + 1), by its series for |x| < 1/8 (30 terms leave less than
-// 1e-27), else by the logarithm, which no longer cancels there.
+// The coefficients of the two series: 1 / (k + 1) and 1 / (k + 1)!.
+constexpr int kSeriesTerms = 30;
+struct SeriesCoefficients {
+  double logRatio[kSeriesTerms];
+  double expRatio[kSeriesTerms];
+};
+constexpr SeriesCoefficients kSeries = [] {
+  SeriesCoefficients c{};
+  double factorial = 1.0;
+  for (int k = 0; k < kSeriesTerms; ++k) {
+    c.logRatio[k] = 1.0 / (k + 1.0);
+    factorial *= k + 1.0;
+    c.expRatio[k] = 1.0 / factorial;
+  }
+  return c;
+}();
+
+// Terms of a series Σ c_k x^k (|c_k| <= 1) for |x| <= 1/8 whose remainder, with its first and
+// second derivatives, lies below 2^-60 of the sum: at least three, so that the second derivative
+// is exact at x = 0, where R = 1 puts the argument; there a number type without second
+// derivatives needs two.
+template <class T>
+constexpr bool kCarriesSecondDerivatives = false;
+template <int N>
+constexpr bool kCarriesSecondDerivatives<math::Taylor<N>> = true;
+
+template <class T>
+int SeriesTermsFor(double x) {
+  const double magnitude = std::fabs(x);
+  if (magnitude == 0.0) return kCarriesSecondDerivatives<T> ? 3 : 2;
+  int terms = 3;
+  double power = magnitude;  // |x|^(terms − 2)
+  while (terms < kSeriesTerms && terms * terms * power > 0x1p-60) {
+    power *= magnitude;
+    ++terms;
+  }
+  return terms;
+}
+
+// Σ c_k x^k over the first `terms` coefficients, in Horner form.
+template <class T>
+T SeriesOf(const double* coefficients, int terms, const T& x) {
+  T sum(coefficients[terms - 1]);
+  for (int k = terms - 2; k >= 0; --k) sum = sum * x + coefficients[k];
+  return sum;
+}
+
+// φ(x) = −ln(1 − x) / x = Σ x^k / (k + 1), by its series for |x| < 1/8, else by the logarithm,
+// which no longer cancels there.
 template <class T>
 T LogRatio(const T& x) {
-  if (math::Abs(x) < 0.125) {
-    T sum(1.0 / 31.0);
-    for (int k = 29; k >= 0; --k) sum = sum * x + 1.0 / (k + 1.0);
-    return sum;
-  }
+  if (math::Abs(x) < 0.125)
+    return SeriesOf(kSeries.logRatio, SeriesTermsFor<T>(math::ValueOf(x)), x);
   return -math::Log(1.0 - x) / x;
 }
 
 // ψ(w) = (1 − e^(−w)) / w = Σ (−w)^k / (k + 1)! for |w| < 1/8.
 template <class T>
 T ExpRatio(const T& w) {
-  double coefficients[25];
-  double factorial = 1.0;
-  for (int k = 0; k < 25; ++k) {
-    factorial *= k + 1.0;
-    coefficients[k] = 1.0 / factorial;
-  }
-  T sum(coefficients[24]);
-  for (int k = 23; k >= 0; --k) sum = sum * (-w) + coefficients[k];
-  return sum;
+  return SeriesOf(kSeries.expRatio, SeriesTermsFor<T>(math::ValueOf(w)), -w);
 }
 
 template <class T>
@@ -104,13 +146,34 @@ T SmoothRoundUpOf(const T& x) {
   return f + (1.0 + math::Tanh(((x - kRoundOffset) - f) / kRoundWidth)) * 0.5;
 }
 
+// Every quantity of s with the value of the same one in `plain`.
+template <class T>
+void PutValues(BasicShellCount<T>& s, const ShellCount& plain) {
+  using math::WithValue;
+  s.P = WithValue(s.P, plain.P);
+  s.R = WithValue(s.R, plain.R);
+  s.S = WithValue(s.S, plain.S);
+  s.Plim = WithValue(s.Plim, plain.Plim);
+  s.rawShells = WithValue(s.rawShells, plain.rawShells);
+  s.shellsForF = WithValue(s.shellsForF, plain.shellsForF);
+  s.P1 = WithValue(s.P1, plain.P1);
+  s.F = WithValue(s.F, plain.F);
+  s.exchangerArea = WithValue(s.exchangerArea, plain.exchangerArea);
+  s.shellsInSeries = WithValue(s.shellsInSeries, plain.shellsInSeries);
+  s.parallelUnits = WithValue(s.parallelUnits, plain.parallelUnits);
+  s.roundedParallelUnits = WithValue(s.roundedParallelUnits, plain.roundedParallelUnits);
+  s.totalShells = WithValue(s.totalShells, plain.totalShells);
+}
+
 template <class T>
 T CorrectionFractionOf(const T& x) {
   // c(x) = ((c3 x + c2) x + c1) x + c0, in this nesting
   return ((kC3 * x + kC2) * x + kC1) * x + kC0;
 }
 
-// Written once for double and for math::Taylor: the branches are those the values take.
+}  // namespace
+
+// The branches are those the values take.
 template <class T>
 BasicShellCount<T> ShellCountOf(const T& area, const BasicEndTemperatures<T>& ends,
                                 const T& minCorrectionFactor, const T& maxShellArea,
@@ -147,6 +210,11 @@ BasicShellCount<T> ShellCountOf(const T& area, const BasicEndTemperatures<T>& en
   const bool unitRatio = !(Abs(R - 1.0) > kPositive);
   const T epsilon = R - 1.0;
   const bool nearUnitRatio = kCarriesDerivatives<T> && Abs(epsilon) < kUnitRatioSeries;
+  // The derivatives of a cancellation-free form, with the plain form's value at R = 1 exactly.
+  const auto nearForm = [&](const T& cancellationFree, const T& plain) {
+    return epsilon == 0.0 ? math::WithValue(cancellationFree, math::ValueOf(plain))
+                          : cancellationFree;
+  };
   T N = 0.0;
   // Compared exactly: a quotient of exactly -1 takes the marker's path too (then one shell).
   if (P == -1.0) {
@@ -170,7 +238,7 @@ BasicShellCount<T> ShellCountOf(const T& area, const BasicEndTemperatures<T>& en
           if (nearUnitRatio) {
             const T u = P / (1.0 - P);
             const T v = Plim / (1.0 - Plim);
-            N = (u * LogRatio(epsilon * u)) / (v * LogRatio(epsilon * v));
+            N = nearForm((u * LogRatio(epsilon * u)) / (v * LogRatio(epsilon * v)), N);
           }
         }
       }
@@ -205,7 +273,7 @@ BasicShellCount<T> ShellCountOf(const T& area, const BasicEndTemperatures<T>& en
           const T oneMinusZ = 1.0 - math::Pow((1.0 - R * P) / (1.0 - P), 1.0 / N);
           p1 = oneMinusZ / (epsilon + oneMinusZ);
         }
-        s.P1 = p1;
+        s.P1 = nearForm(p1, s.P1);
       }
     }
   } else {
@@ -232,7 +300,7 @@ BasicShellCount<T> ShellCountOf(const T& area, const BasicEndTemperatures<T>& en
         // With q = P1 / (1 − P1): 1 − R P1 = (1 − P1)(1 − ε q), so F = q φ(ε q) / D.
         if (nearUnitRatio) {
           const T q = P1 / (1.0 - P1);
-          F = (q * LogRatio(epsilon * q)) / D;
+          F = nearForm((q * LogRatio(epsilon * q)) / D, F);
         }
       }
     }
@@ -271,10 +339,37 @@ BasicShellCount<T> ShellCountOf(const T& area, const BasicEndTemperatures<T>& en
     s.roundedParallelUnits = T(1.0);
     s.totalShells = N;
   }
+  if constexpr (kCarriesDerivatives<T>) {
+    if (nearUnitRatio && !(epsilon == 0.0)) {
+      const ShellCount plain = ShellCountOf(math::ValueOf(area),
+                                            EndTemperatures{math::ValueOf(thi), math::ValueOf(tho),
+                                                            math::ValueOf(tci), math::ValueOf(tco)},
+                                            math::ValueOf(minCorrectionFactor),
+                                            math::ValueOf(maxShellArea), integerShells);
+      PutValues(s, plain);
+    }
+  }
   return s;
 }
 
-}  // namespace
+template BasicShellCount<double> ShellCountOf(const double&, const BasicEndTemperatures<double>&,
+                                              const double&, const double&, bool);
+template BasicShellCount<math::Taylor<kShellStageInputs>> ShellCountOf(
+    const math::Taylor<kShellStageInputs>&,
+    const BasicEndTemperatures<math::Taylor<kShellStageInputs>>&,
+    const math::Taylor<kShellStageInputs>&, const math::Taylor<kShellStageInputs>&, bool);
+template BasicShellCount<math::Gradient<kShellStageInputs>> ShellCountOf(
+    const math::Gradient<kShellStageInputs>&,
+    const BasicEndTemperatures<math::Gradient<kShellStageInputs>>&,
+    const math::Gradient<kShellStageInputs>&, const math::Gradient<kShellStageInputs>&, bool);
+template BasicShellCount<math::Gradient<kShellStageLanes>> ShellCountOf(
+    const math::Gradient<kShellStageLanes>&,
+    const BasicEndTemperatures<math::Gradient<kShellStageLanes>>&,
+    const math::Gradient<kShellStageLanes>&, const math::Gradient<kShellStageLanes>&, bool);
+template BasicShellCount<math::Adjoint> ShellCountOf(const math::Adjoint&,
+                                                     const BasicEndTemperatures<math::Adjoint>&,
+                                                     const math::Adjoint&, const math::Adjoint&,
+                                                     bool);
 
 double SmoothRoundUp(double x) { return SmoothRoundUpOf(x); }
 
@@ -285,22 +380,34 @@ ShellCount ComputeShellCount(double area, const EndTemperatures& ends, double mi
   return ShellCountOf(area, ends, minCorrectionFactor, maxShellArea, integerShells);
 }
 
-ShellStageDerivatives ShellCountDerivatives(double area, const EndTemperatures& ends,
-                                            double minCorrectionFactor, double maxShellArea,
-                                            bool integerShells) {
-  using Number = math::Taylor<kShellStageInputs>;
+template <class Number>
+BasicShellCount<Number> SeededShellCount(double area, const EndTemperatures& ends,
+                                         double minCorrectionFactor, double maxShellArea,
+                                         bool integerShells) {
   const BasicEndTemperatures<Number> seededEnds{.hotInlet = Number::Seed(ends.hotInlet, 1),
                                                 .hotOutlet = Number::Seed(ends.hotOutlet, 2),
                                                 .coldInlet = Number::Seed(ends.coldInlet, 3),
                                                 .coldOutlet = Number::Seed(ends.coldOutlet, 4)};
-  const BasicShellCount<Number> s =
-      ShellCountOf(Number::Seed(area, 0), seededEnds, Number::Seed(minCorrectionFactor, 5),
-                   Number::Seed(maxShellArea, 6), integerShells);
-  // The values are the plain computation's bits; near R = 1 the number type's own differ.
-  const ShellCount plain =
-      ShellCountOf(area, ends, minCorrectionFactor, maxShellArea, integerShells);
-  return {math::Unpack(math::WithValue(s.exchangerArea, plain.exchangerArea)),
-          math::Unpack(math::WithValue(s.totalShells, plain.totalShells))};
+  return ShellCountOf(Number::Seed(area, 0), seededEnds, Number::Seed(minCorrectionFactor, 5),
+                      Number::Seed(maxShellArea, 6), integerShells);
+}
+
+ShellStageDerivatives ShellCountDerivatives(double area, const EndTemperatures& ends,
+                                            double minCorrectionFactor, double maxShellArea,
+                                            bool integerShells) {
+  const BasicShellCount<math::Taylor<kShellStageInputs>> s =
+      SeededShellCount<math::Taylor<kShellStageInputs>>(area, ends, minCorrectionFactor,
+                                                        maxShellArea, integerShells);
+  return {math::Unpack(s.exchangerArea), math::Unpack(s.totalShells)};
+}
+
+BasicShellCount<math::Gradient<kShellStageLanes>> ShellCountGradient(double area,
+                                                                     const EndTemperatures& ends,
+                                                                     double minCorrectionFactor,
+                                                                     double maxShellArea,
+                                                                     bool integerShells) {
+  return SeededShellCount<math::Gradient<kShellStageLanes>>(area, ends, minCorrectionFactor,
+                                                            maxShellArea, integerShells);
 }
 
 }  // namespace jq

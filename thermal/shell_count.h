@@ -9,12 +9,13 @@
 #ifndef JQPROC_THERMAL_SHELL_COUNT_H_
 #define JQPROC_THERMAL_SHELL_COUNT_H_
 
+#include "math/gradient.h"
 #include "math/taylor.h"
 
 namespace jq {
 
-// The four temperatures at the exchanger's ends, of the number type T (double, or math::Taylor
-// for derivatives).
+// The four temperatures at the exchanger's ends, of the number type T (double, or a number type
+// of math/ for derivatives: Taylor, Gradient or Adjoint).
 template <class T>
 struct BasicEndTemperatures {
   T hotInlet;
@@ -78,11 +79,23 @@ ShellCount ComputeShellCount(double area, const EndTemperatures& ends, double mi
 // The shell stage's real inputs, the seeds of its derivatives, in this order: area, hotInlet,
 // hotOutlet, coldInlet, coldOutlet, minCorrectionFactor, maxShellArea.
 inline constexpr int kShellStageInputs = 7;
+// The gradient-only shell stage carries one lane more than it has inputs: a whole number of the
+// processor's pairs of doubles, which its arithmetic then takes two at a time.
+inline constexpr int kShellStageLanes = 8;
 
 struct ShellStageDerivatives {
   math::Derivatives exchangerArea;
   math::Derivatives totalShells;
 };
+
+// The shell stage written once for every number type: ComputeShellCount is its double
+// instance. Instantiated for double, math::Taylor<kShellStageInputs>,
+// math::Gradient<kShellStageInputs>, math::Gradient<kShellStageLanes> and math::Adjoint. Every
+// value, near R = 1 too, carries the bits of the double instance.
+template <class T>
+BasicShellCount<T> ShellCountOf(const T& area, const BasicEndTemperatures<T>& ends,
+                                const T& minCorrectionFactor, const T& maxShellArea,
+                                bool integerShells);
 
 // The corrected area and the total shells of ComputeShellCount with their gradients and
 // Hessians (7 × 7, row-major) with respect to the inputs in the order of kShellStageInputs. Where
@@ -91,6 +104,35 @@ struct ShellStageDerivatives {
 ShellStageDerivatives ShellCountDerivatives(double area, const EndTemperatures& ends,
                                             double minCorrectionFactor, double maxShellArea,
                                             bool integerShells);
+
+// Every quantity of ComputeShellCount (the same bits) with its gradient with respect to the
+// inputs in the order of kShellStageInputs (the last lane stays 0): the first derivatives alone,
+// at a fraction of the cost of ShellCountDerivatives.
+BasicShellCount<math::Gradient<kShellStageLanes>> ShellCountGradient(double area,
+                                                                     const EndTemperatures& ends,
+                                                                     double minCorrectionFactor,
+                                                                     double maxShellArea,
+                                                                     bool integerShells);
+
+// The values of a shell count of any number type.
+template <class T>
+ShellCount ValuesOf(const BasicShellCount<T>& s) {
+  using math::ValueOf;
+  return {.P = ValueOf(s.P),
+          .R = ValueOf(s.R),
+          .S = ValueOf(s.S),
+          .Plim = ValueOf(s.Plim),
+          .rawShells = ValueOf(s.rawShells),
+          .shellsForF = ValueOf(s.shellsForF),
+          .P1 = ValueOf(s.P1),
+          .F = ValueOf(s.F),
+          .basis = s.basis,
+          .exchangerArea = ValueOf(s.exchangerArea),
+          .shellsInSeries = ValueOf(s.shellsInSeries),
+          .parallelUnits = ValueOf(s.parallelUnits),
+          .roundedParallelUnits = ValueOf(s.roundedParallelUnits),
+          .totalShells = ValueOf(s.totalShells)};
+}
 
 }  // namespace jq
 

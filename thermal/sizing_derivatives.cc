@@ -10,6 +10,7 @@
 
 #include "math/taylor.h"
 #include "thermal/shell_count.h"
+#include "thermal/sizing_gradient.h"
 #include "thermal/zone_pass.h"
 
 namespace jq {
@@ -46,6 +47,7 @@ struct SizingDerivativeWorkspace::Storage {
                zone_pass::PassStorage<Number<8>>, zone_pass::PassStorage<Number<10>>,
                zone_pass::PassStorage<Number<16>>>
       passes;
+  SizingGradientStorage gradients;
 };
 
 SizingDerivativeWorkspace::SizingDerivativeWorkspace() : storage_(std::make_unique<Storage>()) {}
@@ -227,6 +229,12 @@ Sizing ExchangerAreaDerivatives(const SizingInput& input, ZoneWorkspace& workspa
   branches.coldPoints = storage.coldPoints;
   if (!zone_pass::RecordBranches(input, branches)) return plain;
   storage.slot.assign(layout.count, -1);
+  // Without a Hessian: the gradient-only pass.
+  if (output.areaHessian.empty() && output.shellsHessian.empty()) {
+    WriteSizingGradients(input, layout, branches, plain, seeds, output, storage.slot,
+                         storage.gradients);
+    return plain;
+  }
 
   const ShellStageDerivatives shell =
       ShellCountDerivatives(plain.summedArea, input.ends, input.minCorrectionFactor,

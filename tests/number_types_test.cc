@@ -1,0 +1,291 @@
+// The gradient-only and the adjoint number types against math::Taylor on the core's routines
+// written once for every number type: the value bits are always the double routine's, the forward
+// gradient is Taylor's bit for bit (the same expressions in the same order), and the sweep of the
+// tape agrees with it to the rounding of its own order of summation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cost/capital_cost.h"
+#include "math/adjoint.h"
+#include "math/gradient.h"
+#include "math/taylor.h"
+#include "tests/same_bits.h"
+#include "thermal/mean_temperature_difference.h"
+#include "thermal/shell_count.h"
+
+namespace jq {
+namespace {
+
+using jqtest::SameBits;
+
+constexpr int kCases = 3000;
+
+// The sweep's partials are sums of the same products as Taylor's in another order: each may
+// differ by the rounding of the terms it sums. Near R = 1 and at the cost's smoothed floor those
+// terms are much larger than the partial they leave, so the difference is measured against the
+// size a partial of f by x has, |f| / |x|, or the largest partial when that is larger: the
+// routines sum a few terms of that size (seen: 4.4e-16 of it), the shell stage's series near
+// R = 1 terms far larger (seen: 5e-13).
+constexpr double kSweepTolerance = 1e-14;
+constexpr double kSeriesSweepTolerance = 1e-11;
+
+// A routine of n real inputs with one real result, written once; Evaluate<T> runs it on T.
+template <int N>
+struct Routine {
+  std::string name;
+  // Random well-posed inputs of case c.
+  std::function<std::vector<double>(std::mt19937_64&, int)> draw;
+  std::function<double(const std::array<double, N>&)> plain;
+  std::function<math::Taylor<N>(const std::array<math::Taylor<N>, N>&)> taylor;
+  std::function<math::Gradient<N>(const std::array<math::Gradient<N>, N>&)> gradient;
+  std::function<math::Adjoint(const std::array<math::Adjoint, N>&)> adjoint;
+  double sweepTolerance = kSweepTolerance;
+};
+
+// Wraps a generic routine f(inputs) into the four instances of a Routine.
+template <int N, class F>
+Routine<N> Instances(std::string name,
+                     std::function<std::vector<double>(std::mt19937_64&, int)> draw, F f,
+                     double sweepTolerance = kSweepTolerance) {
+  return {std::move(name),
+          std::move(draw),
+          [f](const std::array<double, N>& x) { return f(x); },
+          [f](const std::array<math::Taylor<N>, N>& x) { return f(x); },
+          [f](const std::array<math::Gradient<N>, N>& x) { return f(x); },
+          [f](const std::array<math::Adjoint, N>& x) { return f(x); },
+          sweepTolerance};
+}
+
+template <int N>
+void CheckAgainstTaylor(const Routine<N>& routine) {
+  std::mt19937_64 random(2027);
+  math::Tape tape;
+  int worstCase = -1;
+  double worst = 0;
+  std::string worstText;
+  for (int c = 0; c < kCases; ++c) {
+    const std::vector<double> drawn = routine.draw(random, c);
+    std::array<double, N> x{};
+    std::array<math::Taylor<N>, N> tx;
+    std::array<math::Gradient<N>, N> gx;
+    std::array<math::Adjoint, N> ax;
+    tape.Clear();
+    // The tape's inputs registered in reverse order: the index, not the order, places a partial.
+    for (int i = N - 1; i >= 0; --i) {
+      x[i] = drawn[i];
+      ax[i] = tape.Input(drawn[i], static_cast<std::size_t>(i));
+    }
+    for (int i = 0; i < N; ++i) {
+      tx[i] = math::Taylor<N>::Seed(x[i], i);
+      gx[i] = math::Gradient<N>::Seed(x[i], i);
+    }
+    const double plain = routine.plain(x);
+    const math::Taylor<N> t = routine.taylor(tx);
+    const math::Gradient<N> g = routine.gradient(gx);
+    const math::Adjoint a = routine.adjoint(ax);
+    std::array<double, N> swept;
+    tape.Sweep(a, swept);
+    ASSERT_TRUE(SameBits(plain, t.value)) << routine.name << " case " << c;
+    ASSERT_TRUE(SameBits(plain, g.value)) << routine.name << " case " << c;
+    ASSERT_TRUE(SameBits(plain, a.value)) << routine.name << " case " << c;
+    double largest = 0;
+    for (int i = 0; i < N; ++i) largest = std::max(largest, std::fabs(t.gradient[i]));
+    for (int i = 0; i < N; ++i) {
+      const double scale = std::max(largest, std::fabs(plain) / std::max(std::fabs(x[i]), 1e-3));
+      ASSERT_TRUE(SameBits(t.gradient[i], g.gradient[i]))
+          << routine.name << " case " << c << " d/dx" << i << ": Taylor " << t.gradient[i]
+          << ", Gradient " << g.gradient[i];
+      const double relative = std::fabs(swept[i] - t.gradient[i]) / scale;
+      if (relative > worst) {
+        worst = relative;
+        worstCase = c;
+        std::ostringstream text;
+        text.precision(17);
+        text << "d/dx" << i << ": Taylor " << t.gradient[i] << ", swept " << swept[i];
+        worstText = text.str();
+      }
+    }
+  }
+  EXPECT_LE(worst, routine.sweepTolerance)
+      << routine.name << " case " << worstCase << " " << worstText;
+}
+
+std::uniform_real_distribution<double> Unit() { return std::uniform_real_distribution(0.0, 1.0); }
+
+// Both differences of one sign or of opposite signs (a cross), and equal ones.
+std::vector<double> DrawDifferences(std::mt19937_64& random, int c) {
+  auto unit = Unit();
+  const double d1 = 0.1 + 200.0 * unit(random);
+  double d2 = 0.1 + 200.0 * unit(random);
+  if (c % 5 == 0) d2 = -d2;
+  if (c % 7 == 0) d2 = d1;
+  return {d1, d2};
+}
+
+// Costs of every law and both bases, inside and at the area-per-shell floor.
+std::vector<double> DrawCost(std::mt19937_64& random, int c) {
+  auto unit = Unit();
+  const double shells = 1.0 + 6.0 * unit(random);
+  const double area = c % 11 == 0 ? 0.0005 * shells : 1.0 + 900.0 * unit(random);
+  return {1000.0 * unit(random),
+          100.0 + 5000.0 * unit(random),
+          0.4 + 0.6 * unit(random),
+          0.5 + 2.0 * unit(random),
+          shells,
+          0.5 * area * unit(random),
+          area,
+          10.0 + 5000.0 * unit(random)};
+}
+
+template <class T>
+BasicCostInput<T> CostOf(const std::array<T, kCostInputs>& x, int law, bool incremental) {
+  BasicCostInput<T> in;
+  in.costLaw = law == 0 ? CostLaw::kArea : law == 1 ? CostLaw::kDuty : CostLaw::kNone;
+  in.areaBasis = incremental ? AreaBasis::kIncremental : AreaBasis::kTotal;
+  in.fixedCost = x[0];
+  in.costCoefficient = x[1];
+  in.costExponent = x[2];
+  in.baseShells = x[3];
+  in.shells = x[4];
+  in.baseArea = x[5];
+  in.area = x[6];
+  in.duty = x[7];
+  return in;
+}
+
+// Shell stages with R over [0.2, 3], within the series window of 1, at 1 exactly, with a shell
+// limit that takes hold or not: area, the four ends, minCorrectionFactor, maxShellArea.
+std::vector<double> DrawShellStage(std::mt19937_64& random, int c) {
+  auto unit = Unit();
+  const double tci = 20.0 + 100.0 * unit(random);
+  const double drop = 10.0 + 100.0 * unit(random);
+  const double tho = tci + 5.0 + 50.0 * unit(random);
+  const double thi = tho + drop;
+  double ratio = 0.2 + 2.8 * unit(random);
+  if (c % 4 == 1) ratio = 1.0 + std::pow(10.0, -3.0 - 6.0 * unit(random));
+  if (c % 4 == 2) ratio = 1.0;
+  const double tco = c % 4 == 2 ? tci + drop : tci + ratio * drop;
+  const double area = 10.0 + 2000.0 * unit(random);
+  return {area,
+          thi,
+          tho,
+          tci,
+          tco,
+          0.75 + 0.15 * unit(random),
+          c % 2 == 0 ? 1e30 : area * (0.05 + 0.5 * unit(random))};
+}
+
+template <class T>
+BasicShellCount<T> StageOf(const std::array<T, kShellStageInputs>& x, bool integerShells) {
+  return ShellCountOf<T>(x[0], BasicEndTemperatures<T>{x[1], x[2], x[3], x[4]}, x[5], x[6],
+                         integerShells);
+}
+
+TEST(NumberTypes, AgreeWithTaylorOnTheCoresRoutines) {
+  CheckAgainstTaylor(
+      Instances<2>("mean temperature difference", DrawDifferences,
+                   [](const auto& x) { return MeanTemperatureDifferenceOf(x[0], x[1]); }));
+  for (int law = 0; law < 3; ++law) {
+    for (bool incremental : {false, true}) {
+      const std::string basis = incremental ? " incremental" : " total";
+      if (law < 2) {
+        CheckAgainstTaylor(Instances<kCostInputs>(
+            "capital cost law " + std::to_string(law) + basis, DrawCost, [=](const auto& x) {
+              return *CapitalCostOf(CostOf(x, law, incremental)).capitalCost;
+            }));
+      }
+      CheckAgainstTaylor(Instances<kCostInputs>(
+          "costed area law " + std::to_string(law) + basis, DrawCost,
+          [=](const auto& x) { return CapitalCostOf(CostOf(x, law, incremental)).costedArea; }));
+    }
+  }
+  for (bool integerShells : {false, true}) {
+    const std::string rounding = integerShells ? " (whole shells)" : " (smooth shells)";
+    CheckAgainstTaylor(Instances<kShellStageInputs>(
+        "corrected area" + rounding, DrawShellStage,
+        [=](const auto& x) { return StageOf(x, integerShells).exchangerArea; },
+        kSeriesSweepTolerance));
+    CheckAgainstTaylor(Instances<kShellStageInputs>(
+        "total shells" + rounding, DrawShellStage,
+        [=](const auto& x) { return StageOf(x, integerShells).totalShells; },
+        kSeriesSweepTolerance));
+  }
+}
+
+// Every quantity of the shell stage, not only the two results, keeps the double instance's
+// bits on every number type, near and at R = 1 too, where the derivative parts take other forms.
+TEST(NumberTypes, ShellStageQuantitiesKeepThePlainBits) {
+  std::mt19937_64 random(31);
+  const auto same = [](const ShellCount& a, const ShellCount& b) {
+    return SameBits(a.P, b.P) && SameBits(a.R, b.R) && SameBits(a.S, b.S) &&
+           SameBits(a.Plim, b.Plim) && SameBits(a.rawShells, b.rawShells) &&
+           SameBits(a.shellsForF, b.shellsForF) && SameBits(a.P1, b.P1) && SameBits(a.F, b.F) &&
+           a.basis == b.basis && SameBits(a.exchangerArea, b.exchangerArea) &&
+           SameBits(a.shellsInSeries, b.shellsInSeries) &&
+           SameBits(a.parallelUnits, b.parallelUnits) &&
+           SameBits(a.roundedParallelUnits, b.roundedParallelUnits) &&
+           SameBits(a.totalShells, b.totalShells);
+  };
+  for (int c = 0; c < kCases; ++c) {
+    const std::vector<double> x = DrawShellStage(random, c);
+    for (bool integerShells : {false, true}) {
+      const EndTemperatures ends{x[1], x[2], x[3], x[4]};
+      const ShellCount plain = ComputeShellCount(x[0], ends, x[5], x[6], integerShells);
+      EXPECT_TRUE(same(plain, ValuesOf(ShellCountGradient(x[0], ends, x[5], x[6], integerShells))))
+          << "case " << c;
+      std::array<math::Taylor<kShellStageInputs>, kShellStageInputs> tx;
+      math::Tape tape;
+      std::array<math::Adjoint, kShellStageInputs> ax;
+      for (int i = 0; i < kShellStageInputs; ++i) {
+        tx[i] = math::Taylor<kShellStageInputs>::Seed(x[i], i);
+        ax[i] = tape.Input(x[i], static_cast<std::size_t>(i));
+      }
+      EXPECT_TRUE(same(plain, ValuesOf(StageOf(tx, integerShells)))) << "case " << c;
+      EXPECT_TRUE(same(plain, ValuesOf(StageOf(ax, integerShells)))) << "case " << c;
+    }
+  }
+}
+
+// The tape: inputs placed by their index, constants and results that depend on no input, and a
+// tape cleared and reused giving the same partials.
+TEST(NumberTypes, TapeSweepsIntoTheInputsIndices) {
+  math::Tape tape;
+  for (int round = 0; round < 2; ++round) {
+    tape.Clear();
+    const math::Adjoint y = tape.Input(3.0, 4);
+    const math::Adjoint x = tape.Input(2.0, 1);
+    const math::Adjoint beyond = tape.Input(5.0, 9);
+    const math::Adjoint constant(7.0);
+    // f = x² y / 7 + log(beyond) + (constant − 1): ∂f/∂x = 2 x y / 7, ∂f/∂y = x² / 7.
+    const math::Adjoint f = (x * x * y) / constant + math::Log(beyond) + (constant - 1.0);
+    std::array<double, 6> gradient;
+    gradient.fill(-1.0);
+    tape.Sweep(f, gradient);
+    EXPECT_EQ(gradient[0], 0.0);
+    EXPECT_DOUBLE_EQ(gradient[1], 2.0 * 2.0 * 3.0 / 7.0);
+    EXPECT_EQ(gradient[2], 0.0);
+    EXPECT_EQ(gradient[3], 0.0);
+    EXPECT_DOUBLE_EQ(gradient[4], 2.0 * 2.0 / 7.0);
+    EXPECT_EQ(gradient[5], 0.0);
+    // A result of constants only, and a constant operand on either side.
+    tape.Sweep(constant * 2.0 - constant, gradient);
+    EXPECT_EQ(gradient, (std::array<double, 6>{}));
+    tape.Sweep(1.0 / x - x / constant, gradient);
+    EXPECT_DOUBLE_EQ(gradient[1], -1.0 / 4.0 - 1.0 / 7.0);
+    // An earlier result swept after later operations: only what it depends on counts.
+    tape.Sweep(x * y, gradient);
+    EXPECT_DOUBLE_EQ(gradient[1], 3.0);
+    EXPECT_DOUBLE_EQ(gradient[4], 2.0);
+  }
+}
+
+}  // namespace
+}  // namespace jq
