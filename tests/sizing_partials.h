@@ -20,8 +20,11 @@ struct SizingPartials {
   jq::math::Derivatives area, shells;
 };
 
-// In a fresh workspace. With `seeds` empty, by all inputs in their order.
-inline SizingPartials CorePartials(const Exchanger& e, std::vector<std::size_t> seeds = {}) {
+// In a fresh workspace. With `seeds` empty, by all inputs in their order. Without `hessian` the
+// request is for gradients alone, which take the gradient-only pass (by many inputs its sums run
+// in another order, so a face's gradient-only request is compared with this one).
+inline SizingPartials CorePartials(const Exchanger& e, std::vector<std::size_t> seeds = {},
+                                   bool hessian = true) {
   jq::ZoneWorkspace zones;
   jq::SizingDerivativeWorkspace pass;
   return e.WithInput([&](const jq::SizingInput& input) {
@@ -34,7 +37,7 @@ inline SizingPartials CorePartials(const Exchanger& e, std::vector<std::size_t> 
     const std::size_t m = seeds.size();
     for (jq::math::Derivatives* d : {&p.area, &p.shells}) {
       d->gradient.assign(m, 0.0);
-      d->hessian.assign(m * m, 0.0);
+      d->hessian.assign(hessian ? m * m : 0, 0.0);
     }
     p.sizing = jq::ExchangerAreaDerivatives(input, zones, pass, seeds,
                                             {.areaGradient = p.area.gradient,

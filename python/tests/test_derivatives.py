@@ -185,7 +185,7 @@ def test_exchanger_area_partials_without_a_shell_limit_are_finite():
     # The default max_shell_area is no limit (infinite): its partial is 0, the others unharmed.
     with _quiet():
         d = size(coefficient=500.0, derivatives=True, hessian=True)
-        limited = size(coefficient=500.0, max_shell_area=1e300, derivatives=True)
+        limited = size(coefficient=500.0, max_shell_area=1e300, derivatives=True, hessian=True)
     for record in (d.area_derivatives, d.shells_derivatives):
         assert all(math.isfinite(v) for v in record.gradient.values()), record.gradient
         assert all(math.isfinite(v) for row in record.hessian.values() for v in row.values())

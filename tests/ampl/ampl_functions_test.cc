@@ -212,7 +212,7 @@ void ExpectPartials(const CallResult& got, const jq::math::Derivatives& core,
   std::vector<double> hessian(n * (n + 1) / 2, 0.0);
   for (std::size_t a = 0; a < index.size(); ++a) {
     gradient[static_cast<std::size_t>(index[a])] = core.gradient[a];
-    for (std::size_t b = 0; b < index.size(); ++b) {
+    for (std::size_t b = 0; b < index.size() && !core.hessian.empty(); ++b) {
       const auto i = static_cast<std::size_t>(std::min(index[a], index[b]));
       const auto j = static_cast<std::size_t>(std::max(index[a], index[b]));
       hessian[i + j * (j + 1) / 2] = core.hessian[a * index.size() + b];
@@ -335,11 +335,14 @@ TEST_F(AmplFunctions, SizingPartialsAreTheCoresByEveryArgument) {
   const CallOptions both{.gradient = true, .hessian = true, .unused = {}};
   const CallOptions gradientOnly{.gradient = true, .hessian = false, .unused = {}};
   for (const Exchanger& e : {Exchanger{}, bands, Irregular(), limited, Exchanger::Straight()}) {
-    const SizingPartials core = CorePartials(e);
-    ASSERT_EQ(core.sizing.outcome, jq::SizingOutcome::kSized);
+    const SizingPartials withHessian = CorePartials(e);
+    const SizingPartials gradients = CorePartials(e, {}, false);
+    ASSERT_EQ(withHessian.sizing.outcome, jq::SizingOutcome::kSized);
     const std::vector<int> index = SizingClientIndex(e);
-    ASSERT_EQ(index.size(), core.inputs);
+    ASSERT_EQ(index.size(), withHessian.inputs);
     for (const CallOptions& options : {both, gradientOnly}) {
+      // The client's request has the core's shape: a gradient alone takes its own pass.
+      const SizingPartials& core = options.hessian ? withHessian : gradients;
       const CallResult area = Call(Function("jq_exchanger_area"), SizingArguments(e), options);
       const CallResult shells = Call(Function("jq_total_shells"), SizingArguments(e), options);
       ASSERT_EQ(area.error, "");

@@ -328,13 +328,14 @@ TEST(CoreDerivatives, ExchangerWritesOnlyTheArraysGiven) {
   const Exchanger e = Irregular();
   const JqExchanger x = CExchanger(e);
   const SizingPartials core = CorePartials(e);
+  const SizingPartials gradients = CorePartials(e, {}, false);
   JqZoneWorkspace* workspace = JqCoreCreateWorkspace();
   JqSizing sizing{};
   SizingArrays a(core.inputs);
   EXPECT_EQ(JqCoreExchangerAreaDerivatives(workspace, &x, core.inputs, &sizing, nullptr, nullptr,
                                            a.shellsGradient.data(), nullptr),
             JQCORE_DONE);
-  EXPECT_TRUE(SameBits(a.shellsGradient, core.shells.gradient));
+  EXPECT_TRUE(SameBits(a.shellsGradient, gradients.shells.gradient));
   a.shellsGradient.assign(core.inputs, kUntouched);
   EXPECT_TRUE(a.Untouched());
   EXPECT_EQ(JqCoreExchangerAreaDerivatives(workspace, &x, core.inputs, &sizing, nullptr,

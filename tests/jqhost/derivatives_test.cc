@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -103,8 +104,8 @@ TEST(Derivatives, BesideTheSensitivitiesOfTheWorkedExchanger) {
   EXPECT_EQ(exact[35]["input"], "coldCoefficient(3)");
   EXPECT_EQ(exact[35]["x"].get<double>(), 600.0);
   // The core's partials, to the bit (JSON carries the shortest text that reads back as the same
-  // double), in that order.
-  const SizingPartials core = CorePartials(WorkedExample());
+  // double), in that order: the gradients alone, as jqhost asks for them.
+  const SizingPartials core = CorePartials(WorkedExample(), {}, false);
   ASSERT_EQ(core.inputs, exact.size());
   for (std::size_t k = 0; k < exact.size(); ++k) {
     EXPECT_TRUE(SameBits(exact[k]["exchangerArea"].get<double>(), core.area.gradient[k])) << k;
@@ -132,7 +133,10 @@ TEST(Derivatives, TextTableWithTheDifferencesBesideTheExactPartials) {
   ASSERT_NE(line, std::string::npos) << run.out;
   const std::string text = run.out.substr(line, run.out.find('\n', line) - line);
   EXPECT_NE(text.find(" 500 "), std::string::npos) << text;
-  EXPECT_EQ(std::count(text.begin(), text.end(), '-'), 4) << text;  // three blanks, one sign
+  std::istringstream cells(text);
+  const auto blanks = std::count(std::istream_iterator<std::string>(cells),
+                                 std::istream_iterator<std::string>(), std::string("-"));
+  EXPECT_EQ(blanks, 3) << text;  // h and the two differences
   EXPECT_NE(run.out.find("  hotTemperature(3) (degC)"), std::string::npos);
   // The seven perturbed inputs carry both: no blank cell.
   const std::size_t duty = run.out.find("  heatDuty (MJ/h)");
