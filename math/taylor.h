@@ -5,12 +5,13 @@
 // operations: the value of every Taylor result is formed exactly as the double routine forms it,
 // so it carries the same bits.
 //
-// The Hessian is kept as its packed upper triangle: the entry of seeds i <= j at i + j (j + 1) / 2.
 #pragma once
 
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "math/cbrt.h"
@@ -20,13 +21,48 @@
 
 namespace jq::math {
 
+// The Hessian's columns are stored one after another, column j holding the entries (i, j) for
+// i = 0 .. j, and padded to an even length (but never past N rows) with the entry (j + 1, j), the
+// mirror of (j, j + 1), computed by the same formula. Every column loop then runs an even,
+// constant number of times once the column index is a constant, so the compiler turns it into
+// whole pairs of lanes with no scalar remainder.
+namespace taylor_detail {
+
+constexpr int ColumnLength(int n, int j) {
+  const int even = (j + 2) / 2 * 2;
+  return even < n ? even : n;
+}
+
+constexpr int ColumnStart(int n, int j) {
+  int start = 0;
+  for (int c = 0; c < j; ++c) start += ColumnLength(n, c);
+  return start;
+}
+
+// Calls f(std::integral_constant<int, J>{}) for J = 0 .. N - 1, so that each column's loop has
+// a constant trip count.
+template <typename F, int... J>
+inline void ForEachColumn(F&& f, std::integer_sequence<int, J...>) {
+  (f(std::integral_constant<int, J>{}), ...);
+}
+template <int N, typename F>
+inline void ForEachColumn(F&& f) {
+  ForEachColumn(f, std::make_integer_sequence<int, N>{});
+}
+
+}  // namespace taylor_detail
+
 template <int N>
 struct Taylor {
   static constexpr int kSeeds = N;
-  static constexpr int kPacked = N * (N + 1) / 2;
+  static constexpr int kStored = taylor_detail::ColumnStart(N, N);
   double value = 0;
   std::array<double, N> gradient{};
-  std::array<double, kPacked> hessian{};  // upper triangle, entry (i, j), i <= j, at i + j(j+1)/2
+  std::array<double, kStored> hessian{};  // by columns, see ColumnStart
+
+  // A result whose every derivative the operation writes next.
+  struct Unset {};
+  Taylor(double v, Unset) : value(v) {}
 
   Taylor() = default;
   // A constant: no derivative.
@@ -39,10 +75,13 @@ struct Taylor {
     return t;
   }
 
+  // Where entry (i, j), i <= j, or its padding mirror (j + 1, j), is stored.
+  static constexpr int Index(int i, int j) { return taylor_detail::ColumnStart(N, j) + i; }
+
   // Entry (i, j) of the Hessian, either order.
   double Second(int i, int j) const {
     if (i > j) return Second(j, i);
-    return hessian[static_cast<std::size_t>(i + j * (j + 1) / 2)];
+    return hessian[static_cast<std::size_t>(Index(i, j))];
   }
 };
 
@@ -59,55 +98,61 @@ Taylor<N> WithValue(Taylor<N> t, double v) {
   return t;
 }
 
+// Fills r's Hessian column by column: h[i] = entry(i, j, ...) over the stored rows of column j.
+// `entry` receives the row, the column (a constant) and the stored index.
+template <int N, typename Entry>
+inline void FillColumns(Taylor<N>& r, Entry&& entry) {
+  taylor_detail::ForEachColumn<N>([&](auto column) {
+    constexpr int j = decltype(column)::value;
+    constexpr int start = taylor_detail::ColumnStart(N, j);
+    constexpr int length = taylor_detail::ColumnLength(N, j);
+    for (int i = 0; i < length; ++i) r.hessian[start + i] = entry(i, j, start + i);
+  });
+}
+
 // f(a), given f's value and its first and second derivative at a.value.
 template <int N>
 Taylor<N> Chain(const Taylor<N>& a, double f, double f1, double f2) {
-  Taylor<N> r(f);
-  for (int j = 0; j < N; ++j) {
-    r.gradient[j] = f1 * a.gradient[j];
-    for (int i = 0; i <= j; ++i) {
-      const int k = i + j * (j + 1) / 2;
-      r.hessian[k] = f1 * a.hessian[k] + f2 * (a.gradient[i] * a.gradient[j]);
-    }
-  }
+  Taylor<N> r(f, typename Taylor<N>::Unset{});
+  for (int j = 0; j < N; ++j) r.gradient[j] = f1 * a.gradient[j];
+  FillColumns(r, [&](int i, int j, int k) {
+    return f1 * a.hessian[k] + f2 * (a.gradient[i] * a.gradient[j]);
+  });
   return r;
 }
 
 template <int N>
 Taylor<N> operator-(const Taylor<N>& a) {
-  Taylor<N> r(-a.value);
+  Taylor<N> r(-a.value, typename Taylor<N>::Unset{});
   for (int i = 0; i < N; ++i) r.gradient[i] = -a.gradient[i];
-  for (int k = 0; k < Taylor<N>::kPacked; ++k) r.hessian[k] = -a.hessian[k];
+  for (int k = 0; k < Taylor<N>::kStored; ++k) r.hessian[k] = -a.hessian[k];
   return r;
 }
 
 template <int N>
 Taylor<N> operator+(const Taylor<N>& a, const Taylor<N>& b) {
-  Taylor<N> r(a.value + b.value);
+  Taylor<N> r(a.value + b.value, typename Taylor<N>::Unset{});
   for (int i = 0; i < N; ++i) r.gradient[i] = a.gradient[i] + b.gradient[i];
-  for (int k = 0; k < Taylor<N>::kPacked; ++k) r.hessian[k] = a.hessian[k] + b.hessian[k];
+  for (int k = 0; k < Taylor<N>::kStored; ++k) r.hessian[k] = a.hessian[k] + b.hessian[k];
   return r;
 }
 
 template <int N>
 Taylor<N> operator-(const Taylor<N>& a, const Taylor<N>& b) {
-  Taylor<N> r(a.value - b.value);
+  Taylor<N> r(a.value - b.value, typename Taylor<N>::Unset{});
   for (int i = 0; i < N; ++i) r.gradient[i] = a.gradient[i] - b.gradient[i];
-  for (int k = 0; k < Taylor<N>::kPacked; ++k) r.hessian[k] = a.hessian[k] - b.hessian[k];
+  for (int k = 0; k < Taylor<N>::kStored; ++k) r.hessian[k] = a.hessian[k] - b.hessian[k];
   return r;
 }
 
 template <int N>
 Taylor<N> operator*(const Taylor<N>& a, const Taylor<N>& b) {
-  Taylor<N> r(a.value * b.value);
-  for (int j = 0; j < N; ++j) {
-    r.gradient[j] = a.value * b.gradient[j] + b.value * a.gradient[j];
-    for (int i = 0; i <= j; ++i) {
-      const int k = i + j * (j + 1) / 2;
-      r.hessian[k] = (a.value * b.hessian[k] + b.value * a.hessian[k]) +
-                     (a.gradient[i] * b.gradient[j] + a.gradient[j] * b.gradient[i]);
-    }
-  }
+  Taylor<N> r(a.value * b.value, typename Taylor<N>::Unset{});
+  for (int j = 0; j < N; ++j) r.gradient[j] = a.value * b.gradient[j] + b.value * a.gradient[j];
+  FillColumns(r, [&](int i, int j, int k) {
+    return (a.value * b.hessian[k] + b.value * a.hessian[k]) +
+           (a.gradient[i] * b.gradient[j] + a.gradient[j] * b.gradient[i]);
+  });
   return r;
 }
 
@@ -115,21 +160,16 @@ Taylor<N> operator*(const Taylor<N>& a, const Taylor<N>& b) {
 // q'' = (a'' - q b'' - (q'_i b'_j + q'_j b'_i)) / b.
 template <int N>
 Taylor<N> operator/(const Taylor<N>& a, const Taylor<N>& b) {
-  Taylor<N> r(a.value / b.value);
+  Taylor<N> r(a.value / b.value, typename Taylor<N>::Unset{});
   for (int i = 0; i < N; ++i) r.gradient[i] = (a.gradient[i] - r.value * b.gradient[i]) / b.value;
-  for (int j = 0; j < N; ++j) {
-    for (int i = 0; i <= j; ++i) {
-      const int k = i + j * (j + 1) / 2;
-      r.hessian[k] = ((a.hessian[k] - r.value * b.hessian[k]) -
-                      (r.gradient[i] * b.gradient[j] + r.gradient[j] * b.gradient[i])) /
-                     b.value;
-    }
-  }
+  FillColumns(r, [&](int i, int j, int k) {
+    return ((a.hessian[k] - r.value * b.hessian[k]) -
+            (r.gradient[i] * b.gradient[j] + r.gradient[j] * b.gradient[i])) /
+           b.value;
+  });
   return r;
 }
 
-// Mixed with a constant: the constant's side has no derivative, and the value is formed in the
-// same order as the double expression.
 template <int N>
 Taylor<N> operator+(const Taylor<N>& a, double b) {
   Taylor<N> r = a;
@@ -156,23 +196,23 @@ Taylor<N> operator-(double a, const Taylor<N>& b) {
 }
 template <int N>
 Taylor<N> operator*(const Taylor<N>& a, double b) {
-  Taylor<N> r(a.value * b);
+  Taylor<N> r(a.value * b, typename Taylor<N>::Unset{});
   for (int i = 0; i < N; ++i) r.gradient[i] = a.gradient[i] * b;
-  for (int k = 0; k < Taylor<N>::kPacked; ++k) r.hessian[k] = a.hessian[k] * b;
+  for (int k = 0; k < Taylor<N>::kStored; ++k) r.hessian[k] = a.hessian[k] * b;
   return r;
 }
 template <int N>
 Taylor<N> operator*(double a, const Taylor<N>& b) {
-  Taylor<N> r(a * b.value);
+  Taylor<N> r(a * b.value, typename Taylor<N>::Unset{});
   for (int i = 0; i < N; ++i) r.gradient[i] = a * b.gradient[i];
-  for (int k = 0; k < Taylor<N>::kPacked; ++k) r.hessian[k] = a * b.hessian[k];
+  for (int k = 0; k < Taylor<N>::kStored; ++k) r.hessian[k] = a * b.hessian[k];
   return r;
 }
 template <int N>
 Taylor<N> operator/(const Taylor<N>& a, double b) {
-  Taylor<N> r(a.value / b);
+  Taylor<N> r(a.value / b, typename Taylor<N>::Unset{});
   for (int i = 0; i < N; ++i) r.gradient[i] = a.gradient[i] / b;
-  for (int k = 0; k < Taylor<N>::kPacked; ++k) r.hessian[k] = a.hessian[k] / b;
+  for (int k = 0; k < Taylor<N>::kStored; ++k) r.hessian[k] = a.hessian[k] / b;
   return r;
 }
 template <int N>
@@ -183,13 +223,20 @@ Taylor<N> operator/(double a, const Taylor<N>& b) {
   return Chain(b, q, f1, -2.0 * f1 / b.value);
 }
 
+// In place: each entry is formed as in a + b and a - b, without a temporary.
 template <int N>
 Taylor<N>& operator+=(Taylor<N>& a, const Taylor<N>& b) {
-  return a = a + b;
+  a.value = a.value + b.value;
+  for (int i = 0; i < N; ++i) a.gradient[i] = a.gradient[i] + b.gradient[i];
+  for (int k = 0; k < Taylor<N>::kStored; ++k) a.hessian[k] = a.hessian[k] + b.hessian[k];
+  return a;
 }
 template <int N>
 Taylor<N>& operator-=(Taylor<N>& a, const Taylor<N>& b) {
-  return a = a - b;
+  a.value = a.value - b.value;
+  for (int i = 0; i < N; ++i) a.gradient[i] = a.gradient[i] - b.gradient[i];
+  for (int k = 0; k < Taylor<N>::kStored; ++k) a.hessian[k] = a.hessian[k] - b.hessian[k];
+  return a;
 }
 template <int N>
 Taylor<N>& operator*=(Taylor<N>& a, const Taylor<N>& b) {
@@ -297,17 +344,14 @@ Taylor<N> Pow(const Taylor<N>& x, const Taylor<N>& y) {
   const double pxx = px * (y.value - 1.0) / x.value;
   const double pxy = p * (1.0 + y.value * logX) / x.value;
   const double pyy = py * logX;
-  Taylor<N> r(p);
-  for (int j = 0; j < N; ++j) {
-    r.gradient[j] = px * x.gradient[j] + py * y.gradient[j];
-    for (int i = 0; i <= j; ++i) {
-      const int k = i + j * (j + 1) / 2;
-      r.hessian[k] = (px * x.hessian[k] + py * y.hessian[k]) +
-                     (pxx * (x.gradient[i] * x.gradient[j]) +
-                      pxy * (x.gradient[i] * y.gradient[j] + x.gradient[j] * y.gradient[i]) +
-                      pyy * (y.gradient[i] * y.gradient[j]));
-    }
-  }
+  Taylor<N> r(p, typename Taylor<N>::Unset{});
+  for (int j = 0; j < N; ++j) r.gradient[j] = px * x.gradient[j] + py * y.gradient[j];
+  FillColumns(r, [&](int i, int j, int k) {
+    return (px * x.hessian[k] + py * y.hessian[k]) +
+           (pxx * (x.gradient[i] * x.gradient[j]) +
+            pxy * (x.gradient[i] * y.gradient[j] + x.gradient[j] * y.gradient[i]) +
+            pyy * (y.gradient[i] * y.gradient[j]));
+  });
   return r;
 }
 
