@@ -96,7 +96,7 @@ struct Request {
   const SizingInputLayout& layout;
   const zone_pass::ZoneBranches& branches;
   std::span<const Zone> zones;
-  const ShellStageDerivatives& shell;
+  const BasicShellCount<math::Taylor<kShellStageInputs>>& shell;
   std::span<const std::size_t> seeds;
   const SizingDerivativeOutput& output;
 };
@@ -236,9 +236,9 @@ Sizing ExchangerAreaDerivatives(const SizingInput& input, ZoneWorkspace& workspa
     return plain;
   }
 
-  const ShellStageDerivatives shell =
-      ShellCountDerivatives(plain.summedArea, input.ends, input.minCorrectionFactor,
-                            input.maxShellArea, input.integerShells);
+  const BasicShellCount<math::Taylor<kShellStageInputs>> shell =
+      ShellCountTaylor(plain.summedArea, input.ends, input.minCorrectionFactor, input.maxShellArea,
+                       input.integerShells);
   const Request request{input, layout, branches, plain.zones, shell, seeds, output};
   const std::size_t m = seeds.size();
   // The seeds with partials, carried by the passes; the others' entries stay 0.
