@@ -545,6 +545,37 @@ TEST_F(SizingDerivatives, EveryInputAnyOrderAndTheScalarRequestAgree) {
   }
 }
 
+// Requests of a few scalars in any order, with and without the shell limits (which reach the
+// shell stage alone, so their passes carry fewer seeds through the zones), carry the bits of the
+// ten-scalar request on every entry they share.
+TEST_F(SizingDerivatives, SubsetsOfTheScalarsCarryTheScalarRequestsBits) {
+  const std::vector<std::vector<std::size_t>> requests{
+      {8, 9}, {9}, {8, 9, 0}, {9, 3, 8, 1, 0}, {0, 1, 2, 3, 4, 5, 6, 8, 9}, {7, 6, 5, 4, 3, 2, 1}};
+  std::mt19937_64 random(11);
+  int checked = 0;
+  for (int c = 0; checked < 20; ++c) {
+    const Case k = RandomExchanger(random, c);
+    if (!(Plain(k, k.x).outcome == SizingOutcome::kSized)) continue;
+    ++checked;
+    const Computed scalars = Derivatives(k, ScalarSeeds());
+    for (const std::vector<std::size_t>& seeds : requests) {
+      const Computed d = Derivatives(k, seeds);
+      const std::size_t m = seeds.size();
+      for (std::size_t i = 0; i < m; ++i) {
+        EXPECT_TRUE(SameBits(d.area.gradient[i], scalars.area.gradient[seeds[i]])) << c;
+        EXPECT_TRUE(SameBits(d.shells.gradient[i], scalars.shells.gradient[seeds[i]])) << c;
+        for (std::size_t j = 0; j < m; ++j) {
+          const std::size_t at = seeds[i] * kSizingScalars + seeds[j];
+          EXPECT_TRUE(SameBits(d.area.hessian[i * m + j], scalars.area.hessian[at]))
+              << "case " << c << " seeds " << seeds[i] << ", " << seeds[j];
+          EXPECT_TRUE(SameBits(d.shells.hessian[i * m + j], scalars.shells.hessian[at]))
+              << "case " << c << " seeds " << seeds[i] << ", " << seeds[j];
+        }
+      }
+    }
+  }
+}
+
 // A sizing that is refused or undefined writes no derivative, and returns the plain sizing.
 TEST_F(SizingDerivatives, ARefusedOrUndefinedSizingWritesNothing) {
   struct Fault {

@@ -396,9 +396,17 @@ ShellStageDerivatives ShellCountDerivatives(double area, const EndTemperatures& 
                                             double minCorrectionFactor, double maxShellArea,
                                             bool integerShells) {
   const BasicShellCount<math::Taylor<kShellStageInputs>> s =
-      SeededShellCount<math::Taylor<kShellStageInputs>>(area, ends, minCorrectionFactor,
-                                                        maxShellArea, integerShells);
+      ShellCountTaylor(area, ends, minCorrectionFactor, maxShellArea, integerShells);
   return {math::Unpack(s.exchangerArea), math::Unpack(s.totalShells)};
+}
+
+BasicShellCount<math::Taylor<kShellStageInputs>> ShellCountTaylor(double area,
+                                                                  const EndTemperatures& ends,
+                                                                  double minCorrectionFactor,
+                                                                  double maxShellArea,
+                                                                  bool integerShells) {
+  return SeededShellCount<math::Taylor<kShellStageInputs>>(area, ends, minCorrectionFactor,
+                                                           maxShellArea, integerShells);
 }
 
 BasicShellCount<math::Gradient<kShellStageLanes>> ShellCountGradient(double area,

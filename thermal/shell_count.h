@@ -105,6 +105,15 @@ ShellStageDerivatives ShellCountDerivatives(double area, const EndTemperatures& 
                                             double minCorrectionFactor, double maxShellArea,
                                             bool integerShells);
 
+// Every quantity of ComputeShellCount (the same bits) with its gradient and Hessian with respect
+// to the inputs in the order of kShellStageInputs: the numbers ShellCountDerivatives unpacks,
+// without its allocations.
+BasicShellCount<math::Taylor<kShellStageInputs>> ShellCountTaylor(double area,
+                                                                  const EndTemperatures& ends,
+                                                                  double minCorrectionFactor,
+                                                                  double maxShellArea,
+                                                                  bool integerShells);
+
 // Every quantity of ComputeShellCount (the same bits) with its gradient with respect to the
 // inputs in the order of kShellStageInputs (the last lane stays 0): the first derivatives alone,
 // at a fraction of the cost of ShellCountDerivatives.

@@ -96,7 +96,7 @@ struct Request {
   const SizingInputLayout& layout;
   const zone_pass::ZoneBranches& branches;
   std::span<const Zone> zones;
-  const ShellStageDerivatives& shell;
+  const BasicShellCount<math::Taylor<kShellStageInputs>>& shell;
   std::span<const std::size_t> seeds;
   const SizingDerivativeOutput& output;
 };
@@ -143,19 +143,83 @@ void Write(const Number<N>& r, std::span<const std::size_t> positions, std::size
   }
 }
 
+// Whether an input enters the shell stage alone: the shell limits.
+bool EntersShellStageOnly(std::size_t input) {
+  return input == static_cast<std::size_t>(SizingScalar::kMinCorrectionFactor) ||
+         input == static_cast<std::size_t>(SizingScalar::kMaxShellArea);
+}
+
+// The next smaller Taylor size a pass runs with, 0 below the smallest.
+constexpr int SmallerSize(int n) { return n > 10 ? 10 : n > 8 ? 8 : n > 4 ? 4 : n > 2 ? 2 : 0; }
+
+// The summed area on Number<N> by a zone pass on the smaller Number<Z> that carries only the
+// seeds reaching the zones: the shell limits' partials of the summed area are zero, and every
+// other entry is formed by the same expressions whatever the size.
+template <int N, int Z>
+Number<N> SummedAreaWithoutShellLimits(const Request& request,
+                                       std::span<const std::size_t> positions,
+                                       SizingDerivativeWorkspace::Storage& storage) {
+  std::vector<int>& slot = storage.slot;
+  // at[z]: the pass's seed of the zone pass's seed z.
+  std::array<int, Z> at{};
+  int z = 0;
+  for (std::size_t k = 0; k < positions.size(); ++k) {
+    const std::size_t input = request.seeds[positions[k]];
+    if (input >= slot.size()) continue;
+    if (EntersShellStageOnly(input)) {
+      slot[input] = -1;
+    } else {
+      at[static_cast<std::size_t>(z)] = static_cast<int>(k);
+      slot[input] = z++;
+    }
+  }
+  SlotSeeding<Z> zoneSeed{slot};
+  const Number<Z> small = zone_pass::SummedArea<Number<Z>>(
+      request.input, request.layout, request.branches, request.zones,
+      storage.passes.template For<Number<Z>>(), zoneSeed);
+  for (std::size_t k = 0; k < positions.size(); ++k) {
+    const std::size_t input = request.seeds[positions[k]];
+    if (input < slot.size()) slot[input] = static_cast<int>(k);
+  }
+  Number<N> area(small.value);
+  for (int i = 0; i < z; ++i) {
+    const auto ai = static_cast<std::size_t>(at[static_cast<std::size_t>(i)]);
+    area.gradient[ai] = small.gradient[static_cast<std::size_t>(i)];
+    for (int j = 0; j <= i; ++j) {
+      const int aj = at[static_cast<std::size_t>(j)];
+      area.hessian[static_cast<std::size_t>(Number<N>::Index(aj, static_cast<int>(ai)))] =
+          small.Second(j, i);
+    }
+  }
+  return area;
+}
+
 // One pass with the seeds seeds[positions[k]] as local seeds k.
 template <int N>
 void RunPass(const Request& request, std::span<const std::size_t> positions,
              SizingDerivativeWorkspace::Storage& storage) {
   std::vector<int>& slot = storage.slot;
+  std::size_t reachingZones = 0;
   for (std::size_t k = 0; k < positions.size(); ++k) {
     const std::size_t input = request.seeds[positions[k]];
     if (input < slot.size()) slot[input] = static_cast<int>(k);
+    if (input < slot.size() && !EntersShellStageOnly(input)) ++reachingZones;
   }
   SlotSeeding<N> seed{slot};
-  const Number<N> area = zone_pass::SummedArea<Number<N>>(
-      request.input, request.layout, request.branches, request.zones,
-      storage.passes.template For<Number<N>>(), seed);
+  Number<N> area;
+  constexpr int kSmaller = SmallerSize(N);
+  bool summed = false;
+  if constexpr (kSmaller > 0) {
+    if (reachingZones <= static_cast<std::size_t>(kSmaller)) {
+      area = SummedAreaWithoutShellLimits<N, kSmaller>(request, positions, storage);
+      summed = true;
+    }
+  }
+  if (!summed) {
+    area = zone_pass::SummedArea<Number<N>>(request.input, request.layout, request.branches,
+                                            request.zones, storage.passes.template For<Number<N>>(),
+                                            seed);
+  }
   std::array<Number<N>, kShellStageInputs> g;
   std::array<bool, kShellStageInputs> varies{};
   g[0] = area;
@@ -236,9 +300,9 @@ Sizing ExchangerAreaDerivatives(const SizingInput& input, ZoneWorkspace& workspa
     return plain;
   }
 
-  const ShellStageDerivatives shell =
-      ShellCountDerivatives(plain.summedArea, input.ends, input.minCorrectionFactor,
-                            input.maxShellArea, input.integerShells);
+  const BasicShellCount<math::Taylor<kShellStageInputs>> shell =
+      ShellCountTaylor(plain.summedArea, input.ends, input.minCorrectionFactor, input.maxShellArea,
+                       input.integerShells);
   const Request request{input, layout, branches, plain.zones, shell, seeds, output};
   const std::size_t m = seeds.size();
   // The seeds with partials, carried by the passes; the others' entries stay 0.

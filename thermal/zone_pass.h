@@ -301,12 +301,13 @@ T SummedArea(const SizingInput& input, const SizingInputLayout& layout,
 
 // A result of the shell stage f(area, hotInlet, hotOutlet, coldInlet, coldOutlet,
 // minCorrectionFactor, maxShellArea) on T, given f's gradient and Hessian at the plain values
-// (ShellCountDerivatives) and its arguments g on T: the second-order chain rule, written as
+// (ShellCountTaylor) and its arguments g on T: the second-order chain rule, written as
 // f + Σ f_k d_k + ½ Σ f_kl d_k d_l with d_k = g_k − value(g_k), whose value is f's and whose
 // derivatives are the chain rule's. `varies[k]` says which arguments carry derivatives; the
 // others add nothing (a NaN partial of f by a constant argument spoils nothing).
 template <class T>
-T ThroughShellStage(const math::Derivatives& f, const std::array<T, kShellStageInputs>& g,
+T ThroughShellStage(const math::Taylor<kShellStageInputs>& f,
+                    const std::array<T, kShellStageInputs>& g,
                     const std::array<bool, kShellStageInputs>& varies) {
   constexpr int n = kShellStageInputs;
   std::array<T, n> d;
@@ -317,9 +318,9 @@ T ThroughShellStage(const math::Derivatives& f, const std::array<T, kShellStageI
   for (int k = 0; k < n; ++k) {
     if (!varies[k]) continue;
     r += f.gradient[k] * d[k];
-    r += (0.5 * f.hessian[k * n + k]) * (d[k] * d[k]);
+    r += (0.5 * f.Second(k, k)) * (d[k] * d[k]);
     for (int j = 0; j < k; ++j) {
-      if (varies[j]) r += f.hessian[k * n + j] * (d[k] * d[j]);
+      if (varies[j]) r += f.Second(k, j) * (d[k] * d[j]);
     }
   }
   return r;
