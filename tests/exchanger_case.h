@@ -53,6 +53,22 @@ struct Exchanger {
 
   // Calls use(input) with the curves and bands inside sentinel-filled storage: a read outside
   // them gives NaN. The storage lives as long as the call.
+  // Appends the four tables as the imported functions take them: the hot curve, the cold curve,
+  // the hot and the cold band table, each as its count, then its first and its second column.
+  template <class Argument>
+  void AppendTables(std::vector<Argument>& a) const {
+    const auto table = [&a](const std::vector<double>& first, const std::vector<double>& second,
+                            std::size_t count) {
+      a.emplace_back(static_cast<double>(count));
+      for (std::size_t i = 0; i < count; ++i) a.emplace_back(first[i]);
+      for (std::size_t i = 0; i < count; ++i) a.emplace_back(second[i]);
+    };
+    table(hotTemperature, hotEnthalpy, hotCount);
+    table(coldTemperature, coldEnthalpy, coldCount);
+    table(hotBandTemperature, hotCoefficient, hotBandCount);
+    table(coldBandTemperature, coldCoefficient, coldBandCount);
+  }
+
   template <class Use>
   auto WithInput(Use use) const {
     const jqtest::FencedTable hh(hotEnthalpy), ht(hotTemperature), ch(coldEnthalpy),

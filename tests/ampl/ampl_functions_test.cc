@@ -58,16 +58,7 @@ std::vector<Argument> SizingArguments(const Exchanger& e) {
                              e.coldFlow,           static_cast<double>(e.coefficientSource),
                              e.overallCoefficient, e.minCorrectionFactor,
                              e.maxShellArea};
-  const auto table = [&a](const std::vector<double>& first, const std::vector<double>& second,
-                          std::size_t count) {
-    a.emplace_back(static_cast<double>(count));
-    for (std::size_t i = 0; i < count; ++i) a.emplace_back(first[i]);
-    for (std::size_t i = 0; i < count; ++i) a.emplace_back(second[i]);
-  };
-  table(e.hotTemperature, e.hotEnthalpy, e.hotCount);
-  table(e.coldTemperature, e.coldEnthalpy, e.coldCount);
-  table(e.hotBandTemperature, e.hotCoefficient, e.hotBandCount);
-  table(e.coldBandTemperature, e.coldCoefficient, e.coldBandCount);
+  e.AppendTables(a);
   return a;
 }
 

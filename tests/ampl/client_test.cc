@@ -329,16 +329,7 @@ std::vector<ModelArgument> SizingArguments(const Exchanger& e, bool dutyAlone = 
                    e.minCorrectionFactor, e.maxShellArea}) {
     a.emplace_back(c);
   }
-  const auto table = [&a](const std::vector<double>& first, const std::vector<double>& second,
-                          std::size_t count) {
-    a.emplace_back(static_cast<double>(count));
-    for (std::size_t i = 0; i < count; ++i) a.emplace_back(first[i]);
-    for (std::size_t i = 0; i < count; ++i) a.emplace_back(second[i]);
-  };
-  table(e.hotTemperature, e.hotEnthalpy, e.hotCount);
-  table(e.coldTemperature, e.coldEnthalpy, e.coldCount);
-  table(e.hotBandTemperature, e.hotCoefficient, e.hotBandCount);
-  table(e.coldBandTemperature, e.coldCoefficient, e.coldBandCount);
+  e.AppendTables(a);
   return a;
 }
 
