@@ -386,13 +386,13 @@ TEST_F(SizingDerivatives, AgreeWithExtrapolatedDifferencesOnRandomExchangers) {
   EXPECT_EQ(shellTally.failed, 0) << shellTally.first;
 }
 
-// The gradient-only pass (forward for up to ten seeds, a tape's sweep for more) against the
-// Taylor pass a Hessian request takes: the same sizing bit for bit, the forward gradients equal
-// to Taylor's (the same expressions in the same order), and the sweep's equal to the forward
-// gradients taken ten seeds at a time, to the rounding of its own order of summation.
+// The gradient-only pass (one reverse sweep of the summed area by every input, the shell stage's
+// gradient chained onto it) against the Taylor pass a Hessian request takes, ten seeds at a time:
+// the same sizing bit for bit, the same partials to the rounding of another order of summation,
+// and each input's partials the same bits whichever request asks for them.
 TEST_F(SizingDerivatives, GradientPassesAgreeWithTheTaylorPass) {
   std::mt19937_64 random(2024);
-  double worstSweep = 0;
+  double worst = 0;
   std::string worstAt;
   for (int c = 0; c < 2000; ++c) {
     const Case k = RandomExchanger(random, c);
@@ -400,14 +400,24 @@ TEST_F(SizingDerivatives, GradientPassesAgreeWithTheTaylorPass) {
     const SizingInputLayout layout = LayoutOf(input);
     const Sizing plain = Plain(k, k.x);
     ASSERT_EQ(plain.outcome, SizingOutcome::kSized);
-    // The ten scalars; a few seeds of all kinds, shuffled; every input.
-    std::vector<std::size_t> all(layout.count);
+    const std::size_t n = layout.count;
+    std::vector<std::size_t> all(n);
     std::iota(all.begin(), all.end(), 0);
+    // The Taylor pass's partials by every input.
+    std::vector<double> taylorArea(n), taylorShells(n);
+    for (std::size_t begin = 0; begin < n; begin += 10) {
+      const std::size_t count = std::min<std::size_t>(10, n - begin);
+      const Computed t = Derivatives(k, std::span(all).subspan(begin, count));
+      std::copy_n(t.area.gradient.begin(), count, taylorArea.begin() + begin);
+      std::copy_n(t.shells.gradient.begin(), count, taylorShells.begin() + begin);
+    }
+    // Every input first, then the ten scalars and a few seeds of all kinds, shuffled.
     const std::vector<std::vector<std::size_t>> requests{
+        all,
         {ScalarSeeds().begin(), ScalarSeeds().end()},
-        RandomSeeds(random, layout.count, 1 + c % 2, 1 + c % 3),
-        RandomSeeds(random, layout.count, 3, 5),
-        all};
+        RandomSeeds(random, n, 1 + c % 2, 1 + c % 3),
+        RandomSeeds(random, n, 3, 5)};
+    std::vector<double> allArea, allShells;
     for (const std::vector<std::size_t>& seeds : requests) {
       const std::size_t m = seeds.size();
       std::vector<double> areaGradient(m, -7.0), shellsGradient(m, -7.0);
@@ -420,46 +430,30 @@ TEST_F(SizingDerivatives, GradientPassesAgreeWithTheTaylorPass) {
       for (std::size_t z = 0; z < plain.zones.size(); ++z) {
         ASSERT_TRUE(SameBits(fast.zones[z].area, plain.zones[z].area)) << "case " << c;
       }
-      if (m <= 10) {
-        const Computed taylor = Derivatives(k, seeds);
-        for (std::size_t i = 0; i < m; ++i) {
-          // Equal as numbers: a zero partial may carry either sign on either path.
-          ASSERT_EQ(areaGradient[i], taylor.area.gradient[i])
-              << "case " << c << " seed " << seeds[i];
-          ASSERT_EQ(shellsGradient[i], taylor.shells.gradient[i])
-              << "case " << c << " seed " << seeds[i];
-        }
-        continue;
-      }
-      // The sweep against the forward pass, ten seeds at a time.
-      for (std::size_t begin = 0; begin < m; begin += 10) {
-        const std::size_t count = std::min<std::size_t>(10, m - begin);
-        const std::span<const std::size_t> block(seeds.data() + begin, count);
-        std::vector<double> area(count), shells(count);
-        ExchangerAreaDerivatives(input, *workspace_, derivativeWorkspace_, block,
-                                 {area, {}, shells, {}});
-        for (std::size_t i = 0; i < count; ++i) {
-          const std::size_t s = block[i];
-          // Measured against the size a partial of f by x has, |f| / |x|.
-          const double x = std::max(std::fabs(k.x[s]), 1e-3);
-          const double a = std::fabs(areaGradient[begin + i] - area[i]) /
-                           std::max(std::fabs(plain.exchangerArea) / x, std::fabs(area[i]));
-          const double b = std::fabs(shellsGradient[begin + i] - shells[i]) /
-                           std::max(std::fabs(plain.totalShells) / x, std::fabs(shells[i]));
-          if (std::max(a, b) > worstSweep) {
-            worstSweep = std::max(a, b);
-            std::ostringstream t;
-            t.precision(17);
-            t << "case " << c << " input " << s << ": area " << areaGradient[begin + i] << " / "
-              << area[i] << ", shells " << shellsGradient[begin + i] << " / " << shells[i];
-            worstAt = t.str();
-          }
+      if (allArea.empty()) allArea = areaGradient, allShells = shellsGradient;
+      for (std::size_t i = 0; i < m; ++i) {
+        const std::size_t s = seeds[i];
+        ASSERT_TRUE(SameBits(areaGradient[i], allArea[s])) << "case " << c << " seed " << s;
+        ASSERT_TRUE(SameBits(shellsGradient[i], allShells[s])) << "case " << c << " seed " << s;
+        // Measured against the size a partial of f by x has, |f| / |x|.
+        const double x = std::max(std::fabs(k.x[s]), 1e-3);
+        const double a = std::fabs(areaGradient[i] - taylorArea[s]) /
+                         std::max(std::fabs(plain.exchangerArea) / x, std::fabs(taylorArea[s]));
+        const double b = std::fabs(shellsGradient[i] - taylorShells[s]) /
+                         std::max(std::fabs(plain.totalShells) / x, std::fabs(taylorShells[s]));
+        if (!(std::max(a, b) <= worst)) {
+          worst = std::max(a, b);
+          std::ostringstream t;
+          t.precision(17);
+          t << "case " << c << " input " << s << ": area " << areaGradient[i] << " / "
+            << taylorArea[s] << ", shells " << shellsGradient[i] << " / " << taylorShells[s];
+          worstAt = t.str();
         }
       }
     }
   }
-  // Seen: 4e-14.
-  EXPECT_LE(worstSweep, 1e-12) << worstAt;
+  // Seen: 3.9e-14.
+  EXPECT_LE(worst, 1e-12) << worstAt;
 }
 
 // The derivatives by every input, by the inputs in reverse order, and by every input without the

@@ -295,8 +295,7 @@ Sizing ExchangerAreaDerivatives(const SizingInput& input, ZoneWorkspace& workspa
   storage.slot.assign(layout.count, -1);
   // Without a Hessian: the gradient-only pass.
   if (output.areaHessian.empty() && output.shellsHessian.empty()) {
-    WriteSizingGradients(input, layout, branches, plain, seeds, output, storage.slot,
-                         storage.gradients);
+    WriteSizingGradients(input, layout, branches, plain, seeds, output, storage.gradients);
     return plain;
   }
 
