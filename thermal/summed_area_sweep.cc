@@ -72,6 +72,23 @@ double LineBack(LookupUse use, const TableSide& s, const TableSide& r, std::size
   return byA;
 }
 
+// The signed cube root of a zone end's temperature difference, kept for the next zone: the
+// high-duty end of one zone is the low-duty end of the next, with the same difference.
+struct EndRoot {
+  double difference = 0.0;
+  double root = 0.0;
+  bool known = false;
+
+  double Of(double d) {
+    if (!(known && d == difference)) {
+      difference = d;
+      root = SignedCubeRoot(d);
+      known = true;
+    }
+    return root;
+  }
+};
+
 // The adjoints of a zone's two end differences from its mean difference's, through
 // M = max(((r1 + r2) / 2)³, 1e-05), r = the signed cube root of d, dr/dd = r / (3 d). Where the
 // floor took hold, and for a difference of 0 (whose root is the constant 0), the partial is 0.
@@ -80,9 +97,9 @@ struct DifferenceAdjoints {
   double second;
 };
 DifferenceAdjoints MeanDifferenceBack(double firstDifference, double secondDifference,
-                                      double adjoint) {
-  const double r1 = SignedCubeRoot(firstDifference);
-  const double r2 = SignedCubeRoot(secondDifference);
+                                      double adjoint, EndRoot& end) {
+  const double r1 = end.Of(firstDifference);
+  const double r2 = end.Of(secondDifference);
   const double s = (r1 + r2) * 0.5;
   if ((s * s) * s < kDifferenceFloor) return {0.0, 0.0};
   // ∂M/∂s = 3 s², ∂s/∂r = 1/2.
@@ -241,6 +258,7 @@ void SummedAreaGradient(const SizingInput& input, const SizingInputLayout& layou
                               input.coldBands.coefficients);
   }
   const std::size_t Z = pairs + 1;
+  EndRoot end;
   for (std::size_t z = 0; z < Z; ++z) {
     const Zone& zone = zones[z];
     const bool first = z == 0;
@@ -257,8 +275,8 @@ void SummedAreaGradient(const SizingInput& input, const SizingInputLayout& layou
       overallAdjoint = (denominatorAdjoint * zone.meanDifference) * kSecondsPerHour;
       meanAdjoint = denominatorAdjoint * scaled;
     }
-    const DifferenceAdjoints d =
-        MeanDifferenceBack(zone.hotStart - zone.coldStart, zone.hotEnd - zone.coldEnd, meanAdjoint);
+    const DifferenceAdjoints d = MeanDifferenceBack(zone.hotStart - zone.coldStart,
+                                                    zone.hotEnd - zone.coldEnd, meanAdjoint, end);
     if (first) {
       scalar.coldInlet -= d.first;
       scalar.hotOutlet += d.first;
