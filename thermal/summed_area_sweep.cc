@@ -57,10 +57,10 @@ double LineBack(LookupUse use, const TableSide& s, const TableSide& r, std::size
       // An undefined lookup makes the sizing undefined, which has no derivatives.
       return std::numeric_limits<double>::quiet_NaN();
   }
-  const double run = s(hi) - s(lo);
-  const double slope = (r(hi) - r(lo)) / run;
+  const double inverseRun = 1.0 / (s(hi) - s(lo));
+  const double slope = (r(hi) - r(lo)) * inverseRun;
   // ∂v/∂S = a − s(b); S's adjoint spread over its rise and run.
-  const double rise = (adjoint * (a - s(b))) / run;
+  const double rise = (adjoint * (a - s(b))) * inverseRun;
   const double runAdjoint = -(rise * slope);
   const double byA = adjoint * slope;
   byInput[r.Input(b)] += adjoint;
@@ -269,9 +269,9 @@ void SummedAreaGradient(const SizingInput& input, const SizingInputLayout& layou
     double meanAdjoint = 0.0;
     if (!(zone.duty == 0.0 && overall == 0.0)) {
       const double scaled = overall * kSecondsPerHour;
-      const double denominator = scaled * zone.meanDifference;
-      dutyAdjoint = kAreaScale / denominator;
-      const double denominatorAdjoint = -(zone.area / denominator);
+      const double inverse = 1.0 / (scaled * zone.meanDifference);
+      dutyAdjoint = kAreaScale * inverse;
+      const double denominatorAdjoint = -(zone.area * inverse);
       overallAdjoint = (denominatorAdjoint * zone.meanDifference) * kSecondsPerHour;
       meanAdjoint = denominatorAdjoint * scaled;
     }
@@ -304,18 +304,19 @@ void SummedAreaGradient(const SizingInput& input, const SizingInputLayout& layou
     }
     if (given) {
       scalar.overall += overallAdjoint;
-    } else if (bands) {
-      // U = 1 / (1/h + 1/c), each side's coefficient the band entry at the side's mid-temperature.
-      const double h = zone.hotCoefficient;
-      const double c = zone.coldCoefficient;
-      const double inverseHot = 1.0 / h;
-      const double inverseCold = 1.0 / c;
-      const double sumAdjoint = -(overallAdjoint * overall) / (inverseHot + inverseCold);
+    } else if (bands && overallAdjoint != 0.0) {
+      // U = 1 / (1/h + 1/c), each side's coefficient the band entry at the side's
+      // mid-temperature: ∂U/∂h = (U / h)². (A zone without duty passes its coefficients by,
+      // which may be 0.)
+      const double hotShare = overall / zone.hotCoefficient;
+      const double coldShare = overall / zone.coldCoefficient;
       const std::size_t eh = StepLookupEntry(hotBands, (zone.hotEnd + zone.hotStart) * 0.5);
       const std::size_t ec = StepLookupEntry(coldBands, (zone.coldStart + zone.coldEnd) * 0.5);
-      if (eh != kNoEntry) byInput[layout.hotBandCoefficients + eh] -= (sumAdjoint * inverseHot) / h;
+      if (eh != kNoEntry) {
+        byInput[layout.hotBandCoefficients + eh] += overallAdjoint * (hotShare * hotShare);
+      }
       if (ec != kNoEntry) {
-        byInput[layout.coldBandCoefficients + ec] -= (sumAdjoint * inverseCold) / c;
+        byInput[layout.coldBandCoefficients + ec] += overallAdjoint * (coldShare * coldShare);
       }
     }
     // Under kLastLookup the coefficients are constants.
@@ -327,14 +328,16 @@ void SummedAreaGradient(const SizingInput& input, const SizingInputLayout& layou
   const std::size_t nhT = branches.hotTemperature.searched.size();
   const std::size_t ncT = branches.coldTemperature.searched.size();
   double hotInAdjoint = 0.0, hotOutAdjoint = 0.0, coldInAdjoint = 0.0, coldOutAdjoint = 0.0;
+  const double inverseHotFlow = 1.0 / input.hotFlow;
+  const double inverseColdFlow = 1.0 / input.coldFlow;
   for (std::size_t c = 0; c < P; ++c) {
     const double u = ((duty - coldList[c].duty) * kEnthalpyScale) / input.hotFlow;
     const double a = hotIn - u;
     const double byA = LineBack(InterpolationUse(branches.hotTemperature, a), hotHs, hotTs, nhT, a,
                                 hotAdjoint[J + c].temperature, byInput);
     hotInAdjoint += byA;
-    const double scaledAdjoint = (byA * kEnthalpyScale) / input.hotFlow;
-    scalar.hotFlow += (byA * u) / input.hotFlow;
+    const double scaledAdjoint = (byA * kEnthalpyScale) * inverseHotFlow;
+    scalar.hotFlow += (byA * u) * inverseHotFlow;
     scalar.duty -= scaledAdjoint;
     coldAdjoint[c].duty += scaledAdjoint;
   }
@@ -344,22 +347,24 @@ void SummedAreaGradient(const SizingInput& input, const SizingInputLayout& layou
     const double byA = LineBack(InterpolationUse(branches.coldTemperature, a), coldHs, coldTs, ncT,
                                 a, coldAdjoint[P + b].temperature, byInput);
     coldInAdjoint += byA;
-    scalar.coldFlow -= (byA * u) / input.coldFlow;
+    scalar.coldFlow -= (byA * u) * inverseColdFlow;
     // The duty of hot breakpoint b: its own position's (which only orders the hot list) and the
     // transferred one's on the cold list, which the zones read.
-    hotAdjoint[b].duty = (byA * kEnthalpyScale) / input.coldFlow + coldAdjoint[P + b].duty;
+    hotAdjoint[b].duty = (byA * kEnthalpyScale) * inverseColdFlow + coldAdjoint[P + b].duty;
   }
 
   // Back through the breakpoints' duty coordinates to their enthalpies and the spans; their
   // temperatures are the curve points'.
   double hotSpanAdjoint = 0.0, coldSpanAdjoint = 0.0;
+  const double inverseHotSpan = 1.0 / hotSpan;
+  const double inverseColdSpan = 1.0 / coldSpan;
   for (std::size_t c = 0; c < P; ++c) {
     const std::size_t e = branches.coldPoints[c];
     byInput[layout.coldTemperatures + e] += coldAdjoint[c].temperature;
     // q = ((h − Hc_in) × Q) / span
     const double qAdjoint = coldAdjoint[c].duty;
-    const double productAdjoint = qAdjoint / coldSpan;
-    coldSpanAdjoint -= (qAdjoint * coldList[c].duty) / coldSpan;
+    const double productAdjoint = qAdjoint * inverseColdSpan;
+    coldSpanAdjoint -= (qAdjoint * coldList[c].duty) * inverseColdSpan;
     const double differenceAdjoint = productAdjoint * duty;
     scalar.duty += productAdjoint * (coldH[e] - coldIn);
     byInput[layout.coldEnthalpies + e] += differenceAdjoint;
@@ -370,11 +375,11 @@ void SummedAreaGradient(const SizingInput& input, const SizingInputLayout& layou
     byInput[layout.hotTemperatures + e] += hotAdjoint[b].temperature;
     // q = (1 − (Hh_in − h) / span) × Q
     const double qAdjoint = hotAdjoint[b].duty;
-    const double fraction = (hotIn - hotH[e]) / hotSpan;
+    const double fraction = (hotIn - hotH[e]) * inverseHotSpan;
     scalar.duty += qAdjoint * (1.0 - fraction);
     const double fractionAdjoint = -(qAdjoint * duty);
-    const double differenceAdjoint = fractionAdjoint / hotSpan;
-    hotSpanAdjoint -= (fractionAdjoint * fraction) / hotSpan;
+    const double differenceAdjoint = fractionAdjoint * inverseHotSpan;
+    hotSpanAdjoint -= (fractionAdjoint * fraction) * inverseHotSpan;
     hotInAdjoint += differenceAdjoint;
     byInput[layout.hotEnthalpies + e] -= differenceAdjoint;
   }
