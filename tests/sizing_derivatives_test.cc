@@ -281,6 +281,30 @@ class SizingDerivatives : public ::testing::Test {
     return Compute(k, seeds, *workspace_, derivativeWorkspace_);
   }
 
+  // The gradient-only request by `seeds` (the reverse sweep) against the gradients of the
+  // request with Hessians `d` (the Taylor pass) by the same seeds: the same to the rounding of
+  // another order of summation, against the size a partial of the result by x has.
+  void ExpectGradientOnlyAgrees(const Case& k, std::span<const std::size_t> seeds,
+                                const Computed& d, const std::string& label) {
+    const std::size_t m = seeds.size();
+    std::vector<double> area(m, -7.0), shells(m, -7.0);
+    const Sizing s = ExchangerAreaDerivatives(k.Input(k.x), *workspace_, derivativeWorkspace_,
+                                              seeds, {area, {}, shells, {}});
+    ASSERT_TRUE(SameBits(s.exchangerArea, d.sizing.exchangerArea)) << label;
+    for (std::size_t i = 0; i < m; ++i) {
+      const double x = std::max(std::fabs(k.x[seeds[i]]), 1e-3);
+      const auto size = [x](double f, double partial) {
+        return 1e-12 * std::max(std::fabs(f) / x, std::fabs(partial));
+      };
+      EXPECT_LE(std::fabs(area[i] - d.area.gradient[i]),
+                size(d.sizing.exchangerArea, d.area.gradient[i]))
+          << label << ", input " << seeds[i] << ": " << area[i] << " / " << d.area.gradient[i];
+      EXPECT_LE(std::fabs(shells[i] - d.shells.gradient[i]),
+                size(d.sizing.totalShells, d.shells.gradient[i]))
+          << label << ", input " << seeds[i] << ": " << shells[i] << " / " << d.shells.gradient[i];
+    }
+  }
+
   // Whether the plain sizing takes the branches `taken` at every point moved from k.x by
   // ±steps[i] in input seeds[i], and with `pairs` in two of them at once (the corners a second
   // difference reads).
@@ -602,6 +626,13 @@ TEST_F(SizingDerivatives, ARefusedOrUndefinedSizingWritesNothing) {
          {&d.area.gradient, &d.area.hessian, &d.shells.gradient, &d.shells.hessian}) {
       for (double e : *v) EXPECT_EQ(e, -7.0) << fault.name;
     }
+    // Nor does a gradient-only request (the sweep).
+    std::vector<double> area(kSizingScalars, -7.0), shells(kSizingScalars, -7.0);
+    ExchangerAreaDerivatives(k.Input(k.x), *workspace_, derivativeWorkspace_, ScalarSeeds(),
+                             {area, {}, shells, {}});
+    for (const std::vector<double>* v : {&area, &shells}) {
+      for (double e : *v) EXPECT_EQ(e, -7.0) << fault.name;
+    }
   }
 }
 
@@ -632,6 +663,7 @@ TEST_F(SizingDerivatives, ReusedCoefficientsAreConstants) {
     const Computed d = Derivatives(k, seeds);
     ASSERT_TRUE(SameBits(d.sizing.exchangerArea, plain.exchangerArea));
     EXPECT_EQ(d.area.gradient.back(), 0.0);
+    ExpectGradientOnlyAgrees(k, seeds, d, "case " + std::to_string(c));
     const double terms = RoundingScale(plain);
     tally.Check(area, x0, steps, d.area, "case " + std::to_string(c),
                 std::fabs(plain.exchangerArea) * terms);
@@ -700,6 +732,7 @@ TEST_F(SizingDerivatives, AnEndOnAPlateauAgreesWithExtrapolatedDifferences) {
     };
     const Computed d = Derivatives(k, seeds);
     ASSERT_TRUE(SameBits(d.sizing.exchangerArea, plain.exchangerArea)) << p.name;
+    ExpectGradientOnlyAgrees(k, seeds, d, p.name);
     Tally area, shells;
     area.Check([&](const std::vector<double>& v) { return result(v, true); }, x0, steps, d.area,
                p.name, std::fabs(plain.exchangerArea) * 4);
@@ -709,6 +742,63 @@ TEST_F(SizingDerivatives, AnEndOnAPlateauAgreesWithExtrapolatedDifferences) {
     EXPECT_EQ(shells.failed, 0) << shells.first;
     // The end on the plateau follows the duty: the area depends on it beyond the straight part.
     EXPECT_NE(d.area.gradient[0], 0.0) << p.name;
+  }
+}
+
+// Where a floor takes hold its quantity is a constant: the mean difference of a crossed zone
+// (the hot stream leaves below the cold stream's inlet), the summed area of an exchanger without
+// duty. The gradient-only request takes the same branches as the Taylor pass, by every input.
+TEST_F(SizingDerivatives, GradientOnlyRequestsTakeTheFloorsBranches) {
+  struct FloorCase {
+    const char* name;
+    Curve hot;
+    Curve cold;
+    std::array<double, 5> ends;  // duty, hot inlet, hot outlet, cold inlet, cold outlet
+    bool summedAreaFloored;
+  };
+  const FloorCase cases[] = {
+      {"a crossed zone at the cold end",
+       {{100, 75, 40}, {600, 300, 0}},
+       {{20, 70, 100}, {0, 500, 800}},
+       {600, 100, 40, 50, 90},
+       false},
+      {"no duty",
+       {{160, 60}, {2000, 200}},
+       {{10, 50, 90}, {0, 400, 800}},
+       {0, 150, 90, 20, 70},
+       true},
+  };
+  for (const FloorCase& f : cases) {
+    Case k;
+    k.nh = f.hot.t.size();
+    k.nc = f.cold.t.size();
+    k.x = {f.ends[0], f.ends[1], f.ends[2], f.ends[3], f.ends[4], 1000, 1700, 450, 0.8, 1e30};
+    for (const std::vector<double>* v : {&f.hot.t, &f.hot.h, &f.cold.t, &f.cold.h}) {
+      k.x.insert(k.x.end(), v->begin(), v->end());
+    }
+    const Sizing plain = Plain(k, k.x);
+    ASSERT_EQ(plain.outcome, SizingOutcome::kSized) << f.name;
+    ASSERT_TRUE(std::isfinite(plain.exchangerArea)) << f.name;
+    ASSERT_EQ(plain.summedArea == 1e-05, f.summedAreaFloored) << f.name;
+    if (!f.summedAreaFloored) {
+      // One zone floored, another not.
+      ASSERT_EQ(plain.zones.front().meanDifference, 1e-05) << f.name;
+      ASSERT_GT(plain.zones.back().meanDifference, 1e-05) << f.name;
+    }
+    std::vector<std::size_t> all(LayoutOf(k.Input(k.x)).count);
+    std::iota(all.begin(), all.end(), 0);
+    const Computed d = Derivatives(k, all);
+    ExpectGradientOnlyAgrees(k, all, d, f.name);
+    // A floored summed area is a constant: only the inputs of the shell stage (the four end
+    // temperatures and the shell limits) move the area.
+    if (f.summedAreaFloored) {
+      for (std::size_t i = 0; i < all.size(); ++i) {
+        const bool shellStage = (i >= 1 && i <= 4) || i == 8 || i == 9;
+        if (!shellStage) {
+          EXPECT_EQ(d.area.gradient[i], 0.0) << f.name << ", input " << i;
+        }
+      }
+    }
   }
 }
 
