@@ -396,6 +396,8 @@ TEST_F(SizingDerivatives, AgreeWithExtrapolatedDifferencesOnRandomExchangers) {
     label << "case " << c << " (" << plain.zones.size() << " zones, seeds";
     for (std::size_t s : seeds) label << " " << s;
     label << ")";
+    // The gradient-only request (the sweep) by the same seeds gives the same partials.
+    ExpectGradientOnlyAgrees(k, seeds, d, label.str());
     const double terms = RoundingScale(plain);
     areaTally.Check([&](const std::vector<double>& v) { return at(v).first; }, x0, steps, d.area,
                     label.str(), std::fabs(plain.exchangerArea) * terms);
@@ -746,27 +748,35 @@ TEST_F(SizingDerivatives, AnEndOnAPlateauAgreesWithExtrapolatedDifferences) {
 }
 
 // Where a floor takes hold its quantity is a constant: the mean difference of a crossed zone
-// (the hot stream leaves below the cold stream's inlet), the summed area of an exchanger without
-// duty. The gradient-only request takes the same branches as the Taylor pass, by every input.
+// (the hot stream leaves below the cold stream's inlet), the enthalpy span of a hot stream whose
+// end enthalpies are equal (its breakpoint's duty coordinate then moves with its enthalpy a
+// thousand times faster), the summed area of an exchanger without duty. The gradient-only
+// request takes the same branches as the Taylor pass, by every input.
 TEST_F(SizingDerivatives, GradientOnlyRequestsTakeTheFloorsBranches) {
+  enum class Floor { kMeanDifference, kHotSpan, kSummedArea };
   struct FloorCase {
     const char* name;
     Curve hot;
     Curve cold;
     std::array<double, 5> ends;  // duty, hot inlet, hot outlet, cold inlet, cold outlet
-    bool summedAreaFloored;
+    Floor floor;
   };
   const FloorCase cases[] = {
       {"a crossed zone at the cold end",
        {{100, 75, 40}, {600, 300, 0}},
        {{20, 70, 100}, {0, 500, 800}},
        {600, 100, 40, 50, 90},
-       false},
+       Floor::kMeanDifference},
+      {"a hot stream without enthalpy change",
+       {{100, 80, 60}, {500, 500.00000005, 500}},
+       {{10, 90}, {0, 800}},
+       {300, 100, 60, 20, 70},
+       Floor::kHotSpan},
       {"no duty",
        {{160, 60}, {2000, 200}},
        {{10, 50, 90}, {0, 400, 800}},
        {0, 150, 90, 20, 70},
-       true},
+       Floor::kSummedArea},
   };
   for (const FloorCase& f : cases) {
     Case k;
@@ -779,11 +789,15 @@ TEST_F(SizingDerivatives, GradientOnlyRequestsTakeTheFloorsBranches) {
     const Sizing plain = Plain(k, k.x);
     ASSERT_EQ(plain.outcome, SizingOutcome::kSized) << f.name;
     ASSERT_TRUE(std::isfinite(plain.exchangerArea)) << f.name;
-    ASSERT_EQ(plain.summedArea == 1e-05, f.summedAreaFloored) << f.name;
-    if (!f.summedAreaFloored) {
+    ASSERT_EQ(plain.summedArea == 1e-05, f.floor == Floor::kSummedArea) << f.name;
+    if (f.floor == Floor::kMeanDifference) {
       // One zone floored, another not.
       ASSERT_EQ(plain.zones.front().meanDifference, 1e-05) << f.name;
       ASSERT_GT(plain.zones.back().meanDifference, 1e-05) << f.name;
+    }
+    if (f.floor == Floor::kHotSpan) {
+      ASSERT_LT(plain.endEnthalpies.hotInlet - plain.endEnthalpies.hotOutlet, 1e-07) << f.name;
+      ASSERT_EQ(plain.hotBreakpoints, 1u) << f.name;
     }
     std::vector<std::size_t> all(LayoutOf(k.Input(k.x)).count);
     std::iota(all.begin(), all.end(), 0);
@@ -791,7 +805,7 @@ TEST_F(SizingDerivatives, GradientOnlyRequestsTakeTheFloorsBranches) {
     ExpectGradientOnlyAgrees(k, all, d, f.name);
     // A floored summed area is a constant: only the inputs of the shell stage (the four end
     // temperatures and the shell limits) move the area.
-    if (f.summedAreaFloored) {
+    if (f.floor == Floor::kSummedArea) {
       for (std::size_t i = 0; i < all.size(); ++i) {
         const bool shellStage = (i >= 1 && i <= 4) || i == 8 || i == 9;
         if (!shellStage) {
