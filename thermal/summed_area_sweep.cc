@@ -72,40 +72,41 @@ double LineBack(LookupUse use, const TableSide& s, const TableSide& r, std::size
   return byA;
 }
 
-// The signed cube root of a zone end's temperature difference, kept for the next zone: the
-// high-duty end of one zone is the low-duty end of the next, with the same difference.
+// The signed cube root r of a zone end's temperature difference d and its slope dr/dd = r / (3 d)
+// (0 at d = 0, where the root is the constant 0), kept for the next zone: the high-duty end of
+// one zone is the low-duty end of the next, with the same difference.
 struct EndRoot {
   double difference = 0.0;
   double root = 0.0;
+  double slope = 0.0;
   bool known = false;
 
-  double Of(double d) {
-    if (!(known && d == difference)) {
-      difference = d;
-      root = SignedCubeRoot(d);
-      known = true;
-    }
-    return root;
+  void Take(double d) {
+    if (known && d == difference) return;
+    difference = d;
+    root = SignedCubeRoot(d);
+    slope = d == 0.0 ? 0.0 : root / (3.0 * d);
+    known = true;
   }
 };
 
 // The adjoints of a zone's two end differences from its mean difference's, through
-// M = max(((r1 + r2) / 2)³, 1e-05), r = the signed cube root of d, dr/dd = r / (3 d). Where the
-// floor took hold, and for a difference of 0 (whose root is the constant 0), the partial is 0.
+// M = max(((r1 + r2) / 2)³, 1e-05). Where the floor took hold the partials are 0.
 struct DifferenceAdjoints {
   double first;
   double second;
 };
 DifferenceAdjoints MeanDifferenceBack(double firstDifference, double secondDifference,
                                       double adjoint, EndRoot& end) {
-  const double r1 = end.Of(firstDifference);
-  const double r2 = end.Of(secondDifference);
-  const double s = (r1 + r2) * 0.5;
+  end.Take(firstDifference);
+  const double r1 = end.root;
+  const double slope1 = end.slope;
+  end.Take(secondDifference);
+  const double s = (r1 + end.root) * 0.5;
   if ((s * s) * s < kDifferenceFloor) return {0.0, 0.0};
   // ∂M/∂s = 3 s², ∂s/∂r = 1/2.
   const double rootAdjoint = (adjoint * (3.0 * (s * s))) * 0.5;
-  const auto root = [](double r, double d) { return d == 0.0 ? 0.0 : r / (3.0 * d); };
-  return {rootAdjoint * root(r1, firstDifference), rootAdjoint * root(r2, secondDifference)};
+  return {rootAdjoint * slope1, rootAdjoint * end.slope};
 }
 
 // The adjoints of the four scalars every stage reads, gathered in registers and added to the
@@ -184,10 +185,13 @@ void SummedAreaGradient(const SizingInput& input, const SizingInputLayout& layou
                         std::span<double> byInput) {
   std::fill_n(byInput.begin(), layout.count, 0.0);
   const std::span<const Zone> zones = plain.zones;
-  // The summed area's floor: where it took hold no input moves the area.
-  double sum = 0.0;
-  for (const Zone& zone : zones) sum += zone.area;
-  if (sum < kDifferenceFloor) return;
+  // The summed area's floor: where it took hold no input moves the area. Above the floor the
+  // sum is the area itself.
+  if (!(plain.summedArea > kDifferenceFloor)) {
+    double sum = 0.0;
+    for (const Zone& zone : zones) sum += zone.area;
+    if (sum < kDifferenceFloor) return;
+  }
 
   const double duty = input.heatDuty + 0.0;
   const double hotIn = plain.endEnthalpies.hotInlet;
