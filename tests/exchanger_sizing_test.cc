@@ -797,7 +797,8 @@ TEST(SortByDuty, GivesTheBubbleSortsOrder) {
 // position's tag names it), for lists without NaN (a sizing with one has no derivatives).
 TEST(OrderByDuty, GivesTheBubbleSortsOrder) {
   std::uint64_t state = 54321;
-  for (std::size_t n : {0u, 1u, 2u, 3u, 5u, 31u, 36u, 300u, 1000u}) {
+  // Short lists are sorted by insertion, longer ones by merges: sizes on both sides of the switch.
+  for (std::size_t n : {0u, 1u, 2u, 3u, 5u, 12u, 13u, 31u, 36u, 300u, 1000u}) {
     for (int round = 0; round < 20; ++round) {
       if (round % 4 == 3) continue;
       const std::vector<BreakpointPosition> list = SortCase(n, round, state);

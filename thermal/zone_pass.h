@@ -96,14 +96,28 @@ struct PassStorage {
 // before an earlier one only when its duty is strictly smaller), by the same natural merges:
 // strictly falling stretches reversed (their duties all differ, so no tie changes order), then
 // neighbouring rising runs merged pairwise until one is left. A breakpoint list is two runs, a
-// stream's own breakpoints and those placed on it, so it costs a reversal and one merge. The list
-// holds no NaN duty (a sizing with one has no derivatives).
+// stream's own breakpoints and those placed on it, so it costs a reversal and one merge; a list
+// of at most kInsertionMaximum positions is sorted by insertion. The list holds no NaN duty (a
+// sizing with one has no derivatives).
+inline constexpr std::size_t kInsertionMaximum = 12;
 template <class T>
 void OrderByDuty(std::span<const Position<T>> list, std::span<std::size_t> order,
                  std::span<std::size_t> scratch) {
   const std::size_t n = list.size();
   const auto duty = [&](std::size_t k) { return math::ValueOf(list[order[k]].duty); };
   for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  // A short list by insertion, which makes fewer tests than finding its runs: a position moves
+  // before another only when its duty is strictly smaller.
+  if (n <= kInsertionMaximum) {
+    for (std::size_t i = 1; i < n; ++i) {
+      const std::size_t p = order[i];
+      const auto d = math::ValueOf(list[p].duty);
+      std::size_t j = i;
+      for (; j > 0 && d < duty(j - 1); --j) order[j] = order[j - 1];
+      order[j] = p;
+    }
+    return;
+  }
   for (std::size_t i = 0; i + 1 < n;) {
     std::size_t j = i;
     while (j + 1 < n && duty(j) > duty(j + 1)) ++j;
