@@ -596,6 +596,28 @@ TEST_F(SizingDerivatives, SubsetsOfTheScalarsCarryTheScalarRequestsBits) {
   }
 }
 
+// A seed beyond the inputs has no partials, in a request with a Hessian and without one; the
+// seeds around it keep theirs.
+TEST_F(SizingDerivatives, SeedsBeyondTheInputsHaveNoPartials) {
+  std::mt19937_64 random(17);
+  const Case k = RandomExchanger(random, 2);
+  const std::size_t n = LayoutOf(k.Input(k.x)).count;
+  const std::vector<std::size_t> seeds{0, n, 4, n + 5, n - 1};
+  const Computed d = Derivatives(k, seeds);
+  std::vector<double> area(seeds.size(), -7.0), shells(seeds.size(), -7.0);
+  ExchangerAreaDerivatives(k.Input(k.x), *workspace_, derivativeWorkspace_, seeds,
+                           {area, {}, shells, {}});
+  for (std::size_t i : {1u, 3u}) {
+    EXPECT_EQ(d.area.gradient[i], 0.0) << i;
+    EXPECT_EQ(area[i], 0.0) << i;
+    EXPECT_EQ(shells[i], 0.0) << i;
+  }
+  for (std::size_t i : {0u, 2u, 4u}) {
+    if (i != 4) EXPECT_NE(area[i], 0.0) << i;
+    EXPECT_NEAR(area[i], d.area.gradient[i], 1e-12 * std::fabs(d.area.gradient[i])) << i;
+  }
+}
+
 // A sizing that is refused or undefined writes no derivative, and returns the plain sizing.
 TEST_F(SizingDerivatives, ARefusedOrUndefinedSizingWritesNothing) {
   struct Fault {
