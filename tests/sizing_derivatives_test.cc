@@ -613,7 +613,9 @@ TEST_F(SizingDerivatives, SeedsBeyondTheInputsHaveNoPartials) {
     EXPECT_EQ(shells[i], 0.0) << i;
   }
   for (std::size_t i : {0u, 2u, 4u}) {
-    if (i != 4) EXPECT_NE(area[i], 0.0) << i;
+    if (i != 4) {
+      EXPECT_NE(area[i], 0.0) << i;
+    }
     EXPECT_NEAR(area[i], d.area.gradient[i], 1e-12 * std::fabs(d.area.gradient[i])) << i;
   }
 }
