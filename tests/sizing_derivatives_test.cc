@@ -772,12 +772,12 @@ TEST_F(SizingDerivatives, AnEndOnAPlateauAgreesWithExtrapolatedDifferences) {
 }
 
 // Where a floor takes hold its quantity is a constant: the mean difference of a crossed zone
-// (the hot stream leaves below the cold stream's inlet), the enthalpy span of a hot stream whose
-// end enthalpies are equal (its breakpoint's duty coordinate then moves with its enthalpy a
-// thousand times faster), the summed area of an exchanger without duty. The gradient-only
+// (the hot stream leaves below the cold stream's inlet), the enthalpy span of a stream whose end
+// enthalpies are equal (its breakpoint's duty coordinate then moves with its enthalpy a thousand
+// times faster), the summed area of an exchanger without duty. The gradient-only
 // request takes the same branches as the Taylor pass, by every input.
 TEST_F(SizingDerivatives, GradientOnlyRequestsTakeTheFloorsBranches) {
-  enum class Floor { kMeanDifference, kHotSpan, kSummedArea };
+  enum class Floor { kMeanDifference, kHotSpan, kColdSpan, kSummedArea };
   struct FloorCase {
     const char* name;
     Curve hot;
@@ -796,6 +796,11 @@ TEST_F(SizingDerivatives, GradientOnlyRequestsTakeTheFloorsBranches) {
        {{10, 90}, {0, 800}},
        {300, 100, 60, 20, 70},
        Floor::kHotSpan},
+      {"a cold stream without enthalpy change",
+       {{160, 60}, {2000, 200}},
+       {{10, 50, 90}, {400, 400.00000005, 400}},
+       {300, 150, 90, 20, 70},
+       Floor::kColdSpan},
       {"no duty",
        {{160, 60}, {2000, 200}},
        {{10, 50, 90}, {0, 400, 800}},
@@ -822,6 +827,10 @@ TEST_F(SizingDerivatives, GradientOnlyRequestsTakeTheFloorsBranches) {
     if (f.floor == Floor::kHotSpan) {
       ASSERT_LT(plain.endEnthalpies.hotInlet - plain.endEnthalpies.hotOutlet, 1e-07) << f.name;
       ASSERT_EQ(plain.hotBreakpoints, 1u) << f.name;
+    }
+    if (f.floor == Floor::kColdSpan) {
+      ASSERT_LT(plain.endEnthalpies.coldOutlet - plain.endEnthalpies.coldInlet, 1e-07) << f.name;
+      ASSERT_EQ(plain.coldBreakpoints, 1u) << f.name;
     }
     std::vector<std::size_t> all(LayoutOf(k.Input(k.x)).count);
     std::iota(all.begin(), all.end(), 0);
