@@ -22,6 +22,7 @@
 #include "tests/sentinels.h"
 #include "thermal/curve_lookup.h"
 #include "thermal/mean_temperature_difference.h"
+#include "thermal/zone_pass.h"
 
 namespace jq {
 namespace {
@@ -749,29 +750,35 @@ void BubbleSortByDuty(std::vector<BreakpointPosition>& list) {
   }
 }
 
-TEST(SortByDuty, GivesTheBubbleSortsOrder) {
-  // Ties (several positions per duty, ±0 among them) show any instability; NaN duties stay put.
+// A list of n positions for round `round` of the sort tests, each position's temperature a tag
+// that names it. Ties (several positions per duty, ±0 among them) show any instability; every
+// fourth round draws NaN among the duties too; a quarter of the rounds hold one falling and one
+// rising run, as the breakpoint lists do.
+std::vector<BreakpointPosition> SortCase(std::size_t n, int round, std::uint64_t& state) {
   const double duties[] = {3, 1, 2, 2, 0.0, -0.0, 5, 1, 4, 2, kNaN, -1, 7, 7, 3};
-  std::uint64_t state = 12345;
   const auto next = [&state] {
     return (state = state * 6364136223846793005u + 1442695040888963407u) >> 33;
   };
+  std::vector<BreakpointPosition> list;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double d = duties[next() % (round % 4 == 3 ? 15 : 10)];
+    list.push_back({.duty = round % 2 == 0 ? d : d + static_cast<double>(next() % 7),
+                    .temperature = static_cast<double>(i)});
+  }
+  if (round % 4 == 2) {
+    std::sort(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(n / 2),
+              [](const auto& a, const auto& b) { return a.duty > b.duty; });
+    std::sort(list.begin() + static_cast<std::ptrdiff_t>(n / 2), list.end(),
+              [](const auto& a, const auto& b) { return a.duty < b.duty; });
+  }
+  return list;
+}
+
+TEST(SortByDuty, GivesTheBubbleSortsOrder) {
+  std::uint64_t state = 12345;
   for (std::size_t n : {0u, 1u, 2u, 5u, 31u, 36u, 300u, 1000u}) {
     for (int round = 0; round < 20; ++round) {
-      std::vector<BreakpointPosition> list;
-      for (std::size_t i = 0; i < n; ++i) {
-        // Every fourth round draws NaN among the duties too.
-        const double d = duties[next() % (round % 4 == 3 ? 15 : 10)];
-        list.push_back({.duty = round % 2 == 0 ? d : d + static_cast<double>(next() % 7),
-                        .temperature = static_cast<double>(i)});
-      }
-      // Half the rounds: one falling and one rising run, as the breakpoint lists hold.
-      if (round % 4 == 2) {
-        std::sort(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(n / 2),
-                  [](const auto& a, const auto& b) { return a.duty > b.duty; });
-        std::sort(list.begin() + static_cast<std::ptrdiff_t>(n / 2), list.end(),
-                  [](const auto& a, const auto& b) { return a.duty < b.duty; });
-      }
+      std::vector<BreakpointPosition> list = SortCase(n, round, state);
       std::vector<BreakpointPosition> expected = list;
       BubbleSortByDuty(expected);
       std::vector<BreakpointPosition> scratch(n);
@@ -780,6 +787,30 @@ TEST(SortByDuty, GivesTheBubbleSortsOrder) {
         ASSERT_TRUE(SameBits(list[i].duty, expected[i].duty))
             << n << ", round " << round << ", " << i;
         ASSERT_EQ(list[i].temperature, expected[i].temperature)
+            << n << ", round " << round << ", " << i;
+      }
+    }
+  }
+}
+
+// The derivative passes order the positions by index, without moving them: the same order (each
+// position's tag names it), for lists without NaN (a sizing with one has no derivatives).
+TEST(OrderByDuty, GivesTheBubbleSortsOrder) {
+  std::uint64_t state = 54321;
+  // Short lists are sorted by insertion, longer ones by merges: sizes on both sides of the switch.
+  for (std::size_t n : {0u, 1u, 2u, 3u, 5u, 12u, 13u, 31u, 36u, 300u, 1000u}) {
+    for (int round = 0; round < 20; ++round) {
+      if (round % 4 == 3) continue;
+      const std::vector<BreakpointPosition> list = SortCase(n, round, state);
+      std::vector<zone_pass::Position<double>> positions;
+      for (const BreakpointPosition& p : list) positions.push_back({p.duty, p.temperature});
+      std::vector<BreakpointPosition> expected = list;
+      BubbleSortByDuty(expected);
+      std::vector<std::size_t> order(n), scratch(n);
+      zone_pass::OrderByDuty<double>(positions, order, scratch);
+      for (std::size_t i = 0; i < n; ++i) {
+        ASSERT_LT(order[i], n);
+        ASSERT_EQ(list[order[i]].temperature, expected[i].temperature)
             << n << ", round " << round << ", " << i;
       }
     }

@@ -281,6 +281,30 @@ class SizingDerivatives : public ::testing::Test {
     return Compute(k, seeds, *workspace_, derivativeWorkspace_);
   }
 
+  // The gradient-only request by `seeds` (the reverse sweep) against the gradients of the
+  // request with Hessians `d` (the Taylor pass) by the same seeds: the same to the rounding of
+  // another order of summation, against the size a partial of the result by x has.
+  void ExpectGradientOnlyAgrees(const Case& k, std::span<const std::size_t> seeds,
+                                const Computed& d, const std::string& label) {
+    const std::size_t m = seeds.size();
+    std::vector<double> area(m, -7.0), shells(m, -7.0);
+    const Sizing s = ExchangerAreaDerivatives(k.Input(k.x), *workspace_, derivativeWorkspace_,
+                                              seeds, {area, {}, shells, {}});
+    ASSERT_TRUE(SameBits(s.exchangerArea, d.sizing.exchangerArea)) << label;
+    for (std::size_t i = 0; i < m; ++i) {
+      const double x = std::max(std::fabs(k.x[seeds[i]]), 1e-3);
+      const auto size = [x](double f, double partial) {
+        return 1e-12 * std::max(std::fabs(f) / x, std::fabs(partial));
+      };
+      EXPECT_LE(std::fabs(area[i] - d.area.gradient[i]),
+                size(d.sizing.exchangerArea, d.area.gradient[i]))
+          << label << ", input " << seeds[i] << ": " << area[i] << " / " << d.area.gradient[i];
+      EXPECT_LE(std::fabs(shells[i] - d.shells.gradient[i]),
+                size(d.sizing.totalShells, d.shells.gradient[i]))
+          << label << ", input " << seeds[i] << ": " << shells[i] << " / " << d.shells.gradient[i];
+    }
+  }
+
   // Whether the plain sizing takes the branches `taken` at every point moved from k.x by
   // ±steps[i] in input seeds[i], and with `pairs` in two of them at once (the corners a second
   // difference reads).
@@ -372,6 +396,8 @@ TEST_F(SizingDerivatives, AgreeWithExtrapolatedDifferencesOnRandomExchangers) {
     label << "case " << c << " (" << plain.zones.size() << " zones, seeds";
     for (std::size_t s : seeds) label << " " << s;
     label << ")";
+    // The gradient-only request (the sweep) by the same seeds gives the same partials.
+    ExpectGradientOnlyAgrees(k, seeds, d, label.str());
     const double terms = RoundingScale(plain);
     areaTally.Check([&](const std::vector<double>& v) { return at(v).first; }, x0, steps, d.area,
                     label.str(), std::fabs(plain.exchangerArea) * terms);
@@ -386,13 +412,13 @@ TEST_F(SizingDerivatives, AgreeWithExtrapolatedDifferencesOnRandomExchangers) {
   EXPECT_EQ(shellTally.failed, 0) << shellTally.first;
 }
 
-// The gradient-only pass (forward for up to ten seeds, a tape's sweep for more) against the
-// Taylor pass a Hessian request takes: the same sizing bit for bit, the forward gradients equal
-// to Taylor's (the same expressions in the same order), and the sweep's equal to the forward
-// gradients taken ten seeds at a time, to the rounding of its own order of summation.
+// The gradient-only pass (one reverse sweep of the summed area by every input, the shell stage's
+// gradient chained onto it) against the Taylor pass a Hessian request takes, ten seeds at a time:
+// the same sizing bit for bit, the same partials to the rounding of another order of summation,
+// and each input's partials the same bits whichever request asks for them.
 TEST_F(SizingDerivatives, GradientPassesAgreeWithTheTaylorPass) {
   std::mt19937_64 random(2024);
-  double worstSweep = 0;
+  double worst = 0;
   std::string worstAt;
   for (int c = 0; c < 2000; ++c) {
     const Case k = RandomExchanger(random, c);
@@ -400,14 +426,24 @@ TEST_F(SizingDerivatives, GradientPassesAgreeWithTheTaylorPass) {
     const SizingInputLayout layout = LayoutOf(input);
     const Sizing plain = Plain(k, k.x);
     ASSERT_EQ(plain.outcome, SizingOutcome::kSized);
-    // The ten scalars; a few seeds of all kinds, shuffled; every input.
-    std::vector<std::size_t> all(layout.count);
+    const std::size_t n = layout.count;
+    std::vector<std::size_t> all(n);
     std::iota(all.begin(), all.end(), 0);
+    // The Taylor pass's partials by every input.
+    std::vector<double> taylorArea(n), taylorShells(n);
+    for (std::size_t begin = 0; begin < n; begin += 10) {
+      const std::size_t count = std::min<std::size_t>(10, n - begin);
+      const Computed t = Derivatives(k, std::span(all).subspan(begin, count));
+      std::copy_n(t.area.gradient.begin(), count, taylorArea.begin() + begin);
+      std::copy_n(t.shells.gradient.begin(), count, taylorShells.begin() + begin);
+    }
+    // Every input first, then the ten scalars and a few seeds of all kinds, shuffled.
     const std::vector<std::vector<std::size_t>> requests{
+        all,
         {ScalarSeeds().begin(), ScalarSeeds().end()},
-        RandomSeeds(random, layout.count, 1 + c % 2, 1 + c % 3),
-        RandomSeeds(random, layout.count, 3, 5),
-        all};
+        RandomSeeds(random, n, 1 + c % 2, 1 + c % 3),
+        RandomSeeds(random, n, 3, 5)};
+    std::vector<double> allArea, allShells;
     for (const std::vector<std::size_t>& seeds : requests) {
       const std::size_t m = seeds.size();
       std::vector<double> areaGradient(m, -7.0), shellsGradient(m, -7.0);
@@ -420,46 +456,30 @@ TEST_F(SizingDerivatives, GradientPassesAgreeWithTheTaylorPass) {
       for (std::size_t z = 0; z < plain.zones.size(); ++z) {
         ASSERT_TRUE(SameBits(fast.zones[z].area, plain.zones[z].area)) << "case " << c;
       }
-      if (m <= 10) {
-        const Computed taylor = Derivatives(k, seeds);
-        for (std::size_t i = 0; i < m; ++i) {
-          // Equal as numbers: a zero partial may carry either sign on either path.
-          ASSERT_EQ(areaGradient[i], taylor.area.gradient[i])
-              << "case " << c << " seed " << seeds[i];
-          ASSERT_EQ(shellsGradient[i], taylor.shells.gradient[i])
-              << "case " << c << " seed " << seeds[i];
-        }
-        continue;
-      }
-      // The sweep against the forward pass, ten seeds at a time.
-      for (std::size_t begin = 0; begin < m; begin += 10) {
-        const std::size_t count = std::min<std::size_t>(10, m - begin);
-        const std::span<const std::size_t> block(seeds.data() + begin, count);
-        std::vector<double> area(count), shells(count);
-        ExchangerAreaDerivatives(input, *workspace_, derivativeWorkspace_, block,
-                                 {area, {}, shells, {}});
-        for (std::size_t i = 0; i < count; ++i) {
-          const std::size_t s = block[i];
-          // Measured against the size a partial of f by x has, |f| / |x|.
-          const double x = std::max(std::fabs(k.x[s]), 1e-3);
-          const double a = std::fabs(areaGradient[begin + i] - area[i]) /
-                           std::max(std::fabs(plain.exchangerArea) / x, std::fabs(area[i]));
-          const double b = std::fabs(shellsGradient[begin + i] - shells[i]) /
-                           std::max(std::fabs(plain.totalShells) / x, std::fabs(shells[i]));
-          if (std::max(a, b) > worstSweep) {
-            worstSweep = std::max(a, b);
-            std::ostringstream t;
-            t.precision(17);
-            t << "case " << c << " input " << s << ": area " << areaGradient[begin + i] << " / "
-              << area[i] << ", shells " << shellsGradient[begin + i] << " / " << shells[i];
-            worstAt = t.str();
-          }
+      if (allArea.empty()) allArea = areaGradient, allShells = shellsGradient;
+      for (std::size_t i = 0; i < m; ++i) {
+        const std::size_t s = seeds[i];
+        ASSERT_TRUE(SameBits(areaGradient[i], allArea[s])) << "case " << c << " seed " << s;
+        ASSERT_TRUE(SameBits(shellsGradient[i], allShells[s])) << "case " << c << " seed " << s;
+        // Measured against the size a partial of f by x has, |f| / |x|.
+        const double x = std::max(std::fabs(k.x[s]), 1e-3);
+        const double a = std::fabs(areaGradient[i] - taylorArea[s]) /
+                         std::max(std::fabs(plain.exchangerArea) / x, std::fabs(taylorArea[s]));
+        const double b = std::fabs(shellsGradient[i] - taylorShells[s]) /
+                         std::max(std::fabs(plain.totalShells) / x, std::fabs(taylorShells[s]));
+        if (!(std::max(a, b) <= worst)) {
+          worst = std::max(a, b);
+          std::ostringstream t;
+          t.precision(17);
+          t << "case " << c << " input " << s << ": area " << areaGradient[i] << " / "
+            << taylorArea[s] << ", shells " << shellsGradient[i] << " / " << taylorShells[s];
+          worstAt = t.str();
         }
       }
     }
   }
-  // Seen: 4e-14.
-  EXPECT_LE(worstSweep, 1e-12) << worstAt;
+  // Seen: 3.9e-14.
+  EXPECT_LE(worst, 1e-12) << worstAt;
 }
 
 // The derivatives by every input, by the inputs in reverse order, and by every input without the
@@ -576,6 +596,30 @@ TEST_F(SizingDerivatives, SubsetsOfTheScalarsCarryTheScalarRequestsBits) {
   }
 }
 
+// A seed beyond the inputs has no partials, in a request with a Hessian and without one; the
+// seeds around it keep theirs.
+TEST_F(SizingDerivatives, SeedsBeyondTheInputsHaveNoPartials) {
+  std::mt19937_64 random(17);
+  const Case k = RandomExchanger(random, 2);
+  const std::size_t n = LayoutOf(k.Input(k.x)).count;
+  const std::vector<std::size_t> seeds{0, n, 4, n + 5, n - 1};
+  const Computed d = Derivatives(k, seeds);
+  std::vector<double> area(seeds.size(), -7.0), shells(seeds.size(), -7.0);
+  ExchangerAreaDerivatives(k.Input(k.x), *workspace_, derivativeWorkspace_, seeds,
+                           {area, {}, shells, {}});
+  for (std::size_t i : {1u, 3u}) {
+    EXPECT_EQ(d.area.gradient[i], 0.0) << i;
+    EXPECT_EQ(area[i], 0.0) << i;
+    EXPECT_EQ(shells[i], 0.0) << i;
+  }
+  for (std::size_t i : {0u, 2u, 4u}) {
+    if (i != 4) {
+      EXPECT_NE(area[i], 0.0) << i;
+    }
+    EXPECT_NEAR(area[i], d.area.gradient[i], 1e-12 * std::fabs(d.area.gradient[i])) << i;
+  }
+}
+
 // A sizing that is refused or undefined writes no derivative, and returns the plain sizing.
 TEST_F(SizingDerivatives, ARefusedOrUndefinedSizingWritesNothing) {
   struct Fault {
@@ -608,6 +652,13 @@ TEST_F(SizingDerivatives, ARefusedOrUndefinedSizingWritesNothing) {
          {&d.area.gradient, &d.area.hessian, &d.shells.gradient, &d.shells.hessian}) {
       for (double e : *v) EXPECT_EQ(e, -7.0) << fault.name;
     }
+    // Nor does a gradient-only request (the sweep).
+    std::vector<double> area(kSizingScalars, -7.0), shells(kSizingScalars, -7.0);
+    ExchangerAreaDerivatives(k.Input(k.x), *workspace_, derivativeWorkspace_, ScalarSeeds(),
+                             {area, {}, shells, {}});
+    for (const std::vector<double>* v : {&area, &shells}) {
+      for (double e : *v) EXPECT_EQ(e, -7.0) << fault.name;
+    }
   }
 }
 
@@ -638,6 +689,7 @@ TEST_F(SizingDerivatives, ReusedCoefficientsAreConstants) {
     const Computed d = Derivatives(k, seeds);
     ASSERT_TRUE(SameBits(d.sizing.exchangerArea, plain.exchangerArea));
     EXPECT_EQ(d.area.gradient.back(), 0.0);
+    ExpectGradientOnlyAgrees(k, seeds, d, "case " + std::to_string(c));
     const double terms = RoundingScale(plain);
     tally.Check(area, x0, steps, d.area, "case " + std::to_string(c),
                 std::fabs(plain.exchangerArea) * terms);
@@ -706,6 +758,7 @@ TEST_F(SizingDerivatives, AnEndOnAPlateauAgreesWithExtrapolatedDifferences) {
     };
     const Computed d = Derivatives(k, seeds);
     ASSERT_TRUE(SameBits(d.sizing.exchangerArea, plain.exchangerArea)) << p.name;
+    ExpectGradientOnlyAgrees(k, seeds, d, p.name);
     Tally area, shells;
     area.Check([&](const std::vector<double>& v) { return result(v, true); }, x0, steps, d.area,
                p.name, std::fabs(plain.exchangerArea) * 4);
@@ -715,6 +768,84 @@ TEST_F(SizingDerivatives, AnEndOnAPlateauAgreesWithExtrapolatedDifferences) {
     EXPECT_EQ(shells.failed, 0) << shells.first;
     // The end on the plateau follows the duty: the area depends on it beyond the straight part.
     EXPECT_NE(d.area.gradient[0], 0.0) << p.name;
+  }
+}
+
+// Where a floor takes hold its quantity is a constant: the mean difference of a crossed zone
+// (the hot stream leaves below the cold stream's inlet), the enthalpy span of a stream whose end
+// enthalpies are equal (its breakpoint's duty coordinate then moves with its enthalpy a thousand
+// times faster), the summed area of an exchanger without duty. The gradient-only
+// request takes the same branches as the Taylor pass, by every input.
+TEST_F(SizingDerivatives, GradientOnlyRequestsTakeTheFloorsBranches) {
+  enum class Floor { kMeanDifference, kHotSpan, kColdSpan, kSummedArea };
+  struct FloorCase {
+    const char* name;
+    Curve hot;
+    Curve cold;
+    std::array<double, 5> ends;  // duty, hot inlet, hot outlet, cold inlet, cold outlet
+    Floor floor;
+  };
+  const FloorCase cases[] = {
+      {"a crossed zone at the cold end",
+       {{100, 75, 40}, {600, 300, 0}},
+       {{20, 70, 100}, {0, 500, 800}},
+       {600, 100, 40, 50, 90},
+       Floor::kMeanDifference},
+      {"a hot stream without enthalpy change",
+       {{100, 80, 60}, {500, 500.00000005, 500}},
+       {{10, 90}, {0, 800}},
+       {300, 100, 60, 20, 70},
+       Floor::kHotSpan},
+      {"a cold stream without enthalpy change",
+       {{160, 60}, {2000, 200}},
+       {{10, 50, 90}, {400, 400.00000005, 400}},
+       {300, 150, 90, 20, 70},
+       Floor::kColdSpan},
+      {"no duty",
+       {{160, 60}, {2000, 200}},
+       {{10, 50, 90}, {0, 400, 800}},
+       {0, 150, 90, 20, 70},
+       Floor::kSummedArea},
+  };
+  for (const FloorCase& f : cases) {
+    Case k;
+    k.nh = f.hot.t.size();
+    k.nc = f.cold.t.size();
+    k.x = {f.ends[0], f.ends[1], f.ends[2], f.ends[3], f.ends[4], 1000, 1700, 450, 0.8, 1e30};
+    for (const std::vector<double>* v : {&f.hot.t, &f.hot.h, &f.cold.t, &f.cold.h}) {
+      k.x.insert(k.x.end(), v->begin(), v->end());
+    }
+    const Sizing plain = Plain(k, k.x);
+    ASSERT_EQ(plain.outcome, SizingOutcome::kSized) << f.name;
+    ASSERT_TRUE(std::isfinite(plain.exchangerArea)) << f.name;
+    ASSERT_EQ(plain.summedArea == 1e-05, f.floor == Floor::kSummedArea) << f.name;
+    if (f.floor == Floor::kMeanDifference) {
+      // One zone floored, another not.
+      ASSERT_EQ(plain.zones.front().meanDifference, 1e-05) << f.name;
+      ASSERT_GT(plain.zones.back().meanDifference, 1e-05) << f.name;
+    }
+    if (f.floor == Floor::kHotSpan) {
+      ASSERT_LT(plain.endEnthalpies.hotInlet - plain.endEnthalpies.hotOutlet, 1e-07) << f.name;
+      ASSERT_EQ(plain.hotBreakpoints, 1u) << f.name;
+    }
+    if (f.floor == Floor::kColdSpan) {
+      ASSERT_LT(plain.endEnthalpies.coldOutlet - plain.endEnthalpies.coldInlet, 1e-07) << f.name;
+      ASSERT_EQ(plain.coldBreakpoints, 1u) << f.name;
+    }
+    std::vector<std::size_t> all(LayoutOf(k.Input(k.x)).count);
+    std::iota(all.begin(), all.end(), 0);
+    const Computed d = Derivatives(k, all);
+    ExpectGradientOnlyAgrees(k, all, d, f.name);
+    // A floored summed area is a constant: only the inputs of the shell stage (the four end
+    // temperatures and the shell limits) move the area.
+    if (f.floor == Floor::kSummedArea) {
+      for (std::size_t i = 0; i < all.size(); ++i) {
+        const bool shellStage = (i >= 1 && i <= 4) || i == 8 || i == 9;
+        if (!shellStage) {
+          EXPECT_EQ(d.area.gradient[i], 0.0) << f.name << ", input " << i;
+        }
+      }
+    }
   }
 }
 

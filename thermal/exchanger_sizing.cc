@@ -436,14 +436,18 @@ void ForEachBreakpoint(const OrderedCurve& curve, const StreamEnds& ends, double
 // A stream's end enthalpies and breakpoint count, by the lookups and the window; where a narrow
 // step matters, next to a point within the window of an end temperature or at either end of the
 // table, by the plateau rules. Any other curve keeps the lookups' and the window's every bit at
-// their cost.
-template <Direction direction>
+// their cost. kFormsOnly, for the branch record, which needs the forms and not the values: the end
+// enthalpies are read only where the plateau rules compare with them, and the breakpoints are not
+// counted (count is left 0).
+template <Direction direction, bool kFormsOnly = false>
 StreamEnds EndsAndBreakpoints(const OrderedCurve& curve, const CurveLookups& lookups, double inletT,
                               double outletT, double duty, double flow, std::size_t& count,
                               zone_pass::StreamForms* forms = nullptr) {
   StreamEnds ends;
-  ends.inlet = EnthalpyAt(lookups, inletT);
-  ends.outlet = EnthalpyAt(lookups, outletT);
+  if constexpr (!kFormsOnly) {
+    ends.inlet = EnthalpyAt(lookups, inletT);
+    ends.outlet = EnthalpyAt(lookups, outletT);
+  }
   const std::size_t n = curve.Size();
   // A long regular curve is searched near its ends by bisection; a short or irregular one is
   // scanned whole in one pass without a branch per point, since a narrow step far from the ends
@@ -453,11 +457,17 @@ StreamEnds EndsAndBreakpoints(const OrderedCurve& curve, const CurveLookups& loo
                           NarrowStepNear(curve, inletT) || NarrowStepNear(curve, outletT)
                     : curve.AnyNarrowStep();
   if (ends.narrow) [[unlikely]] {
+    if constexpr (kFormsOnly) {
+      ends.inlet = EnthalpyAt(lookups, inletT);
+      ends.outlet = EnthalpyAt(lookups, outletT);
+    }
     ReadPlateauEnds(curve, inletT, outletT, duty, flow, ends, forms);
   }
   std::size_t found = 0;
-  ForEachBreakpoint<direction>(curve, ends, inletT, outletT,
-                               [&found](std::size_t, double, double) { ++found; });
+  if constexpr (!kFormsOnly) {
+    ForEachBreakpoint<direction>(curve, ends, inletT, outletT,
+                                 [&found](std::size_t, double, double) { ++found; });
+  }
   count = found;
   return ends;
 }
@@ -689,29 +699,35 @@ bool RecordBranches(const SizingInput& input, ZoneBranches& branches) {
   const CurveLookups coldLookups = coldCurve.Lookups();
   branches.hot = {};
   branches.cold = {};
-  std::size_t J = 0;
-  std::size_t P = 0;
-  const StreamEnds hotEnds =
-      EndsAndBreakpoints<kHot>(hotCurve, hotLookups, input.ends.hotInlet, input.ends.hotOutlet,
-                               duty, input.hotFlow, J, &branches.hot);
-  const StreamEnds coldEnds =
-      EndsAndBreakpoints<kCold>(coldCurve, coldLookups, input.ends.coldInlet, input.ends.coldOutlet,
-                                duty, input.coldFlow, P, &branches.cold);
-  if (J > branches.hotPoints.size() || P > branches.coldPoints.size()) return false;
+  std::size_t unused = 0;
+  const StreamEnds hotEnds = EndsAndBreakpoints<kHot, true>(
+      hotCurve, hotLookups, input.ends.hotInlet, input.ends.hotOutlet, duty, input.hotFlow, unused,
+      &branches.hot);
+  const StreamEnds coldEnds = EndsAndBreakpoints<kCold, true>(
+      coldCurve, coldLookups, input.ends.coldInlet, input.ends.coldOutlet, duty, input.coldFlow,
+      unused, &branches.cold);
   branches.hotEnthalpy = hotLookups.enthalpy;
   branches.hotTemperature = hotLookups.temperature;
   branches.coldEnthalpy = coldLookups.enthalpy;
   branches.coldTemperature = coldLookups.temperature;
+  // The breakpoints counted as they are recorded, as far as the room goes.
+  const std::span<std::size_t> hotPoints = branches.hotPoints;
+  const std::span<std::size_t> coldPoints = branches.coldPoints;
   std::size_t j = 0;
-  ForEachBreakpoint<kHot>(
-      hotCurve, hotEnds, input.ends.hotInlet, input.ends.hotOutlet,
-      [&](std::size_t i, double, double) { branches.hotPoints[j++] = hotCurve.Element(i); });
+  ForEachBreakpoint<kHot>(hotCurve, hotEnds, input.ends.hotInlet, input.ends.hotOutlet,
+                          [&](std::size_t i, double, double) {
+                            if (j < hotPoints.size()) hotPoints[j] = hotCurve.Element(i);
+                            ++j;
+                          });
   std::size_t k = 0;
-  ForEachBreakpoint<kCold>(
-      coldCurve, coldEnds, input.ends.coldInlet, input.ends.coldOutlet,
-      [&](std::size_t i, double, double) { branches.coldPoints[k++] = coldCurve.Element(i); });
-  branches.hotBreakpoints = J;
-  branches.coldBreakpoints = P;
+  ForEachBreakpoint<kCold>(coldCurve, coldEnds, input.ends.coldInlet, input.ends.coldOutlet,
+                           [&](std::size_t i, double, double) {
+                             if (k < coldPoints.size()) coldPoints[k] = coldCurve.Element(i);
+                             ++k;
+                           });
+  if (j > hotPoints.size() || k > coldPoints.size()) return false;
+  branches.hotBreakpoints = j;
+  branches.coldBreakpoints = k;
   return true;
 }
 

@@ -292,13 +292,12 @@ Sizing ExchangerAreaDerivatives(const SizingInput& input, ZoneWorkspace& workspa
   branches.hotPoints = storage.hotPoints;
   branches.coldPoints = storage.coldPoints;
   if (!zone_pass::RecordBranches(input, branches)) return plain;
-  storage.slot.assign(layout.count, -1);
   // Without a Hessian: the gradient-only pass.
   if (output.areaHessian.empty() && output.shellsHessian.empty()) {
-    WriteSizingGradients(input, layout, branches, plain, seeds, output, storage.slot,
-                         storage.gradients);
+    WriteSizingGradients(input, layout, branches, plain, seeds, output, storage.gradients);
     return plain;
   }
+  storage.slot.assign(layout.count, -1);
 
   const BasicShellCount<math::Taylor<kShellStageInputs>> shell =
       ShellCountTaylor(plain.summedArea, input.ends, input.minCorrectionFactor, input.maxShellArea,

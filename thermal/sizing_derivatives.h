@@ -1,7 +1,8 @@
 // Exact first and second partial derivatives of the exchanger area and the total shells,
-// computed by forward or reverse differentiation through the zone analysis and the shell stage:
-// the same operations as ExchangerArea, on a number type that carries derivatives, following the
-// branches the plain sizing takes. The values are the plain sizing's, bit for bit.
+// computed by forward differentiation through the zone analysis and the shell stage (the same
+// operations as ExchangerArea, on a number type that carries derivatives) or, for the gradients
+// alone, by a reverse sweep through the zones written out in double; both follow the branches the
+// plain sizing takes. The values are the plain sizing's, bit for bit.
 //
 // Where a result is not differentiable (a breakpoint entering or leaving the window, a change in
 // the order of the zones, a floor or a cap taking hold, a band boundary) the derivatives are

@@ -13,11 +13,13 @@
 #ifndef JQPROC_THERMAL_ZONE_PASS_H_
 #define JQPROC_THERMAL_ZONE_PASS_H_
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "math/taylor.h"
@@ -91,28 +93,64 @@ struct PassStorage {
 };
 
 // The stable order of the positions by duty value, as SortByDuty orders them (a position goes
-// before an earlier one only when its duty is strictly smaller): bottom-up merges of the indices.
-// The list holds no NaN duty (a sizing with one has no derivatives).
+// before an earlier one only when its duty is strictly smaller), by the same natural merges:
+// strictly falling stretches reversed (their duties all differ, so no tie changes order), then
+// neighbouring rising runs merged pairwise until one is left. A breakpoint list is two runs, a
+// stream's own breakpoints and those placed on it, so it costs a reversal and one merge; a list
+// of at most kInsertionMaximum positions is sorted by insertion. The list holds no NaN duty (a
+// sizing with one has no derivatives).
+inline constexpr std::size_t kInsertionMaximum = 12;
 template <class T>
 void OrderByDuty(std::span<const Position<T>> list, std::span<std::size_t> order,
                  std::span<std::size_t> scratch) {
   const std::size_t n = list.size();
+  const auto duty = [&](std::size_t k) { return math::ValueOf(list[order[k]].duty); };
   for (std::size_t i = 0; i < n; ++i) order[i] = i;
-  for (std::size_t width = 1; width < n; width *= 2) {
-    for (std::size_t begin = 0; begin + width < n; begin += 2 * width) {
-      const std::size_t middle = begin + width;
-      const std::size_t end = std::min(begin + 2 * width, n);
-      std::size_t left = begin, right = middle, out = 0;
-      while (left < middle && right < end) {
-        if (math::ValueOf(list[order[right]].duty) < math::ValueOf(list[order[left]].duty)) {
-          scratch[out++] = order[right++];
+  // A short list by insertion, which makes fewer tests than finding its runs: a position moves
+  // before another only when its duty is strictly smaller.
+  if (n <= kInsertionMaximum) {
+    for (std::size_t i = 1; i < n; ++i) {
+      const std::size_t p = order[i];
+      const auto d = math::ValueOf(list[p].duty);
+      std::size_t j = i;
+      for (; j > 0 && d < duty(j - 1); --j) order[j] = order[j - 1];
+      order[j] = p;
+    }
+    return;
+  }
+  for (std::size_t i = 0; i + 1 < n;) {
+    std::size_t j = i;
+    while (j + 1 < n && duty(j) > duty(j + 1)) ++j;
+    for (std::size_t low = i, high = j; low < high; ++low, --high) {
+      std::swap(order[low], order[high]);
+    }
+    i = j + 1;
+  }
+  const auto runEnd = [&](std::size_t from) {
+    std::size_t j = from + 1;
+    while (j < n && !(duty(j - 1) > duty(j))) ++j;
+    return j;
+  };
+  while (n > 0 && runEnd(0) < n) {
+    for (std::size_t begin = 0; begin < n;) {
+      const std::size_t middle = runEnd(begin);
+      if (middle >= n) break;
+      const std::size_t end = runEnd(middle);
+      // The left run through the scratch; a position of the right run goes first only when its
+      // duty is strictly smaller.
+      std::copy(order.begin() + static_cast<std::ptrdiff_t>(begin),
+                order.begin() + static_cast<std::ptrdiff_t>(middle), scratch.begin());
+      const std::size_t leftCount = middle - begin;
+      std::size_t left = 0, right = middle, out = begin;
+      while (left < leftCount && right < end) {
+        if (math::ValueOf(list[order[right]].duty) < math::ValueOf(list[scratch[left]].duty)) {
+          order[out++] = order[right++];
         } else {
-          scratch[out++] = order[left++];
+          order[out++] = scratch[left++];
         }
       }
-      while (left < middle) scratch[out++] = order[left++];
-      while (right < end) scratch[out++] = order[right++];
-      for (std::size_t k = 0; k < out; ++k) order[begin + k] = scratch[k];
+      while (left < leftCount) order[out++] = scratch[left++];
+      begin = end;
     }
   }
 }

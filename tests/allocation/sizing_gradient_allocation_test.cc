@@ -1,6 +1,6 @@
-// The sizing's derivative passes allocate nothing once their storage has grown: the forward
-// pass's numbers, the tape and the Hessian passes' numbers live in the derivative workspace and
-// are reused by every call, and the shell stage's derivatives are fixed-size numbers.
+// The sizing's derivative passes allocate nothing once their storage has grown: the gradient
+// sweep's positions and adjoints and the Hessian passes' numbers live in the derivative workspace
+// and are reused by every call, and the shell stage's derivatives are fixed-size numbers.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -33,7 +33,7 @@ TEST(SteadyState, SizingGradientsAllocateNothingOnceGrown) {
                     .maxShellArea = 2};
   const auto workspace = std::make_unique<ZoneWorkspace>();
   SizingDerivativeWorkspace derivatives;
-  // Every input (the tape), the ten scalars and three of them (forward).
+  // Every input, the ten scalars and three of them: one sweep each.
   std::vector<std::size_t> all(LayoutOf(input).count);
   std::iota(all.begin(), all.end(), 0);
   const std::vector<std::size_t> few{7, 0, 3};
@@ -52,7 +52,7 @@ TEST(SteadyState, SizingGradientsAllocateNothingOnceGrown) {
   jqtest::AllocationCount count;
   for (int i = 0; i < 100; ++i) sizeAll();
   EXPECT_EQ(count.Allocations(), 0u);
-  // The tape's partials were written: the area falls as the overall coefficient of the bands
+  // The sweep's partials were written: the area falls as the overall coefficient of the bands
   // grows, here through the hot band coefficients.
   EXPECT_LT(area[LayoutOf(input).hotBandCoefficients], 0.0);
 }
