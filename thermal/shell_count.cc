@@ -171,49 +171,85 @@ T CorrectionFractionOf(const T& x) {
   return ((kC3 * x + kC2) * x + kC1) * x + kC0;
 }
 
-}  // namespace
-
-// The branches are those the values take.
+// P and R of the four end temperatures, and whether each is its quotient of them (else a cap or a
+// marker: a constant).
 template <class T>
-BasicShellCount<T> ShellCountOf(const T& area, const BasicEndTemperatures<T>& ends,
-                                const T& minCorrectionFactor, const T& maxShellArea,
-                                bool integerShells) {
-  using math::Abs;
-  const T thi = ends.hotInlet;
-  const T tho = ends.hotOutlet;
-  const T tci = ends.coldInlet;
-  const T tco = ends.coldOutlet;
-  BasicShellCount<T> s{};
+struct Ratios {
+  T P;
+  T R;
+  bool pVaries;
+  bool rVaries;
+};
 
+template <class T>
+Ratios<T> RatiosOf(const BasicEndTemperatures<T>& ends) {
+  using math::Abs;
+  const T& thi = ends.hotInlet;
+  const T& tho = ends.hotOutlet;
+  const T& tci = ends.coldInlet;
+  const T& tco = ends.coldOutlet;
+  Ratios<T> r{.P = T(-1.0), .R = T(-1.0), .pVaries = false, .rVaries = false};
   // P = (Thi − Tho) / (Thi − Tci), at most 0.99 (a NaN quotient also gives 0.99)
   if (Abs(thi - tci) > kEndDifference) {
     const T p = (thi - tho) / (thi - tci);
-    s.P = p < kMaxEffectiveness ? p : T(kMaxEffectiveness);
-  } else {
-    s.P = T(-1.0);
+    r.pVaries = p < kMaxEffectiveness;
+    r.P = r.pVaries ? p : T(kMaxEffectiveness);
   }
-  const T P = s.P;
-
   // R = (Tco − Tci) / (Thi − Tho)
-  s.R = Abs(thi - tho) > kEndDifference ? (tco - tci) / (thi - tho) : T(-1.0);
-  const T R = s.R;
+  if (Abs(thi - tho) > kEndDifference) {
+    r.R = (tco - tci) / (thi - tho);
+    r.rVaries = true;
+  }
+  return r;
+}
+
+// Whether the derivative parts take the cancellation-free forms near R = 1.
+template <class T>
+bool NearUnitRatio(double R) {
+  return kCarriesDerivatives<T> && std::fabs(R - 1.0) < kUnitRatioSeries;
+}
+
+// S, Plim, the shells in series N and the correction factor F of one shell for P, R and the
+// fraction c = c(minCorrectionFactor): the quantities of the shell count that depend on these
+// three alone, written into s. The branches are those the values take.
+template <class T>
+void CorrectionOf(BasicShellCount<T>& s, const T& P, const T& R, const T& c, bool integerShells) {
+  using math::Abs;
+  using math::ValueOf;
+  s.P = P;
+  s.R = R;
 
   // S = √(R² + 1)
   s.S = math::Sqrt(R * R + 1.0);
   const T S = s.S;
 
   // Plim = (2 / (1 + S + R)) × c(minCorrectionFactor)
-  s.Plim =
-      R > kPositive ? (2.0 / ((1.0 + S) + R)) * CorrectionFractionOf(minCorrectionFactor) : T(0.0);
+  s.Plim = R > kPositive ? (2.0 / ((1.0 + S) + R)) * c : T(0.0);
   const T Plim = s.Plim;
 
   const bool unitRatio = !(Abs(R - 1.0) > kPositive);
   const T epsilon = R - 1.0;
-  const bool nearUnitRatio = kCarriesDerivatives<T> && Abs(epsilon) < kUnitRatioSeries;
-  // The derivatives of a cancellation-free form, with the plain form's value at R = 1 exactly.
-  const auto nearForm = [&](const T& cancellationFree, const T& plain) {
-    return epsilon == 0.0 ? math::WithValue(cancellationFree, math::ValueOf(plain))
-                          : cancellationFree;
+  // Near R = 1 the derivatives come from the cancellation-free forms alone. The plain forms are
+  // then needed for their value at R = 1 exactly, and only there (elsewhere near 1 the stage puts
+  // the plain computation's values on every quantity), so they are formed on the values.
+  const bool nearUnitRatio = NearUnitRatio<T>(ValueOf(R));
+  // The derivatives of a cancellation-free form, with the value `limit` of the plain form at
+  // R = 1 exactly.
+  const auto nearForm = [&](const T& cancellationFree, double limit) {
+    return ValueOf(epsilon) == 0.0 ? math::WithValue(cancellationFree, limit) : cancellationFree;
+  };
+  // The plain forms for R = 1, of T or of the values.
+  const auto limitShells = [](const auto& p, const auto& plim) {
+    // N = ((1 − Plim) P) / Plim / (1 − P)
+    return ((1.0 - plim) * p) / plim / (1.0 - p);
+  };
+  const auto limitEffectiveness = [](const auto& p, const auto& n) {
+    // P1 = P / ((P + N) − P N)
+    return p / ((p + n) - p * n);
+  };
+  const auto limitCorrection = [](const auto& p1, const auto& d) {
+    // F = (P1 / D) / (1 − P1)
+    return (p1 / d) / (1.0 - p1);
   };
   T N = 0.0;
   // Compared exactly: a quotient of exactly -1 takes the marker's path too (then one shell).
@@ -225,56 +261,49 @@ BasicShellCount<T> ShellCountOf(const T& area, const BasicEndTemperatures<T>& en
     if (a > kPositive) {
       const T b = (1.0 - R * Plim) / (1.0 - Plim);
       if (b > kPositive) {
-        if (!unitRatio) {
-          // N = ln a / ln b
-          N = math::Log(a) / math::Log(b);
-        } else {
-          // N = ((1 − Plim) P) / Plim / (1 − P), the limit for R = 1
-          N = ((1.0 - Plim) * P) / Plim / (1.0 - P);
-        }
-        if constexpr (kCarriesDerivatives<T>) {
+        if (!nearUnitRatio) {
+          // N = ln a / ln b, or its limit for R = 1
+          N = !unitRatio ? math::Log(a) / math::Log(b) : limitShells(P, Plim);
+        } else if constexpr (kCarriesDerivatives<T>) {
           // With u = P / (1 − P), v = Plim / (1 − Plim): a = 1 − ε u, b = 1 − ε v, so
           // N = u φ(ε u) / (v φ(ε v)).
-          if (nearUnitRatio) {
-            const T u = P / (1.0 - P);
-            const T v = Plim / (1.0 - Plim);
-            N = nearForm((u * LogRatio(epsilon * u)) / (v * LogRatio(epsilon * v)), N);
-          }
+          const T u = P / (1.0 - P);
+          const T v = Plim / (1.0 - Plim);
+          N = nearForm((u * LogRatio(epsilon * u)) / (v * LogRatio(epsilon * v)),
+                       limitShells(ValueOf(P), ValueOf(Plim)));
         }
       }
     }
   }
   s.rawShells = N;
 
-  if (integerShells) N = T(TruncateThroughInteger(math::Ceil(math::ValueOf(N))));
+  if (integerShells) N = T(TruncateThroughInteger(math::Ceil(ValueOf(N))));
   N = AtLeast(N, 1.0);
   s.shellsForF = N;
 
   if (Plim > kPositive) {
-    if (!unitRatio) {
-      // z = ((1 − R P) / (1 − P))^(1/N); P1 = (1 − z) / (R − z)
-      const T z = math::Pow((1.0 - R * P) / (1.0 - P), 1.0 / N);
-      s.P1 = (1.0 - z) / (R - z);
-    } else {
-      // P1 = P / ((P + N) − P N)
-      s.P1 = P / ((P + N) - P * N);
-    }
-    if constexpr (kCarriesDerivatives<T>) {
-      // 1 − z = 1 − e^(−w), w = ε ω, ω = u φ(ε u) / N: P1 = ω ψ(w) / (1 + ω ψ(w)).
-      if (nearUnitRatio) {
-        const T u = P / (1.0 - P);
-        const T omega = (u * LogRatio(epsilon * u)) / N;
-        const T w = epsilon * omega;
-        T p1;
-        if (math::Abs(w) < 0.125) {
-          const T scaled = omega * ExpRatio(w);
-          p1 = scaled / (1.0 + scaled);
-        } else {
-          const T oneMinusZ = 1.0 - math::Pow((1.0 - R * P) / (1.0 - P), 1.0 / N);
-          p1 = oneMinusZ / (epsilon + oneMinusZ);
-        }
-        s.P1 = nearForm(p1, s.P1);
+    if (!nearUnitRatio) {
+      if (!unitRatio) {
+        // z = ((1 − R P) / (1 − P))^(1/N); P1 = (1 − z) / (R − z)
+        const T z = math::Pow((1.0 - R * P) / (1.0 - P), 1.0 / N);
+        s.P1 = (1.0 - z) / (R - z);
+      } else {
+        s.P1 = limitEffectiveness(P, N);
       }
+    } else if constexpr (kCarriesDerivatives<T>) {
+      // 1 − z = 1 − e^(−w), w = ε ω, ω = u φ(ε u) / N: P1 = ω ψ(w) / (1 + ω ψ(w)).
+      const T u = P / (1.0 - P);
+      const T omega = (u * LogRatio(epsilon * u)) / N;
+      const T w = epsilon * omega;
+      T p1;
+      if (math::Abs(w) < 0.125) {
+        const T scaled = omega * ExpRatio(w);
+        p1 = scaled / (1.0 + scaled);
+      } else {
+        const T oneMinusZ = 1.0 - math::Pow((1.0 - R * P) / (1.0 - P), 1.0 / N);
+        p1 = oneMinusZ / (epsilon + oneMinusZ);
+      }
+      s.P1 = nearForm(p1, limitEffectiveness(ValueOf(P), ValueOf(N)));
     }
   } else {
     s.P1 = T(0.0);
@@ -289,19 +318,14 @@ BasicShellCount<T> ShellCountOf(const T& area, const BasicEndTemperatures<T>& en
     const T D = math::Log((2.0 - ((1.0 - S) + R) * P1) / (2.0 - ((1.0 + S) + R) * P1)) / S;
     if (P1 > kPositive) {
       s.basis = CorrectionBasis::kCorrelation;
-      if (!unitRatio) {
-        // F = ln((1 − P1) / (1 − R P1)) / ((R − 1) D)
-        F = math::Log((1.0 - P1) / (1.0 - R * P1)) / ((R - 1.0) * D);
-      } else {
-        // F = (P1 / D) / (1 − P1)
-        F = (P1 / D) / (1.0 - P1);
-      }
-      if constexpr (kCarriesDerivatives<T>) {
+      if (!nearUnitRatio) {
+        // F = ln((1 − P1) / (1 − R P1)) / ((R − 1) D), or its limit for R = 1
+        F = !unitRatio ? math::Log((1.0 - P1) / (1.0 - R * P1)) / ((R - 1.0) * D)
+                       : limitCorrection(P1, D);
+      } else if constexpr (kCarriesDerivatives<T>) {
         // With q = P1 / (1 − P1): 1 − R P1 = (1 − P1)(1 − ε q), so F = q φ(ε q) / D.
-        if (nearUnitRatio) {
-          const T q = P1 / (1.0 - P1);
-          F = nearForm((q * LogRatio(epsilon * q)) / D, F);
-        }
+        const T q = P1 / (1.0 - P1);
+        F = nearForm((q * LogRatio(epsilon * q)) / D, limitCorrection(ValueOf(P1), ValueOf(D)));
       }
     }
   }
@@ -312,11 +336,16 @@ BasicShellCount<T> ShellCountOf(const T& area, const BasicEndTemperatures<T>& en
     s.basis = CorrectionBasis::kNoSolution;
   }
   s.F = F;
+}
 
-  // The correction factor above was computed from N before this rounding.
+// The parallel units and the counts for the corrected area, from s.F and s.shellsForF.
+template <class T>
+void CountShells(BasicShellCount<T>& s, const T& area, const T& maxShellArea, bool integerShells) {
+  T N = s.shellsForF;
+  // The correction factor was computed from N before this rounding.
   if (!integerShells) N = SmoothRoundUpOf(N);
 
-  s.exchangerArea = area / F;
+  s.exchangerArea = area / s.F;
 
   N = AtLeast(N, 1.0);
   N = N < kMaxShellsInSeries ? N : T(kMaxShellsInSeries);
@@ -339,15 +368,41 @@ BasicShellCount<T> ShellCountOf(const T& area, const BasicEndTemperatures<T>& en
     s.roundedParallelUnits = T(1.0);
     s.totalShells = N;
   }
+}
+
+// Near R = 1 but not at it the cancellation-free forms carry their own values: every quantity
+// then takes the plain computation's.
+template <class T>
+void PutPlainValuesNearUnitRatio(BasicShellCount<T>& s, double area, const EndTemperatures& ends,
+                                 double minCorrectionFactor, double maxShellArea,
+                                 bool integerShells) {
+  const double R = math::ValueOf(s.R);
+  if (NearUnitRatio<T>(R) && !(R - 1.0 == 0.0)) {
+    PutValues(s, ShellCountOf(area, ends, minCorrectionFactor, maxShellArea, integerShells));
+  }
+}
+
+template <class T>
+EndTemperatures ValuesOf(const BasicEndTemperatures<T>& ends) {
+  using math::ValueOf;
+  return {ValueOf(ends.hotInlet), ValueOf(ends.hotOutlet), ValueOf(ends.coldInlet),
+          ValueOf(ends.coldOutlet)};
+}
+
+}  // namespace
+
+template <class T>
+BasicShellCount<T> ShellCountOf(const T& area, const BasicEndTemperatures<T>& ends,
+                                const T& minCorrectionFactor, const T& maxShellArea,
+                                bool integerShells) {
+  const Ratios<T> ratios = RatiosOf(ends);
+  BasicShellCount<T> s{};
+  CorrectionOf(s, ratios.P, ratios.R, CorrectionFractionOf(minCorrectionFactor), integerShells);
+  CountShells(s, area, maxShellArea, integerShells);
   if constexpr (kCarriesDerivatives<T>) {
-    if (nearUnitRatio && !(epsilon == 0.0)) {
-      const ShellCount plain = ShellCountOf(math::ValueOf(area),
-                                            EndTemperatures{math::ValueOf(thi), math::ValueOf(tho),
-                                                            math::ValueOf(tci), math::ValueOf(tco)},
-                                            math::ValueOf(minCorrectionFactor),
-                                            math::ValueOf(maxShellArea), integerShells);
-      PutValues(s, plain);
-    }
+    PutPlainValuesNearUnitRatio(s, math::ValueOf(area), ValuesOf(ends),
+                                math::ValueOf(minCorrectionFactor), math::ValueOf(maxShellArea),
+                                integerShells);
   }
   return s;
 }
