@@ -1,5 +1,6 @@
 #include "thermal/shell_count.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -389,6 +390,113 @@ EndTemperatures ValuesOf(const BasicEndTemperatures<T>& ends) {
           ValueOf(ends.coldOutlet)};
 }
 
+// The derivative instances run the correction, the stage's costly middle, on a smaller number
+// type seeded by its three arguments P, R and c at their values, and chain its results to the
+// stage's inputs through the derivatives of P, R and c.
+constexpr int kCorrectionArguments = 3;
+template <class T>
+using CorrectionArguments = std::array<const T*, kCorrectionArguments>;
+using ArgumentsVary = std::array<bool, kCorrectionArguments>;
+// The gradient-only correction carries one lane more than its arguments: whole pairs of doubles.
+using CorrectionGradient = math::Gradient<kCorrectionArguments + 1>;
+using CorrectionTaylor = math::Taylor<kCorrectionArguments>;
+
+// f's partials by the arguments that vary. A constant argument (a cap or a marker) has no
+// derivatives, so its partial, which may be infinite or NaN there, adds nothing.
+template <class F>
+std::array<double, kCorrectionArguments> PartialsOf(const F& f, const ArgumentsVary& varies) {
+  std::array<double, kCorrectionArguments> partials{};
+  for (int a = 0; a < kCorrectionArguments; ++a) {
+    if (varies[a]) partials[a] = f.gradient[a];
+  }
+  return partials;
+}
+
+// r's gradient by the chain rule, Σ_a f_a x_a', in one order for both number types, so that the
+// gradient-only instance and the one with the Hessian agree bit for bit.
+template <class X>
+void ChainGradient(const std::array<double, kCorrectionArguments>& f,
+                   const CorrectionArguments<X>& x, X& r) {
+  for (int j = 0; j < X::kSeeds; ++j) {
+    r.gradient[j] =
+        (f[0] * x[0]->gradient[j] + f[1] * x[1]->gradient[j]) + f[2] * x[2]->gradient[j];
+  }
+}
+
+// f(x_0, x_1, x_2) on the stage's number type, given f on the correction's.
+template <int N>
+math::Gradient<N> Through(const CorrectionGradient& f,
+                          const CorrectionArguments<math::Gradient<N>>& x,
+                          const ArgumentsVary& varies) {
+  math::Gradient<N> r(f.value, typename math::Gradient<N>::Unset{});
+  ChainGradient(PartialsOf(f, varies), x, r);
+  return r;
+}
+
+// The second-order chain rule: r'' = Σ_a f_a x_a'' + Σ_ab f_ab x_a' x_b'^T, the second sum
+// formed as Σ_a x_a' t_a^T with t_a = Σ_b f_ab x_b'.
+template <int N>
+math::Taylor<N> Through(const CorrectionTaylor& f, const CorrectionArguments<math::Taylor<N>>& x,
+                        const ArgumentsVary& varies) {
+  constexpr int m = kCorrectionArguments;
+  const std::array<double, m> first = PartialsOf(f, varies);
+  std::array<std::array<double, m>, m> second{};
+  for (int a = 0; a < m; ++a) {
+    for (int b = 0; b < m; ++b) {
+      if (varies[a] && varies[b]) second[a][b] = f.Second(a, b);
+    }
+  }
+  math::Taylor<N> r(f.value, typename math::Taylor<N>::Unset{});
+  ChainGradient(first, x, r);
+  std::array<std::array<double, N>, m> t;
+  for (int a = 0; a < m; ++a) {
+    for (int j = 0; j < N; ++j) {
+      t[a][j] = (second[a][0] * x[0]->gradient[j] + second[a][1] * x[1]->gradient[j]) +
+                second[a][2] * x[2]->gradient[j];
+    }
+  }
+  math::FillColumns(r, [&](int i, int j, int k) {
+    return ((first[0] * x[0]->hessian[k] + first[1] * x[1]->hessian[k]) +
+            first[2] * x[2]->hessian[k]) +
+           ((x[0]->gradient[i] * t[0][j] + x[1]->gradient[i] * t[1][j]) +
+            x[2]->gradient[i] * t[2][j]);
+  });
+  return r;
+}
+
+// The stage on T with its inputs seeded in the order of kShellStageInputs, the correction run on
+// C. Every value is that of the double instance.
+template <class T, class C>
+BasicShellCount<T> ChainedShellCount(double area, const EndTemperatures& ends,
+                                     double minCorrectionFactor, double maxShellArea,
+                                     bool integerShells) {
+  using math::ValueOf;
+  const BasicEndTemperatures<T> seededEnds{.hotInlet = T::Seed(ends.hotInlet, 1),
+                                           .hotOutlet = T::Seed(ends.hotOutlet, 2),
+                                           .coldInlet = T::Seed(ends.coldInlet, 3),
+                                           .coldOutlet = T::Seed(ends.coldOutlet, 4)};
+  const Ratios<T> ratios = RatiosOf(seededEnds);
+  const T c = CorrectionFractionOf(T::Seed(minCorrectionFactor, 5));
+  BasicShellCount<C> correction{};
+  CorrectionOf(correction, C::Seed(ValueOf(ratios.P), 0), C::Seed(ValueOf(ratios.R), 1),
+               C::Seed(ValueOf(c), 2), integerShells);
+  const CorrectionArguments<T> x{&ratios.P, &ratios.R, &c};
+  const ArgumentsVary varies{ratios.pVaries, ratios.rVaries, true};
+  BasicShellCount<T> s{};
+  s.P = ratios.P;
+  s.R = ratios.R;
+  s.S = Through(correction.S, x, varies);
+  s.Plim = Through(correction.Plim, x, varies);
+  s.rawShells = Through(correction.rawShells, x, varies);
+  s.shellsForF = Through(correction.shellsForF, x, varies);
+  s.P1 = Through(correction.P1, x, varies);
+  s.F = Through(correction.F, x, varies);
+  s.basis = correction.basis;
+  CountShells(s, T::Seed(area, 0), T::Seed(maxShellArea, 6), integerShells);
+  PutPlainValuesNearUnitRatio(s, area, ends, minCorrectionFactor, maxShellArea, integerShells);
+  return s;
+}
+
 }  // namespace
 
 template <class T>
@@ -435,18 +543,6 @@ ShellCount ComputeShellCount(double area, const EndTemperatures& ends, double mi
   return ShellCountOf(area, ends, minCorrectionFactor, maxShellArea, integerShells);
 }
 
-template <class Number>
-BasicShellCount<Number> SeededShellCount(double area, const EndTemperatures& ends,
-                                         double minCorrectionFactor, double maxShellArea,
-                                         bool integerShells) {
-  const BasicEndTemperatures<Number> seededEnds{.hotInlet = Number::Seed(ends.hotInlet, 1),
-                                                .hotOutlet = Number::Seed(ends.hotOutlet, 2),
-                                                .coldInlet = Number::Seed(ends.coldInlet, 3),
-                                                .coldOutlet = Number::Seed(ends.coldOutlet, 4)};
-  return ShellCountOf(Number::Seed(area, 0), seededEnds, Number::Seed(minCorrectionFactor, 5),
-                      Number::Seed(maxShellArea, 6), integerShells);
-}
-
 ShellStageDerivatives ShellCountDerivatives(double area, const EndTemperatures& ends,
                                             double minCorrectionFactor, double maxShellArea,
                                             bool integerShells) {
@@ -460,8 +556,8 @@ BasicShellCount<math::Taylor<kShellStageInputs>> ShellCountTaylor(double area,
                                                                   double minCorrectionFactor,
                                                                   double maxShellArea,
                                                                   bool integerShells) {
-  return SeededShellCount<math::Taylor<kShellStageInputs>>(area, ends, minCorrectionFactor,
-                                                           maxShellArea, integerShells);
+  return ChainedShellCount<math::Taylor<kShellStageInputs>, CorrectionTaylor>(
+      area, ends, minCorrectionFactor, maxShellArea, integerShells);
 }
 
 BasicShellCount<math::Gradient<kShellStageLanes>> ShellCountGradient(double area,
@@ -469,8 +565,8 @@ BasicShellCount<math::Gradient<kShellStageLanes>> ShellCountGradient(double area
                                                                      double minCorrectionFactor,
                                                                      double maxShellArea,
                                                                      bool integerShells) {
-  return SeededShellCount<math::Gradient<kShellStageLanes>>(area, ends, minCorrectionFactor,
-                                                            maxShellArea, integerShells);
+  return ChainedShellCount<math::Gradient<kShellStageLanes>, CorrectionGradient>(
+      area, ends, minCorrectionFactor, maxShellArea, integerShells);
 }
 
 }  // namespace jq
