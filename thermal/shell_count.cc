@@ -252,26 +252,37 @@ void CorrectionOf(BasicShellCount<T>& s, const T& P, const T& R, const T& c, boo
     // F = (P1 / D) / (1 − P1)
     return (p1 / d) / (1.0 - p1);
   };
+  // The effectiveness ratio (1 − R p) / (1 − p); near R = 1 only its sign is read, and the
+  // value alone is formed.
+  const auto effectivenessRatio = [&](const T& p) {
+    if (nearUnitRatio) return T((1.0 - ValueOf(R) * ValueOf(p)) / (1.0 - ValueOf(p)));
+    return (1.0 - R * p) / (1.0 - p);
+  };
+  // u φ(ε u) with u = P / (1 − P): a = 1 − ε u, and N and P1 both depend on it.
+  T uPhi = 0.0;
+  if constexpr (kCarriesDerivatives<T>) {
+    if (nearUnitRatio && Plim > kPositive) {
+      const T u = P / (1.0 - P);
+      uPhi = u * LogRatio(epsilon * u);
+    }
+  }
   T N = 0.0;
   // Compared exactly: a quotient of exactly -1 takes the marker's path too (then one shell).
   if (P == -1.0) {
     N = -1.0;
   } else if (Plim > kPositive) {
     // a and b: the effectiveness ratios of the whole exchanger and of one limiting shell.
-    const T a = (1.0 - R * P) / (1.0 - P);
+    const T a = effectivenessRatio(P);
     if (a > kPositive) {
-      const T b = (1.0 - R * Plim) / (1.0 - Plim);
+      const T b = effectivenessRatio(Plim);
       if (b > kPositive) {
         if (!nearUnitRatio) {
           // N = ln a / ln b, or its limit for R = 1
           N = !unitRatio ? math::Log(a) / math::Log(b) : limitShells(P, Plim);
         } else if constexpr (kCarriesDerivatives<T>) {
-          // With u = P / (1 − P), v = Plim / (1 − Plim): a = 1 − ε u, b = 1 − ε v, so
-          // N = u φ(ε u) / (v φ(ε v)).
-          const T u = P / (1.0 - P);
+          // With v = Plim / (1 − Plim): b = 1 − ε v, so N = u φ(ε u) / (v φ(ε v)).
           const T v = Plim / (1.0 - Plim);
-          N = nearForm((u * LogRatio(epsilon * u)) / (v * LogRatio(epsilon * v)),
-                       limitShells(ValueOf(P), ValueOf(Plim)));
+          N = nearForm(uPhi / (v * LogRatio(epsilon * v)), limitShells(ValueOf(P), ValueOf(Plim)));
         }
       }
     }
@@ -293,8 +304,7 @@ void CorrectionOf(BasicShellCount<T>& s, const T& P, const T& R, const T& c, boo
       }
     } else if constexpr (kCarriesDerivatives<T>) {
       // 1 − z = 1 − e^(−w), w = ε ω, ω = u φ(ε u) / N: P1 = ω ψ(w) / (1 + ω ψ(w)).
-      const T u = P / (1.0 - P);
-      const T omega = (u * LogRatio(epsilon * u)) / N;
+      const T omega = uPhi / N;
       const T w = epsilon * omega;
       T p1;
       if (math::Abs(w) < 0.125) {
@@ -354,11 +364,14 @@ void CountShells(BasicShellCount<T>& s, const T& area, const T& maxShellArea, bo
 
   // Strictly greater: a NaN area per shell or limit adds no parallel unit. No finite number of
   // shells meets a limit of zero or below: the count is infinite there, never negative.
-  if (s.exchangerArea / N > maxShellArea && !(maxShellArea > 0.0)) {
+  // Compared by the values alone.
+  const bool beyondLargestShell =
+      math::ValueOf(s.exchangerArea) / math::ValueOf(N) > math::ValueOf(maxShellArea);
+  if (beyondLargestShell && !(maxShellArea > 0.0)) {
     s.parallelUnits = T(kInfinity);
     s.roundedParallelUnits = T(kInfinity);
     s.totalShells = T(kInfinity);
-  } else if (s.exchangerArea / N > maxShellArea) {
+  } else if (beyondLargestShell) {
     // K = exchangerArea / (maxShellArea × N)
     const T K = s.exchangerArea / (maxShellArea * N);
     s.parallelUnits = K;
@@ -464,6 +477,37 @@ math::Taylor<N> Through(const CorrectionTaylor& f, const CorrectionArguments<mat
   return r;
 }
 
+// The number type of T's kind with M seeds.
+template <class T, int M>
+struct WithSeeds;
+template <int N, int M>
+struct WithSeeds<math::Gradient<N>, M> {
+  using Type = math::Gradient<M>;
+};
+template <int N, int M>
+struct WithSeeds<math::Taylor<N>, M> {
+  using Type = math::Taylor<M>;
+};
+
+// x, a number in M seeds, as a number in N seeds of which its seeds are offset .. offset + M − 1.
+template <int N, int M>
+math::Gradient<N> Embed(const math::Gradient<M>& x, int offset) {
+  math::Gradient<N> r(x.value);
+  for (int i = 0; i < M; ++i) r.gradient[offset + i] = x.gradient[i];
+  return r;
+}
+template <int N, int M>
+math::Taylor<N> Embed(const math::Taylor<M>& x, int offset) {
+  math::Taylor<N> r(x.value);
+  for (int j = 0; j < M; ++j) {
+    r.gradient[offset + j] = x.gradient[j];
+    for (int i = 0; i <= j; ++i) {
+      r.hessian[math::Taylor<N>::Index(offset + i, offset + j)] = x.Second(i, j);
+    }
+  }
+  return r;
+}
+
 // The stage on T with its inputs seeded in the order of kShellStageInputs, the correction run on
 // C. Every value is that of the double instance.
 template <class T, class C>
@@ -471,12 +515,20 @@ BasicShellCount<T> ChainedShellCount(double area, const EndTemperatures& ends,
                                      double minCorrectionFactor, double maxShellArea,
                                      bool integerShells) {
   using math::ValueOf;
-  const BasicEndTemperatures<T> seededEnds{.hotInlet = T::Seed(ends.hotInlet, 1),
-                                           .hotOutlet = T::Seed(ends.hotOutlet, 2),
-                                           .coldInlet = T::Seed(ends.coldInlet, 3),
-                                           .coldOutlet = T::Seed(ends.coldOutlet, 4)};
-  const Ratios<T> ratios = RatiosOf(seededEnds);
-  const T c = CorrectionFractionOf(T::Seed(minCorrectionFactor, 5));
+  // P and R depend on the four temperatures (seeds 1 to 4) alone, c on minCorrectionFactor (seed
+  // 5): each is formed on a number of those seeds and placed among the seven.
+  using Ends = typename WithSeeds<T, 4>::Type;
+  using Fraction = typename WithSeeds<T, 1>::Type;
+  const Ratios<Ends> endRatios =
+      RatiosOf(BasicEndTemperatures<Ends>{.hotInlet = Ends::Seed(ends.hotInlet, 0),
+                                          .hotOutlet = Ends::Seed(ends.hotOutlet, 1),
+                                          .coldInlet = Ends::Seed(ends.coldInlet, 2),
+                                          .coldOutlet = Ends::Seed(ends.coldOutlet, 3)});
+  const Ratios<T> ratios{.P = Embed<T::kSeeds>(endRatios.P, 1),
+                         .R = Embed<T::kSeeds>(endRatios.R, 1),
+                         .pVaries = endRatios.pVaries,
+                         .rVaries = endRatios.rVaries};
+  const T c = Embed<T::kSeeds>(CorrectionFractionOf(Fraction::Seed(minCorrectionFactor, 0)), 5);
   BasicShellCount<C> correction{};
   CorrectionOf(correction, C::Seed(ValueOf(ratios.P), 0), C::Seed(ValueOf(ratios.R), 1),
                C::Seed(ValueOf(c), 2), integerShells);
