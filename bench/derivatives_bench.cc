@@ -101,6 +101,17 @@ void BM_ShellStageGradient(benchmark::State& state) {
 }
 BENCHMARK(BM_ShellStageGradient)->MinTime(0.2);
 
+// What the sizing's Hessian request reads: every quantity with its Hessian, no unpacking.
+void BM_ShellStageTaylor(benchmark::State& state) {
+  double area = 120.0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(area);
+    auto s = jq::ShellCountTaylor(area, kEnds, 0.8, 100.0, false);
+    benchmark::DoNotOptimize(s);
+  }
+}
+BENCHMARK(BM_ShellStageTaylor)->MinTime(0.2);
+
 // The worked exchanger's ends: R = 1 exactly.
 constexpr jq::EndTemperatures kUnitRatioEnds{150.0, 50.0, 20.0, 120.0};
 
@@ -123,6 +134,16 @@ void BM_ShellStageUnitRatioGradient(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ShellStageUnitRatioGradient)->MinTime(0.2);
+
+void BM_ShellStageUnitRatioTaylor(benchmark::State& state) {
+  double area = 4.4;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(area);
+    auto s = jq::ShellCountTaylor(area, kUnitRatioEnds, 0.8, 1e30, false);
+    benchmark::DoNotOptimize(s);
+  }
+}
+BENCHMARK(BM_ShellStageUnitRatioTaylor)->MinTime(0.2);
 
 void BM_ShellStageUnitRatioAdjoint(benchmark::State& state) {
   double area = 4.4;

@@ -210,9 +210,9 @@ bool NearUnitRatio(double R) {
   return kCarriesDerivatives<T> && std::fabs(R - 1.0) < kUnitRatioSeries;
 }
 
-// S, Plim, the shells in series N and the correction factor F of one shell for P, R and the
-// fraction c = c(minCorrectionFactor): the quantities of the shell count that depend on these
-// three alone, written into s. The branches are those the values take.
+// S, Plim, the shells in series N, the correction factor F of one shell and the rounded shells in
+// series for P, R and the fraction c = c(minCorrectionFactor): the quantities of the shell count
+// that depend on these three alone, written into s. The branches are those the values take.
 template <class T>
 void CorrectionOf(BasicShellCount<T>& s, const T& P, const T& R, const T& c, bool integerShells) {
   using math::Abs;
@@ -347,20 +347,18 @@ void CorrectionOf(BasicShellCount<T>& s, const T& P, const T& R, const T& c, boo
     s.basis = CorrectionBasis::kNoSolution;
   }
   s.F = F;
+
+  // The correction factor above was computed from N before this rounding.
+  if (!integerShells) N = SmoothRoundUpOf(N);
+  N = AtLeast(N, 1.0);
+  s.shellsInSeries = N < kMaxShellsInSeries ? N : T(kMaxShellsInSeries);
 }
 
-// The parallel units and the counts for the corrected area, from s.F and s.shellsForF.
+// The corrected area, the parallel units and the total shells, from s.F and s.shellsInSeries.
 template <class T>
 void CountShells(BasicShellCount<T>& s, const T& area, const T& maxShellArea, bool integerShells) {
-  T N = s.shellsForF;
-  // The correction factor was computed from N before this rounding.
-  if (!integerShells) N = SmoothRoundUpOf(N);
-
   s.exchangerArea = area / s.F;
-
-  N = AtLeast(N, 1.0);
-  N = N < kMaxShellsInSeries ? N : T(kMaxShellsInSeries);
-  s.shellsInSeries = N;
+  const T N = s.shellsInSeries;
 
   // Strictly greater: a NaN area per shell or limit adds no parallel unit. No finite number of
   // shells meets a limit of zero or below: the count is infinite there, never negative.
@@ -405,77 +403,17 @@ EndTemperatures ValuesOf(const BasicEndTemperatures<T>& ends) {
 
 // The derivative instances run the correction, the stage's costly middle, on a smaller number
 // type seeded by its three arguments P, R and c at their values, and chain its results to the
-// stage's inputs through the derivatives of P, R and c.
+// stage's seven inputs through the derivatives of P, R and c. P and R depend on the four
+// temperatures alone and c on minCorrectionFactor alone, so they are formed on numbers of those
+// seeds, and the chain rule fills only the entries they reach.
 constexpr int kCorrectionArguments = 3;
-template <class T>
-using CorrectionArguments = std::array<const T*, kCorrectionArguments>;
-using ArgumentsVary = std::array<bool, kCorrectionArguments>;
+// Where the temperatures' and minCorrectionFactor's seeds are among the stage's.
+constexpr int kFirstTemperatureSeed = 1;
+constexpr int kTemperatureSeeds = 4;
+constexpr int kCorrectionFactorSeed = 5;
 // The gradient-only correction carries one lane more than its arguments: whole pairs of doubles.
 using CorrectionGradient = math::Gradient<kCorrectionArguments + 1>;
 using CorrectionTaylor = math::Taylor<kCorrectionArguments>;
-
-// f's partials by the arguments that vary. A constant argument (a cap or a marker) has no
-// derivatives, so its partial, which may be infinite or NaN there, adds nothing.
-template <class F>
-std::array<double, kCorrectionArguments> PartialsOf(const F& f, const ArgumentsVary& varies) {
-  std::array<double, kCorrectionArguments> partials{};
-  for (int a = 0; a < kCorrectionArguments; ++a) {
-    if (varies[a]) partials[a] = f.gradient[a];
-  }
-  return partials;
-}
-
-// r's gradient by the chain rule, Σ_a f_a x_a', in one order for both number types, so that the
-// gradient-only instance and the one with the Hessian agree bit for bit.
-template <class X>
-void ChainGradient(const std::array<double, kCorrectionArguments>& f,
-                   const CorrectionArguments<X>& x, X& r) {
-  for (int j = 0; j < X::kSeeds; ++j) {
-    r.gradient[j] =
-        (f[0] * x[0]->gradient[j] + f[1] * x[1]->gradient[j]) + f[2] * x[2]->gradient[j];
-  }
-}
-
-// f(x_0, x_1, x_2) on the stage's number type, given f on the correction's.
-template <int N>
-math::Gradient<N> Through(const CorrectionGradient& f,
-                          const CorrectionArguments<math::Gradient<N>>& x,
-                          const ArgumentsVary& varies) {
-  math::Gradient<N> r(f.value, typename math::Gradient<N>::Unset{});
-  ChainGradient(PartialsOf(f, varies), x, r);
-  return r;
-}
-
-// The second-order chain rule: r'' = Σ_a f_a x_a'' + Σ_ab f_ab x_a' x_b'^T, the second sum
-// formed as Σ_a x_a' t_a^T with t_a = Σ_b f_ab x_b'.
-template <int N>
-math::Taylor<N> Through(const CorrectionTaylor& f, const CorrectionArguments<math::Taylor<N>>& x,
-                        const ArgumentsVary& varies) {
-  constexpr int m = kCorrectionArguments;
-  const std::array<double, m> first = PartialsOf(f, varies);
-  std::array<std::array<double, m>, m> second{};
-  for (int a = 0; a < m; ++a) {
-    for (int b = 0; b < m; ++b) {
-      if (varies[a] && varies[b]) second[a][b] = f.Second(a, b);
-    }
-  }
-  math::Taylor<N> r(f.value, typename math::Taylor<N>::Unset{});
-  ChainGradient(first, x, r);
-  std::array<std::array<double, N>, m> t;
-  for (int a = 0; a < m; ++a) {
-    for (int j = 0; j < N; ++j) {
-      t[a][j] = (second[a][0] * x[0]->gradient[j] + second[a][1] * x[1]->gradient[j]) +
-                second[a][2] * x[2]->gradient[j];
-    }
-  }
-  math::FillColumns(r, [&](int i, int j, int k) {
-    return ((first[0] * x[0]->hessian[k] + first[1] * x[1]->hessian[k]) +
-            first[2] * x[2]->hessian[k]) +
-           ((x[0]->gradient[i] * t[0][j] + x[1]->gradient[i] * t[1][j]) +
-            x[2]->gradient[i] * t[2][j]);
-  });
-  return r;
-}
 
 // The number type of T's kind with M seeds.
 template <class T, int M>
@@ -488,6 +426,128 @@ template <int N, int M>
 struct WithSeeds<math::Taylor<N>, M> {
   using Type = math::Taylor<M>;
 };
+
+// Where a Taylor<N> stores Hessian entry (i, j), i <= j, and the padding entry (j + 1, j) of a
+// padded column: looked up rather than summed over the columns before j.
+template <int N>
+constexpr auto kStoredAt = [] {
+  std::array<std::array<int, N>, N> at{};
+  for (int j = 0; j < N; ++j) {
+    for (int i = 0; i <= j; ++i) at[i][j] = math::Taylor<N>::Index(i, j);
+    if (math::taylor_detail::ColumnLength(N, j) > j + 1)
+      at[j + 1][j] = math::Taylor<N>::Index(j + 1, j);
+  }
+  return at;
+}();
+
+// The padding entries (j + 1, j) of r's columns set to their mirrors (j, j + 1).
+template <int N>
+void PadMirrors(math::Taylor<N>& r) {
+  for (int j = 0; j + 1 < N; ++j) {
+    if (math::taylor_detail::ColumnLength(N, j) > j + 1) {
+      r.hessian[kStoredAt<N>[j + 1][j]] = r.hessian[kStoredAt<N>[j][j + 1]];
+    }
+  }
+}
+
+// The correction's arguments for the stage's number type T: P and R by the temperatures, c by
+// minCorrectionFactor, and which of them vary. A constant argument (a cap or a marker) has no
+// derivatives, so its partial, which may be infinite or NaN there, adds nothing.
+template <class T>
+struct CorrectionArguments {
+  using Ends = typename WithSeeds<T, kTemperatureSeeds>::Type;
+  using Fraction = typename WithSeeds<T, 1>::Type;
+  Ratios<Ends> ratios;
+  Fraction c;
+};
+
+template <class T>
+CorrectionArguments<T> CorrectionArgumentsOf(const EndTemperatures& ends,
+                                             double minCorrectionFactor) {
+  using Ends = typename CorrectionArguments<T>::Ends;
+  using Fraction = typename CorrectionArguments<T>::Fraction;
+  return {
+      .ratios = RatiosOf(BasicEndTemperatures<Ends>{.hotInlet = Ends::Seed(ends.hotInlet, 0),
+                                                    .hotOutlet = Ends::Seed(ends.hotOutlet, 1),
+                                                    .coldInlet = Ends::Seed(ends.coldInlet, 2),
+                                                    .coldOutlet = Ends::Seed(ends.coldOutlet, 3)}),
+      .c = CorrectionFractionOf(Fraction::Seed(minCorrectionFactor, 0))};
+}
+
+// f's partials by the arguments that vary.
+template <class F, class T>
+std::array<double, kCorrectionArguments> PartialsOf(const F& f, const CorrectionArguments<T>& x) {
+  const bool varies[kCorrectionArguments] = {x.ratios.pVaries, x.ratios.rVaries, true};
+  std::array<double, kCorrectionArguments> partials{};
+  for (int a = 0; a < kCorrectionArguments; ++a) {
+    if (varies[a]) partials[a] = f.gradient[a];
+  }
+  return partials;
+}
+
+// r's gradient by the chain rule, Σ_a f_a x_a', in one order for both number types, so that the
+// gradient-only instance and the one with the Hessian agree bit for bit. r's other entries are 0.
+template <class T>
+void ChainGradient(const std::array<double, kCorrectionArguments>& f,
+                   const CorrectionArguments<T>& x, T& r) {
+  for (int i = 0; i < kTemperatureSeeds; ++i) {
+    r.gradient[kFirstTemperatureSeed + i] =
+        f[0] * x.ratios.P.gradient[i] + f[1] * x.ratios.R.gradient[i];
+  }
+  r.gradient[kCorrectionFactorSeed] = f[2] * x.c.gradient[0];
+}
+
+// f(P, R, c) on the stage's number type, given f on the correction's.
+template <int N>
+math::Gradient<N> Through(const CorrectionGradient& f,
+                          const CorrectionArguments<math::Gradient<N>>& x) {
+  math::Gradient<N> r(f.value);
+  ChainGradient(PartialsOf(f, x), x, r);
+  return r;
+}
+
+// The second-order chain rule: r'' = Σ_a f_a x_a'' + Σ_ab f_ab x_a' x_b'^T. The temperatures'
+// block takes both sums over P and R, formed as Σ_a x_a' t_a^T with t_a = Σ_b f_ab x_b'; the
+// entries of a temperature and minCorrectionFactor take f_Pc and f_Rc, and minCorrectionFactor's
+// own entry f_c c'' + f_cc c'².
+template <int N>
+math::Taylor<N> Through(const CorrectionTaylor& f, const CorrectionArguments<math::Taylor<N>>& x) {
+  using Result = math::Taylor<N>;
+  using Ends = typename CorrectionArguments<Result>::Ends;
+  constexpr int m = kCorrectionArguments;
+  constexpr int n = kTemperatureSeeds;
+  constexpr int t0 = kFirstTemperatureSeed;
+  constexpr int k = kCorrectionFactorSeed;
+  const std::array<double, m> first = PartialsOf(f, x);
+  const bool varies[m] = {x.ratios.pVaries, x.ratios.rVaries, true};
+  double second[m][m];
+  for (int a = 0; a < m; ++a) {
+    for (int b = 0; b < m; ++b) second[a][b] = varies[a] && varies[b] ? f.Second(a, b) : 0.0;
+  }
+  Result r(f.value);
+  ChainGradient(first, x, r);
+  const Ends& P = x.ratios.P;
+  const Ends& R = x.ratios.R;
+  const double cSlope = x.c.gradient[0];
+  double t[2][n];
+  for (int a = 0; a < 2; ++a) {
+    for (int j = 0; j < n; ++j)
+      t[a][j] = second[a][0] * P.gradient[j] + second[a][1] * R.gradient[j];
+  }
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i <= j; ++i) {
+      const int e = kStoredAt<n>[i][j];
+      r.hessian[kStoredAt<N>[t0 + i][t0 + j]] =
+          (first[0] * P.hessian[e] + first[1] * R.hessian[e]) +
+          (P.gradient[i] * t[0][j] + R.gradient[i] * t[1][j]);
+    }
+    r.hessian[kStoredAt<N>[t0 + j][k]] =
+        P.gradient[j] * (second[0][2] * cSlope) + R.gradient[j] * (second[1][2] * cSlope);
+  }
+  r.hessian[kStoredAt<N>[k][k]] = first[2] * x.c.hessian[0] + cSlope * (second[2][2] * cSlope);
+  PadMirrors(r);
+  return r;
+}
 
 // x, a number in M seeds, as a number in N seeds of which its seeds are offset .. offset + M − 1.
 template <int N, int M>
@@ -502,9 +562,10 @@ math::Taylor<N> Embed(const math::Taylor<M>& x, int offset) {
   for (int j = 0; j < M; ++j) {
     r.gradient[offset + j] = x.gradient[j];
     for (int i = 0; i <= j; ++i) {
-      r.hessian[math::Taylor<N>::Index(offset + i, offset + j)] = x.Second(i, j);
+      r.hessian[kStoredAt<N>[offset + i][offset + j]] = x.hessian[kStoredAt<M>[i][j]];
     }
   }
+  PadMirrors(r);
   return r;
 }
 
@@ -515,34 +576,20 @@ BasicShellCount<T> ChainedShellCount(double area, const EndTemperatures& ends,
                                      double minCorrectionFactor, double maxShellArea,
                                      bool integerShells) {
   using math::ValueOf;
-  // P and R depend on the four temperatures (seeds 1 to 4) alone, c on minCorrectionFactor (seed
-  // 5): each is formed on a number of those seeds and placed among the seven.
-  using Ends = typename WithSeeds<T, 4>::Type;
-  using Fraction = typename WithSeeds<T, 1>::Type;
-  const Ratios<Ends> endRatios =
-      RatiosOf(BasicEndTemperatures<Ends>{.hotInlet = Ends::Seed(ends.hotInlet, 0),
-                                          .hotOutlet = Ends::Seed(ends.hotOutlet, 1),
-                                          .coldInlet = Ends::Seed(ends.coldInlet, 2),
-                                          .coldOutlet = Ends::Seed(ends.coldOutlet, 3)});
-  const Ratios<T> ratios{.P = Embed<T::kSeeds>(endRatios.P, 1),
-                         .R = Embed<T::kSeeds>(endRatios.R, 1),
-                         .pVaries = endRatios.pVaries,
-                         .rVaries = endRatios.rVaries};
-  const T c = Embed<T::kSeeds>(CorrectionFractionOf(Fraction::Seed(minCorrectionFactor, 0)), 5);
+  const CorrectionArguments<T> x = CorrectionArgumentsOf<T>(ends, minCorrectionFactor);
   BasicShellCount<C> correction{};
-  CorrectionOf(correction, C::Seed(ValueOf(ratios.P), 0), C::Seed(ValueOf(ratios.R), 1),
-               C::Seed(ValueOf(c), 2), integerShells);
-  const CorrectionArguments<T> x{&ratios.P, &ratios.R, &c};
-  const ArgumentsVary varies{ratios.pVaries, ratios.rVaries, true};
+  CorrectionOf(correction, C::Seed(ValueOf(x.ratios.P), 0), C::Seed(ValueOf(x.ratios.R), 1),
+               C::Seed(ValueOf(x.c), 2), integerShells);
   BasicShellCount<T> s{};
-  s.P = ratios.P;
-  s.R = ratios.R;
-  s.S = Through(correction.S, x, varies);
-  s.Plim = Through(correction.Plim, x, varies);
-  s.rawShells = Through(correction.rawShells, x, varies);
-  s.shellsForF = Through(correction.shellsForF, x, varies);
-  s.P1 = Through(correction.P1, x, varies);
-  s.F = Through(correction.F, x, varies);
+  s.P = Embed<T::kSeeds>(x.ratios.P, kFirstTemperatureSeed);
+  s.R = Embed<T::kSeeds>(x.ratios.R, kFirstTemperatureSeed);
+  s.S = Through(correction.S, x);
+  s.Plim = Through(correction.Plim, x);
+  s.rawShells = Through(correction.rawShells, x);
+  s.P1 = Through(correction.P1, x);
+  s.shellsForF = Through(correction.shellsForF, x);
+  s.F = Through(correction.F, x);
+  s.shellsInSeries = Through(correction.shellsInSeries, x);
   s.basis = correction.basis;
   CountShells(s, T::Seed(area, 0), T::Seed(maxShellArea, 6), integerShells);
   PutPlainValuesNearUnitRatio(s, area, ends, minCorrectionFactor, maxShellArea, integerShells);
