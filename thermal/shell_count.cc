@@ -184,20 +184,23 @@ struct Ratios {
 
 template <class T>
 Ratios<T> RatiosOf(const BasicEndTemperatures<T>& ends) {
-  using math::Abs;
   const T& thi = ends.hotInlet;
   const T& tho = ends.hotOutlet;
   const T& tci = ends.coldInlet;
   const T& tco = ends.coldOutlet;
+  // The differences are compared by their values.
+  const auto apart = [](const T& a, const T& b) {
+    return math::Abs(math::ValueOf(a) - math::ValueOf(b)) > kEndDifference;
+  };
   Ratios<T> r{.P = T(-1.0), .R = T(-1.0), .pVaries = false, .rVaries = false};
   // P = (Thi − Tho) / (Thi − Tci), at most 0.99 (a NaN quotient also gives 0.99)
-  if (Abs(thi - tci) > kEndDifference) {
+  if (apart(thi, tci)) {
     const T p = (thi - tho) / (thi - tci);
     r.pVaries = p < kMaxEffectiveness;
     r.P = r.pVaries ? p : T(kMaxEffectiveness);
   }
   // R = (Tco − Tci) / (Thi − Tho)
-  if (Abs(thi - tho) > kEndDifference) {
+  if (apart(thi, tho)) {
     r.R = (tco - tci) / (thi - tho);
     r.rVaries = true;
   }
@@ -228,7 +231,7 @@ void CorrectionOf(BasicShellCount<T>& s, const T& P, const T& R, const T& c, boo
   s.Plim = R > kPositive ? (2.0 / ((1.0 + S) + R)) * c : T(0.0);
   const T Plim = s.Plim;
 
-  const bool unitRatio = !(Abs(R - 1.0) > kPositive);
+  const bool unitRatio = !(Abs(ValueOf(R) - 1.0) > kPositive);
   const T epsilon = R - 1.0;
   // Near R = 1 the derivatives come from the cancellation-free forms alone. The plain forms are
   // then needed for their value at R = 1 exactly, and only there (elsewhere near 1 the stage puts
