@@ -172,14 +172,11 @@ T CorrectionFractionOf(const T& x) {
   return ((kC3 * x + kC2) * x + kC1) * x + kC0;
 }
 
-// P and R of the four end temperatures, and whether each is its quotient of them (else a cap or a
-// marker: a constant).
+// P and R of the four end temperatures.
 template <class T>
 struct Ratios {
   T P;
   T R;
-  bool pVaries;
-  bool rVaries;
 };
 
 template <class T>
@@ -192,17 +189,15 @@ Ratios<T> RatiosOf(const BasicEndTemperatures<T>& ends) {
   const auto apart = [](const T& a, const T& b) {
     return math::Abs(math::ValueOf(a) - math::ValueOf(b)) > kEndDifference;
   };
-  Ratios<T> r{.P = T(-1.0), .R = T(-1.0), .pVaries = false, .rVaries = false};
+  Ratios<T> r{.P = T(-1.0), .R = T(-1.0)};
   // P = (Thi − Tho) / (Thi − Tci), at most 0.99 (a NaN quotient also gives 0.99)
   if (apart(thi, tci)) {
     const T p = (thi - tho) / (thi - tci);
-    r.pVaries = p < kMaxEffectiveness;
-    r.P = r.pVaries ? p : T(kMaxEffectiveness);
+    r.P = p < kMaxEffectiveness ? p : T(kMaxEffectiveness);
   }
   // R = (Tco − Tci) / (Thi − Tho)
   if (apart(thi, tho)) {
     r.R = (tco - tci) / (thi - tho);
-    r.rVaries = true;
   }
   return r;
 }
@@ -454,8 +449,7 @@ void PadMirrors(math::Taylor<N>& r) {
 }
 
 // The correction's arguments for the stage's number type T: P and R by the temperatures, c by
-// minCorrectionFactor, and which of them vary. A constant argument (a cap or a marker) has no
-// derivatives, so its partial, which may be infinite or NaN there, adds nothing.
+// minCorrectionFactor.
 template <class T>
 struct CorrectionArguments {
   using Ends = typename WithSeeds<T, kTemperatureSeeds>::Type;
@@ -477,15 +471,11 @@ CorrectionArguments<T> CorrectionArgumentsOf(const EndTemperatures& ends,
       .c = CorrectionFractionOf(Fraction::Seed(minCorrectionFactor, 0))};
 }
 
-// f's partials by the arguments that vary.
-template <class F, class T>
-std::array<double, kCorrectionArguments> PartialsOf(const F& f, const CorrectionArguments<T>& x) {
-  const bool varies[kCorrectionArguments] = {x.ratios.pVaries, x.ratios.rVaries, true};
-  std::array<double, kCorrectionArguments> partials{};
-  for (int a = 0; a < kCorrectionArguments; ++a) {
-    if (varies[a]) partials[a] = f.gradient[a];
-  }
-  return partials;
+// f's partials by the correction's arguments. A constant argument (a cap or a marker) has no
+// derivatives of its own, so its partial adds nothing, as in the stage run on the seven seeds.
+template <class F>
+std::array<double, kCorrectionArguments> PartialsOf(const F& f) {
+  return {f.gradient[0], f.gradient[1], f.gradient[2]};
 }
 
 // r's gradient by the chain rule, Σ_a f_a x_a', in one order for both number types, so that the
@@ -505,7 +495,7 @@ template <int N>
 math::Gradient<N> Through(const CorrectionGradient& f,
                           const CorrectionArguments<math::Gradient<N>>& x) {
   math::Gradient<N> r(f.value);
-  ChainGradient(PartialsOf(f, x), x, r);
+  ChainGradient(PartialsOf(f), x, r);
   return r;
 }
 
@@ -521,11 +511,10 @@ math::Taylor<N> Through(const CorrectionTaylor& f, const CorrectionArguments<mat
   constexpr int n = kTemperatureSeeds;
   constexpr int t0 = kFirstTemperatureSeed;
   constexpr int k = kCorrectionFactorSeed;
-  const std::array<double, m> first = PartialsOf(f, x);
-  const bool varies[m] = {x.ratios.pVaries, x.ratios.rVaries, true};
+  const std::array<double, m> first = PartialsOf(f);
   double second[m][m];
   for (int a = 0; a < m; ++a) {
-    for (int b = 0; b < m; ++b) second[a][b] = varies[a] && varies[b] ? f.Second(a, b) : 0.0;
+    for (int b = 0; b < m; ++b) second[a][b] = f.Second(a, b);
   }
   Result r(f.value);
   ChainGradient(first, x, r);
