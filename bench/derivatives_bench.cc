@@ -314,6 +314,10 @@ const bool kAreaRatios = [] {
                   "BM_ShellStageUnitRatioPlain", 0, ""}) &&
     DeclareRatio({"shell stage at R = 1, gradient and Hessian (7 inputs)",
                   "BM_ShellStageUnitRatioDerivatives", "BM_ShellStageUnitRatioPlain", 0, ""}) &&
+    DeclareRatio({"shell stage near R = 1, every quantity with its Hessian, not unpacked",
+                  "BM_ShellStageTaylor", "BM_ShellStagePlain", 0, ""}) &&
+    DeclareRatio({"shell stage at R = 1, every quantity with its Hessian, not unpacked",
+                  "BM_ShellStageUnitRatioTaylor", "BM_ShellStageUnitRatioPlain", 0, ""}) &&
     DeclareRatio({"spline of 10 points, fit and value, gradient and Hessian (11 inputs)",
                   "BM_SplineDerivatives", "BM_SplinePlain", 0, ""});
 
