@@ -490,21 +490,22 @@ void ChainGradient(const std::array<double, kCorrectionArguments>& f,
   r.gradient[kCorrectionFactorSeed] = f[2] * x.c.gradient[0];
 }
 
-// f(P, R, c) on the stage's number type, given f on the correction's.
+// r = f(P, R, c) on the stage's number type, given f on the correction's. r is a number with no
+// derivatives yet (fresh from construction): only the entries P, R and c reach are written.
 template <int N>
-math::Gradient<N> Through(const CorrectionGradient& f,
-                          const CorrectionArguments<math::Gradient<N>>& x) {
-  math::Gradient<N> r(f.value);
+void ChainInto(const CorrectionGradient& f, const CorrectionArguments<math::Gradient<N>>& x,
+               math::Gradient<N>& r) {
+  r.value = f.value;
   ChainGradient(PartialsOf(f), x, r);
-  return r;
 }
 
-// The second-order chain rule: r'' = Σ_a f_a x_a'' + Σ_ab f_ab x_a' x_b'^T. The temperatures'
-// block takes both sums over P and R, formed as Σ_a x_a' t_a^T with t_a = Σ_b f_ab x_b'; the
-// entries of a temperature and minCorrectionFactor take f_Pc and f_Rc, and minCorrectionFactor's
-// own entry f_c c'' + f_cc c'².
+// The same with the second-order chain rule: r'' = Σ_a f_a x_a'' + Σ_ab f_ab x_a' x_b'^T. The
+// temperatures' block takes both sums over P and R, formed as Σ_a x_a' t_a^T with
+// t_a = Σ_b f_ab x_b'; the entries of a temperature and minCorrectionFactor take f_Pc and f_Rc,
+// and minCorrectionFactor's own entry f_c c'' + f_cc c'².
 template <int N>
-math::Taylor<N> Through(const CorrectionTaylor& f, const CorrectionArguments<math::Taylor<N>>& x) {
+void ChainInto(const CorrectionTaylor& f, const CorrectionArguments<math::Taylor<N>>& x,
+               math::Taylor<N>& r) {
   using Result = math::Taylor<N>;
   using Ends = typename CorrectionArguments<Result>::Ends;
   constexpr int m = kCorrectionArguments;
@@ -516,7 +517,7 @@ math::Taylor<N> Through(const CorrectionTaylor& f, const CorrectionArguments<mat
   for (int a = 0; a < m; ++a) {
     for (int b = 0; b < m; ++b) second[a][b] = f.Second(a, b);
   }
-  Result r(f.value);
+  r.value = f.value;
   ChainGradient(first, x, r);
   const Ends& P = x.ratios.P;
   const Ends& R = x.ratios.R;
@@ -538,7 +539,6 @@ math::Taylor<N> Through(const CorrectionTaylor& f, const CorrectionArguments<mat
   }
   r.hessian[kStoredAt<N>[k][k]] = first[2] * x.c.hessian[0] + cSlope * (second[2][2] * cSlope);
   PadMirrors(r);
-  return r;
 }
 
 // x, a number in M seeds, as a number in N seeds of which its seeds are offset .. offset + M − 1.
@@ -572,16 +572,17 @@ BasicShellCount<T> ChainedShellCount(double area, const EndTemperatures& ends,
   BasicShellCount<C> correction{};
   CorrectionOf(correction, C::Seed(ValueOf(x.ratios.P), 0), C::Seed(ValueOf(x.ratios.R), 1),
                C::Seed(ValueOf(x.c), 2), integerShells);
+  // Every quantity starts without derivatives; the chain rule writes what P, R and c reach.
   BasicShellCount<T> s{};
   s.P = Embed<T::kSeeds>(x.ratios.P, kFirstTemperatureSeed);
   s.R = Embed<T::kSeeds>(x.ratios.R, kFirstTemperatureSeed);
-  s.S = Through(correction.S, x);
-  s.Plim = Through(correction.Plim, x);
-  s.rawShells = Through(correction.rawShells, x);
-  s.P1 = Through(correction.P1, x);
-  s.shellsForF = Through(correction.shellsForF, x);
-  s.F = Through(correction.F, x);
-  s.shellsInSeries = Through(correction.shellsInSeries, x);
+  ChainInto(correction.S, x, s.S);
+  ChainInto(correction.Plim, x, s.Plim);
+  ChainInto(correction.rawShells, x, s.rawShells);
+  ChainInto(correction.P1, x, s.P1);
+  ChainInto(correction.shellsForF, x, s.shellsForF);
+  ChainInto(correction.F, x, s.F);
+  ChainInto(correction.shellsInSeries, x, s.shellsInSeries);
   s.basis = correction.basis;
   CountShells(s, T::Seed(area, 0), T::Seed(maxShellArea, 6), integerShells);
   PutPlainValuesNearUnitRatio(s, area, ends, minCorrectionFactor, maxShellArea, integerShells);
