@@ -264,7 +264,8 @@ TEST(NumberTypes, ShellStageQuantitiesKeepThePlainBits) {
 // 1e-10 for Hessians, whose entries by minCorrectionFactor sum f_c c'' and f_cc c'², terms that
 // partly cancel (seen 1.3e-11); elsewhere 2e-13 and 1e-12 times (1 + 1 / |R − 1|) per order of
 // derivative, what the quotient forms lose near R = 1. The gradient-only stage carries the
-// Hessian stage's gradient bit for bit, and nothing in its spare lane.
+// Hessian stage's gradient bit for bit, and nothing in its spare lane, and ShellResultsTaylor the
+// Hessian stage's corrected area and total shells.
 TEST(NumberTypes, ShellStageChainedThroughTheCorrectionAgreesWithSevenSeeds) {
   using Taylor = math::Taylor<kShellStageInputs>;
   using Quantity = Taylor BasicShellCount<Taylor>::*;
@@ -306,6 +307,17 @@ TEST(NumberTypes, ShellStageChainedThroughTheCorrectionAgreesWithSevenSeeds) {
           ShellCountTaylor(x[0], ends, x[5], x[6], integerShells);
       const BasicShellCount<math::Gradient<kShellStageLanes>> lanes =
           ShellCountGradient(x[0], ends, x[5], x[6], integerShells);
+      const ShellStageResults results = ShellResultsTaylor(x[0], ends, x[5], x[6], integerShells);
+      const auto sameNumber = [](const Taylor& a, const Taylor& b) {
+        bool same = SameBits(a.value, b.value);
+        for (int i = 0; i < kShellStageInputs; ++i) {
+          same = same && SameBits(a.gradient[i], b.gradient[i]);
+          for (int j = 0; j <= i; ++j) same = same && SameBits(a.Second(i, j), b.Second(i, j));
+        }
+        return same;
+      };
+      EXPECT_TRUE(sameNumber(results.exchangerArea, chained.exchangerArea)) << "case " << c;
+      EXPECT_TRUE(sameNumber(results.totalShells, chained.totalShells)) << "case " << c;
       const double distance = std::fabs(reference.R.value - 1.0);
       const double amplification = distance < 1e-3 ? 1.0 : 1.0 + 1.0 / distance;
       const double gradientTolerance = 2e-13 * amplification;

@@ -381,12 +381,11 @@ void CountShells(BasicShellCount<T>& s, const T& area, const T& maxShellArea, bo
 }
 
 // Near R = 1 but not at it the cancellation-free forms carry their own values: every quantity
-// then takes the plain computation's.
+// then takes the plain computation's. R is the stage's.
 template <class T>
-void PutPlainValuesNearUnitRatio(BasicShellCount<T>& s, double area, const EndTemperatures& ends,
-                                 double minCorrectionFactor, double maxShellArea,
-                                 bool integerShells) {
-  const double R = math::ValueOf(s.R);
+void PutPlainValuesNearUnitRatio(BasicShellCount<T>& s, double R, double area,
+                                 const EndTemperatures& ends, double minCorrectionFactor,
+                                 double maxShellArea, bool integerShells) {
   if (NearUnitRatio<T>(R) && !(R - 1.0 == 0.0)) {
     PutValues(s, ShellCountOf(area, ends, minCorrectionFactor, maxShellArea, integerShells));
   }
@@ -562,11 +561,12 @@ math::Taylor<N> Embed(const math::Taylor<M>& x, int offset) {
 }
 
 // The stage on T with its inputs seeded in the order of kShellStageInputs, the correction run on
-// C. Every value is that of the double instance.
+// C. Every value is that of the double instance. Without `everyQuantity` P, R, S, Plim, the raw
+// shells and P1 are left out (0): the corrected area and the counts do not read them.
 template <class T, class C>
 BasicShellCount<T> ChainedShellCount(double area, const EndTemperatures& ends,
                                      double minCorrectionFactor, double maxShellArea,
-                                     bool integerShells) {
+                                     bool integerShells, bool everyQuantity) {
   using math::ValueOf;
   const CorrectionArguments<T> x = CorrectionArgumentsOf<T>(ends, minCorrectionFactor);
   BasicShellCount<C> correction{};
@@ -574,18 +574,21 @@ BasicShellCount<T> ChainedShellCount(double area, const EndTemperatures& ends,
                C::Seed(ValueOf(x.c), 2), integerShells);
   // Every quantity starts without derivatives; the chain rule writes what P, R and c reach.
   BasicShellCount<T> s{};
-  s.P = Embed<T::kSeeds>(x.ratios.P, kFirstTemperatureSeed);
-  s.R = Embed<T::kSeeds>(x.ratios.R, kFirstTemperatureSeed);
-  ChainInto(correction.S, x, s.S);
-  ChainInto(correction.Plim, x, s.Plim);
-  ChainInto(correction.rawShells, x, s.rawShells);
-  ChainInto(correction.P1, x, s.P1);
+  if (everyQuantity) {
+    s.P = Embed<T::kSeeds>(x.ratios.P, kFirstTemperatureSeed);
+    s.R = Embed<T::kSeeds>(x.ratios.R, kFirstTemperatureSeed);
+    ChainInto(correction.S, x, s.S);
+    ChainInto(correction.Plim, x, s.Plim);
+    ChainInto(correction.rawShells, x, s.rawShells);
+    ChainInto(correction.P1, x, s.P1);
+  }
   ChainInto(correction.shellsForF, x, s.shellsForF);
   ChainInto(correction.F, x, s.F);
   ChainInto(correction.shellsInSeries, x, s.shellsInSeries);
   s.basis = correction.basis;
   CountShells(s, T::Seed(area, 0), T::Seed(maxShellArea, 6), integerShells);
-  PutPlainValuesNearUnitRatio(s, area, ends, minCorrectionFactor, maxShellArea, integerShells);
+  PutPlainValuesNearUnitRatio(s, ValueOf(x.ratios.R), area, ends, minCorrectionFactor, maxShellArea,
+                              integerShells);
   return s;
 }
 
@@ -600,7 +603,7 @@ BasicShellCount<T> ShellCountOf(const T& area, const BasicEndTemperatures<T>& en
   CorrectionOf(s, ratios.P, ratios.R, CorrectionFractionOf(minCorrectionFactor), integerShells);
   CountShells(s, area, maxShellArea, integerShells);
   if constexpr (kCarriesDerivatives<T>) {
-    PutPlainValuesNearUnitRatio(s, math::ValueOf(area), ValuesOf(ends),
+    PutPlainValuesNearUnitRatio(s, math::ValueOf(s.R), math::ValueOf(area), ValuesOf(ends),
                                 math::ValueOf(minCorrectionFactor), math::ValueOf(maxShellArea),
                                 integerShells);
   }
@@ -649,7 +652,7 @@ BasicShellCount<math::Taylor<kShellStageInputs>> ShellCountTaylor(double area,
                                                                   double maxShellArea,
                                                                   bool integerShells) {
   return ChainedShellCount<math::Taylor<kShellStageInputs>, CorrectionTaylor>(
-      area, ends, minCorrectionFactor, maxShellArea, integerShells);
+      area, ends, minCorrectionFactor, maxShellArea, integerShells, true);
 }
 
 BasicShellCount<math::Gradient<kShellStageLanes>> ShellCountGradient(double area,
@@ -658,7 +661,16 @@ BasicShellCount<math::Gradient<kShellStageLanes>> ShellCountGradient(double area
                                                                      double maxShellArea,
                                                                      bool integerShells) {
   return ChainedShellCount<math::Gradient<kShellStageLanes>, CorrectionGradient>(
-      area, ends, minCorrectionFactor, maxShellArea, integerShells);
+      area, ends, minCorrectionFactor, maxShellArea, integerShells, true);
+}
+
+ShellStageResults ShellResultsTaylor(double area, const EndTemperatures& ends,
+                                     double minCorrectionFactor, double maxShellArea,
+                                     bool integerShells) {
+  const BasicShellCount<math::Taylor<kShellStageInputs>> s =
+      ChainedShellCount<math::Taylor<kShellStageInputs>, CorrectionTaylor>(
+          area, ends, minCorrectionFactor, maxShellArea, integerShells, false);
+  return {.exchangerArea = s.exchangerArea, .totalShells = s.totalShells};
 }
 
 }  // namespace jq
