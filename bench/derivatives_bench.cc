@@ -101,6 +101,28 @@ void BM_ShellStageGradient(benchmark::State& state) {
 }
 BENCHMARK(BM_ShellStageGradient)->MinTime(0.2);
 
+// What the sizing's Hessian request reads: every quantity with its Hessian, no unpacking.
+void BM_ShellStageTaylor(benchmark::State& state) {
+  double area = 120.0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(area);
+    auto s = jq::ShellCountTaylor(area, kEnds, 0.8, 100.0, false);
+    benchmark::DoNotOptimize(s);
+  }
+}
+BENCHMARK(BM_ShellStageTaylor)->MinTime(0.2);
+
+// The corrected area and the total shells alone, with their Hessians.
+void BM_ShellStageResultsTaylor(benchmark::State& state) {
+  double area = 120.0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(area);
+    auto s = jq::ShellResultsTaylor(area, kEnds, 0.8, 100.0, false);
+    benchmark::DoNotOptimize(s);
+  }
+}
+BENCHMARK(BM_ShellStageResultsTaylor)->MinTime(0.2);
+
 // The worked exchanger's ends: R = 1 exactly.
 constexpr jq::EndTemperatures kUnitRatioEnds{150.0, 50.0, 20.0, 120.0};
 
@@ -123,6 +145,26 @@ void BM_ShellStageUnitRatioGradient(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ShellStageUnitRatioGradient)->MinTime(0.2);
+
+void BM_ShellStageUnitRatioTaylor(benchmark::State& state) {
+  double area = 4.4;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(area);
+    auto s = jq::ShellCountTaylor(area, kUnitRatioEnds, 0.8, 1e30, false);
+    benchmark::DoNotOptimize(s);
+  }
+}
+BENCHMARK(BM_ShellStageUnitRatioTaylor)->MinTime(0.2);
+
+void BM_ShellStageUnitRatioResultsTaylor(benchmark::State& state) {
+  double area = 4.4;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(area);
+    auto s = jq::ShellResultsTaylor(area, kUnitRatioEnds, 0.8, 1e30, false);
+    benchmark::DoNotOptimize(s);
+  }
+}
+BENCHMARK(BM_ShellStageUnitRatioResultsTaylor)->MinTime(0.2);
 
 void BM_ShellStageUnitRatioAdjoint(benchmark::State& state) {
   double area = 4.4;
@@ -293,6 +335,12 @@ const bool kAreaRatios = [] {
                   "BM_ShellStageUnitRatioPlain", 0, ""}) &&
     DeclareRatio({"shell stage at R = 1, gradient and Hessian (7 inputs)",
                   "BM_ShellStageUnitRatioDerivatives", "BM_ShellStageUnitRatioPlain", 0, ""}) &&
+    DeclareRatio({"shell stage near R = 1, every quantity with its Hessian, not unpacked",
+                  "BM_ShellStageTaylor", "BM_ShellStagePlain", 0, ""}) &&
+    DeclareRatio({"shell stage at R = 1, every quantity with its Hessian, not unpacked",
+                  "BM_ShellStageUnitRatioTaylor", "BM_ShellStageUnitRatioPlain", 0, ""}) &&
+    DeclareRatio({"shell stage at R = 1, the area and the shells with their Hessians",
+                  "BM_ShellStageUnitRatioResultsTaylor", "BM_ShellStageUnitRatioPlain", 0, ""}) &&
     DeclareRatio({"spline of 10 points, fit and value, gradient and Hessian (11 inputs)",
                   "BM_SplineDerivatives", "BM_SplinePlain", 0, ""});
 

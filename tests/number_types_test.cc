@@ -8,9 +8,11 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cost/capital_cost.h"
@@ -252,6 +254,121 @@ TEST(NumberTypes, ShellStageQuantitiesKeepThePlainBits) {
       EXPECT_TRUE(same(plain, ValuesOf(StageOf(ax, integerShells)))) << "case " << c;
     }
   }
+}
+
+// ShellCountTaylor and ShellCountGradient form the correction on a number seeded by P, R and c
+// and chain it to the seven inputs; the stage run on seven seeds differentiates through the same
+// forms operation by operation. Every quantity's derivatives agree to the rounding of the two
+// orders of summation, relative to the quantity's largest partial of the same order: where the
+// derivative parts take the cancellation-free forms (|R − 1| < 1e-3) 2e-13 for gradients and
+// 1e-10 for Hessians, whose entries by minCorrectionFactor sum f_c c'' and f_cc c'², terms that
+// partly cancel (seen 1.3e-11); elsewhere 2e-13 and 1e-12 times (1 + 1 / |R − 1|) per order of
+// derivative, what the quotient forms lose near R = 1. The gradient-only stage carries the
+// Hessian stage's gradient bit for bit, and nothing in its spare lane, and ShellResultsTaylor the
+// Hessian stage's corrected area and total shells.
+TEST(NumberTypes, ShellStageChainedThroughTheCorrectionAgreesWithSevenSeeds) {
+  using Taylor = math::Taylor<kShellStageInputs>;
+  using Quantity = Taylor BasicShellCount<Taylor>::*;
+  using Lanes =
+      math::Gradient<kShellStageLanes> BasicShellCount<math::Gradient<kShellStageLanes>>::*;
+  const std::array<std::pair<Quantity, Lanes>, 13> quantities = {{
+      {&BasicShellCount<Taylor>::P, &BasicShellCount<math::Gradient<kShellStageLanes>>::P},
+      {&BasicShellCount<Taylor>::R, &BasicShellCount<math::Gradient<kShellStageLanes>>::R},
+      {&BasicShellCount<Taylor>::S, &BasicShellCount<math::Gradient<kShellStageLanes>>::S},
+      {&BasicShellCount<Taylor>::Plim, &BasicShellCount<math::Gradient<kShellStageLanes>>::Plim},
+      {&BasicShellCount<Taylor>::rawShells,
+       &BasicShellCount<math::Gradient<kShellStageLanes>>::rawShells},
+      {&BasicShellCount<Taylor>::shellsForF,
+       &BasicShellCount<math::Gradient<kShellStageLanes>>::shellsForF},
+      {&BasicShellCount<Taylor>::P1, &BasicShellCount<math::Gradient<kShellStageLanes>>::P1},
+      {&BasicShellCount<Taylor>::F, &BasicShellCount<math::Gradient<kShellStageLanes>>::F},
+      {&BasicShellCount<Taylor>::exchangerArea,
+       &BasicShellCount<math::Gradient<kShellStageLanes>>::exchangerArea},
+      {&BasicShellCount<Taylor>::shellsInSeries,
+       &BasicShellCount<math::Gradient<kShellStageLanes>>::shellsInSeries},
+      {&BasicShellCount<Taylor>::parallelUnits,
+       &BasicShellCount<math::Gradient<kShellStageLanes>>::parallelUnits},
+      {&BasicShellCount<Taylor>::roundedParallelUnits,
+       &BasicShellCount<math::Gradient<kShellStageLanes>>::roundedParallelUnits},
+      {&BasicShellCount<Taylor>::totalShells,
+       &BasicShellCount<math::Gradient<kShellStageLanes>>::totalShells},
+  }};
+  std::mt19937_64 random(43);
+  double worst = 0;
+  std::string worstAt;
+  for (int c = 0; c < kCases; ++c) {
+    const std::vector<double> x = DrawShellStage(random, c);
+    std::array<Taylor, kShellStageInputs> seeded;
+    for (int i = 0; i < kShellStageInputs; ++i) seeded[i] = Taylor::Seed(x[i], i);
+    const EndTemperatures ends{x[1], x[2], x[3], x[4]};
+    for (bool integerShells : {false, true}) {
+      const BasicShellCount<Taylor> reference = StageOf(seeded, integerShells);
+      const BasicShellCount<Taylor> chained =
+          ShellCountTaylor(x[0], ends, x[5], x[6], integerShells);
+      const BasicShellCount<math::Gradient<kShellStageLanes>> lanes =
+          ShellCountGradient(x[0], ends, x[5], x[6], integerShells);
+      const ShellStageResults results = ShellResultsTaylor(x[0], ends, x[5], x[6], integerShells);
+      const auto sameNumber = [](const Taylor& a, const Taylor& b) {
+        bool same = SameBits(a.value, b.value);
+        for (int i = 0; i < kShellStageInputs; ++i) {
+          same = same && SameBits(a.gradient[i], b.gradient[i]);
+          for (int j = 0; j <= i; ++j) same = same && SameBits(a.Second(i, j), b.Second(i, j));
+        }
+        return same;
+      };
+      EXPECT_TRUE(sameNumber(results.exchangerArea, chained.exchangerArea)) << "case " << c;
+      EXPECT_TRUE(sameNumber(results.totalShells, chained.totalShells)) << "case " << c;
+      const double distance = std::fabs(reference.R.value - 1.0);
+      const double amplification = distance < 1e-3 ? 1.0 : 1.0 + 1.0 / distance;
+      const double gradientTolerance = 2e-13 * amplification;
+      const double hessianTolerance =
+          distance < 1e-3 ? 1e-10 : 1e-12 * amplification * amplification;
+      for (std::size_t q = 0; q < quantities.size(); ++q) {
+        const Taylor& want = reference.*quantities[q].first;
+        const Taylor& got = chained.*quantities[q].first;
+        const math::Gradient<kShellStageLanes>& gradient = lanes.*quantities[q].second;
+        const auto compare = [&](double expected, double actual, double scale, double tolerance,
+                                 const std::string& entry) {
+          if (!std::isfinite(expected) || actual == expected) return;
+          const double ratio = std::isfinite(actual)
+                                   ? std::fabs(actual - expected) / (tolerance * scale)
+                                   : std::numeric_limits<double>::infinity();
+          if (ratio > worst) {
+            worst = ratio;
+            std::ostringstream text;
+            text.precision(17);
+            text << "case " << c << (integerShells ? " whole" : " smooth") << " quantity " << q
+                 << " " << entry << ": chained " << actual << ", seven seeds " << expected << " (R "
+                 << reference.R.value << ")";
+            worstAt = text.str();
+          }
+        };
+        double gradientScale = 0;
+        double hessianScale = 0;
+        for (int i = 0; i < kShellStageInputs; ++i) {
+          if (std::isfinite(want.gradient[i]))
+            gradientScale = std::max(gradientScale, std::fabs(want.gradient[i]));
+          for (int j = 0; j <= i; ++j) {
+            if (std::isfinite(want.Second(i, j)))
+              hessianScale = std::max(hessianScale, std::fabs(want.Second(i, j)));
+          }
+        }
+        for (int i = 0; i < kShellStageInputs; ++i) {
+          compare(want.gradient[i], got.gradient[i], gradientScale, gradientTolerance,
+                  "d/dx" + std::to_string(i));
+          EXPECT_TRUE(SameBits(got.gradient[i], gradient.gradient[i]))
+              << "case " << c << " quantity " << q << " d/dx" << i << ": Taylor " << got.gradient[i]
+              << ", Gradient " << gradient.gradient[i];
+          for (int j = 0; j <= i; ++j) {
+            compare(want.Second(i, j), got.Second(i, j), hessianScale, hessianTolerance,
+                    "d2/dx" + std::to_string(i) + "dx" + std::to_string(j));
+          }
+        }
+        EXPECT_EQ(gradient.gradient[kShellStageLanes - 1], 0.0) << "case " << c;
+      }
+    }
+  }
+  EXPECT_LE(worst, 1.0) << worstAt;
 }
 
 // The tape: inputs placed by their index, constants and results that depend on no input, and a

@@ -1,5 +1,6 @@
 #include "thermal/shell_count.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -171,110 +172,147 @@ T CorrectionFractionOf(const T& x) {
   return ((kC3 * x + kC2) * x + kC1) * x + kC0;
 }
 
-}  // namespace
-
-// The branches are those the values take.
+// P and R of the four end temperatures.
 template <class T>
-BasicShellCount<T> ShellCountOf(const T& area, const BasicEndTemperatures<T>& ends,
-                                const T& minCorrectionFactor, const T& maxShellArea,
-                                bool integerShells) {
-  using math::Abs;
-  const T thi = ends.hotInlet;
-  const T tho = ends.hotOutlet;
-  const T tci = ends.coldInlet;
-  const T tco = ends.coldOutlet;
-  BasicShellCount<T> s{};
+struct Ratios {
+  T P;
+  T R;
+};
 
+template <class T>
+Ratios<T> RatiosOf(const BasicEndTemperatures<T>& ends) {
+  const T& thi = ends.hotInlet;
+  const T& tho = ends.hotOutlet;
+  const T& tci = ends.coldInlet;
+  const T& tco = ends.coldOutlet;
+  // The differences are compared by their values.
+  const auto apart = [](const T& a, const T& b) {
+    return math::Abs(math::ValueOf(a) - math::ValueOf(b)) > kEndDifference;
+  };
+  Ratios<T> r{.P = T(-1.0), .R = T(-1.0)};
   // P = (Thi − Tho) / (Thi − Tci), at most 0.99 (a NaN quotient also gives 0.99)
-  if (Abs(thi - tci) > kEndDifference) {
+  if (apart(thi, tci)) {
     const T p = (thi - tho) / (thi - tci);
-    s.P = p < kMaxEffectiveness ? p : T(kMaxEffectiveness);
-  } else {
-    s.P = T(-1.0);
+    r.P = p < kMaxEffectiveness ? p : T(kMaxEffectiveness);
   }
-  const T P = s.P;
-
   // R = (Tco − Tci) / (Thi − Tho)
-  s.R = Abs(thi - tho) > kEndDifference ? (tco - tci) / (thi - tho) : T(-1.0);
-  const T R = s.R;
+  if (apart(thi, tho)) {
+    r.R = (tco - tci) / (thi - tho);
+  }
+  return r;
+}
+
+// Whether the derivative parts take the cancellation-free forms near R = 1.
+template <class T>
+bool NearUnitRatio(double R) {
+  return kCarriesDerivatives<T> && std::fabs(R - 1.0) < kUnitRatioSeries;
+}
+
+// S, Plim, the shells in series N, the correction factor F of one shell and the rounded shells in
+// series for P, R and the fraction c = c(minCorrectionFactor): the quantities of the shell count
+// that depend on these three alone, written into s. The branches are those the values take.
+template <class T>
+void CorrectionOf(BasicShellCount<T>& s, const T& P, const T& R, const T& c, bool integerShells) {
+  using math::Abs;
+  using math::ValueOf;
+  s.P = P;
+  s.R = R;
 
   // S = √(R² + 1)
   s.S = math::Sqrt(R * R + 1.0);
   const T S = s.S;
 
   // Plim = (2 / (1 + S + R)) × c(minCorrectionFactor)
-  s.Plim =
-      R > kPositive ? (2.0 / ((1.0 + S) + R)) * CorrectionFractionOf(minCorrectionFactor) : T(0.0);
+  s.Plim = R > kPositive ? (2.0 / ((1.0 + S) + R)) * c : T(0.0);
   const T Plim = s.Plim;
 
-  const bool unitRatio = !(Abs(R - 1.0) > kPositive);
+  const bool unitRatio = !(Abs(ValueOf(R) - 1.0) > kPositive);
   const T epsilon = R - 1.0;
-  const bool nearUnitRatio = kCarriesDerivatives<T> && Abs(epsilon) < kUnitRatioSeries;
-  // The derivatives of a cancellation-free form, with the plain form's value at R = 1 exactly.
-  const auto nearForm = [&](const T& cancellationFree, const T& plain) {
-    return epsilon == 0.0 ? math::WithValue(cancellationFree, math::ValueOf(plain))
-                          : cancellationFree;
+  // Near R = 1 the derivatives come from the cancellation-free forms alone. The plain forms are
+  // then needed for their value at R = 1 exactly, and only there (elsewhere near 1 the stage puts
+  // the plain computation's values on every quantity), so they are formed on the values.
+  const bool nearUnitRatio = NearUnitRatio<T>(ValueOf(R));
+  // The derivatives of a cancellation-free form, with the value `limit` of the plain form at
+  // R = 1 exactly.
+  const auto nearForm = [&](const T& cancellationFree, double limit) {
+    return ValueOf(epsilon) == 0.0 ? math::WithValue(cancellationFree, limit) : cancellationFree;
   };
+  // The plain forms for R = 1, of T or of the values.
+  const auto limitShells = [](const auto& p, const auto& plim) {
+    // N = ((1 − Plim) P) / Plim / (1 − P)
+    return ((1.0 - plim) * p) / plim / (1.0 - p);
+  };
+  const auto limitEffectiveness = [](const auto& p, const auto& n) {
+    // P1 = P / ((P + N) − P N)
+    return p / ((p + n) - p * n);
+  };
+  const auto limitCorrection = [](const auto& p1, const auto& d) {
+    // F = (P1 / D) / (1 − P1)
+    return (p1 / d) / (1.0 - p1);
+  };
+  // The effectiveness ratio (1 − R p) / (1 − p); near R = 1 only its sign is read, and the
+  // value alone is formed.
+  const auto effectivenessRatio = [&](const T& p) {
+    if (nearUnitRatio) return T((1.0 - ValueOf(R) * ValueOf(p)) / (1.0 - ValueOf(p)));
+    return (1.0 - R * p) / (1.0 - p);
+  };
+  // u φ(ε u) with u = P / (1 − P): a = 1 − ε u, and N and P1 both depend on it.
+  T uPhi = 0.0;
+  if constexpr (kCarriesDerivatives<T>) {
+    if (nearUnitRatio && Plim > kPositive) {
+      const T u = P / (1.0 - P);
+      uPhi = u * LogRatio(epsilon * u);
+    }
+  }
   T N = 0.0;
   // Compared exactly: a quotient of exactly -1 takes the marker's path too (then one shell).
   if (P == -1.0) {
     N = -1.0;
   } else if (Plim > kPositive) {
     // a and b: the effectiveness ratios of the whole exchanger and of one limiting shell.
-    const T a = (1.0 - R * P) / (1.0 - P);
+    const T a = effectivenessRatio(P);
     if (a > kPositive) {
-      const T b = (1.0 - R * Plim) / (1.0 - Plim);
+      const T b = effectivenessRatio(Plim);
       if (b > kPositive) {
-        if (!unitRatio) {
-          // N = ln a / ln b
-          N = math::Log(a) / math::Log(b);
-        } else {
-          // N = ((1 − Plim) P) / Plim / (1 − P), the limit for R = 1
-          N = ((1.0 - Plim) * P) / Plim / (1.0 - P);
-        }
-        if constexpr (kCarriesDerivatives<T>) {
-          // With u = P / (1 − P), v = Plim / (1 − Plim): a = 1 − ε u, b = 1 − ε v, so
-          // N = u φ(ε u) / (v φ(ε v)).
-          if (nearUnitRatio) {
-            const T u = P / (1.0 - P);
-            const T v = Plim / (1.0 - Plim);
-            N = nearForm((u * LogRatio(epsilon * u)) / (v * LogRatio(epsilon * v)), N);
-          }
+        if (!nearUnitRatio) {
+          // N = ln a / ln b, or its limit for R = 1
+          N = !unitRatio ? math::Log(a) / math::Log(b) : limitShells(P, Plim);
+        } else if constexpr (kCarriesDerivatives<T>) {
+          // With v = Plim / (1 − Plim): b = 1 − ε v, so N = u φ(ε u) / (v φ(ε v)).
+          const T v = Plim / (1.0 - Plim);
+          N = nearForm(uPhi / (v * LogRatio(epsilon * v)), limitShells(ValueOf(P), ValueOf(Plim)));
         }
       }
     }
   }
   s.rawShells = N;
 
-  if (integerShells) N = T(TruncateThroughInteger(math::Ceil(math::ValueOf(N))));
+  if (integerShells) N = T(TruncateThroughInteger(math::Ceil(ValueOf(N))));
   N = AtLeast(N, 1.0);
   s.shellsForF = N;
 
   if (Plim > kPositive) {
-    if (!unitRatio) {
-      // z = ((1 − R P) / (1 − P))^(1/N); P1 = (1 − z) / (R − z)
-      const T z = math::Pow((1.0 - R * P) / (1.0 - P), 1.0 / N);
-      s.P1 = (1.0 - z) / (R - z);
-    } else {
-      // P1 = P / ((P + N) − P N)
-      s.P1 = P / ((P + N) - P * N);
-    }
-    if constexpr (kCarriesDerivatives<T>) {
-      // 1 − z = 1 − e^(−w), w = ε ω, ω = u φ(ε u) / N: P1 = ω ψ(w) / (1 + ω ψ(w)).
-      if (nearUnitRatio) {
-        const T u = P / (1.0 - P);
-        const T omega = (u * LogRatio(epsilon * u)) / N;
-        const T w = epsilon * omega;
-        T p1;
-        if (math::Abs(w) < 0.125) {
-          const T scaled = omega * ExpRatio(w);
-          p1 = scaled / (1.0 + scaled);
-        } else {
-          const T oneMinusZ = 1.0 - math::Pow((1.0 - R * P) / (1.0 - P), 1.0 / N);
-          p1 = oneMinusZ / (epsilon + oneMinusZ);
-        }
-        s.P1 = nearForm(p1, s.P1);
+    if (!nearUnitRatio) {
+      if (!unitRatio) {
+        // z = ((1 − R P) / (1 − P))^(1/N); P1 = (1 − z) / (R − z)
+        const T z = math::Pow((1.0 - R * P) / (1.0 - P), 1.0 / N);
+        s.P1 = (1.0 - z) / (R - z);
+      } else {
+        s.P1 = limitEffectiveness(P, N);
       }
+    } else if constexpr (kCarriesDerivatives<T>) {
+      // 1 − z = 1 − e^(−w), w = ε ω, ω = u φ(ε u) / N: P1 = ω ψ(w) / (1 + ω ψ(w)).
+      const T omega = uPhi / N;
+      const T w = epsilon * omega;
+      T p1;
+      if (math::Abs(w) < 0.125) {
+        const T scaled = omega * ExpRatio(w);
+        p1 = scaled / (1.0 + scaled);
+      } else {
+        const T oneMinusZ = 1.0 - math::Pow((1.0 - R * P) / (1.0 - P), 1.0 / N);
+        p1 = oneMinusZ / (epsilon + oneMinusZ);
+      }
+      s.P1 = nearForm(p1, limitEffectiveness(ValueOf(P), ValueOf(N)));
     }
   } else {
     s.P1 = T(0.0);
@@ -289,19 +327,14 @@ BasicShellCount<T> ShellCountOf(const T& area, const BasicEndTemperatures<T>& en
     const T D = math::Log((2.0 - ((1.0 - S) + R) * P1) / (2.0 - ((1.0 + S) + R) * P1)) / S;
     if (P1 > kPositive) {
       s.basis = CorrectionBasis::kCorrelation;
-      if (!unitRatio) {
-        // F = ln((1 − P1) / (1 − R P1)) / ((R − 1) D)
-        F = math::Log((1.0 - P1) / (1.0 - R * P1)) / ((R - 1.0) * D);
-      } else {
-        // F = (P1 / D) / (1 − P1)
-        F = (P1 / D) / (1.0 - P1);
-      }
-      if constexpr (kCarriesDerivatives<T>) {
+      if (!nearUnitRatio) {
+        // F = ln((1 − P1) / (1 − R P1)) / ((R − 1) D), or its limit for R = 1
+        F = !unitRatio ? math::Log((1.0 - P1) / (1.0 - R * P1)) / ((R - 1.0) * D)
+                       : limitCorrection(P1, D);
+      } else if constexpr (kCarriesDerivatives<T>) {
         // With q = P1 / (1 − P1): 1 − R P1 = (1 − P1)(1 − ε q), so F = q φ(ε q) / D.
-        if (nearUnitRatio) {
-          const T q = P1 / (1.0 - P1);
-          F = nearForm((q * LogRatio(epsilon * q)) / D, F);
-        }
+        const T q = P1 / (1.0 - P1);
+        F = nearForm((q * LogRatio(epsilon * q)) / D, limitCorrection(ValueOf(P1), ValueOf(D)));
       }
     }
   }
@@ -315,20 +348,26 @@ BasicShellCount<T> ShellCountOf(const T& area, const BasicEndTemperatures<T>& en
 
   // The correction factor above was computed from N before this rounding.
   if (!integerShells) N = SmoothRoundUpOf(N);
-
-  s.exchangerArea = area / F;
-
   N = AtLeast(N, 1.0);
-  N = N < kMaxShellsInSeries ? N : T(kMaxShellsInSeries);
-  s.shellsInSeries = N;
+  s.shellsInSeries = N < kMaxShellsInSeries ? N : T(kMaxShellsInSeries);
+}
+
+// The corrected area, the parallel units and the total shells, from s.F and s.shellsInSeries.
+template <class T>
+void CountShells(BasicShellCount<T>& s, const T& area, const T& maxShellArea, bool integerShells) {
+  s.exchangerArea = area / s.F;
+  const T N = s.shellsInSeries;
 
   // Strictly greater: a NaN area per shell or limit adds no parallel unit. No finite number of
   // shells meets a limit of zero or below: the count is infinite there, never negative.
-  if (s.exchangerArea / N > maxShellArea && !(maxShellArea > 0.0)) {
+  // Compared by the values alone.
+  const bool beyondLargestShell =
+      math::ValueOf(s.exchangerArea) / math::ValueOf(N) > math::ValueOf(maxShellArea);
+  if (beyondLargestShell && !(maxShellArea > 0.0)) {
     s.parallelUnits = T(kInfinity);
     s.roundedParallelUnits = T(kInfinity);
     s.totalShells = T(kInfinity);
-  } else if (s.exchangerArea / N > maxShellArea) {
+  } else if (beyondLargestShell) {
     // K = exchangerArea / (maxShellArea × N)
     const T K = s.exchangerArea / (maxShellArea * N);
     s.parallelUnits = K;
@@ -339,15 +378,234 @@ BasicShellCount<T> ShellCountOf(const T& area, const BasicEndTemperatures<T>& en
     s.roundedParallelUnits = T(1.0);
     s.totalShells = N;
   }
-  if constexpr (kCarriesDerivatives<T>) {
-    if (nearUnitRatio && !(epsilon == 0.0)) {
-      const ShellCount plain = ShellCountOf(math::ValueOf(area),
-                                            EndTemperatures{math::ValueOf(thi), math::ValueOf(tho),
-                                                            math::ValueOf(tci), math::ValueOf(tco)},
-                                            math::ValueOf(minCorrectionFactor),
-                                            math::ValueOf(maxShellArea), integerShells);
-      PutValues(s, plain);
+}
+
+// Near R = 1 but not at it the cancellation-free forms carry their own values: every quantity
+// then takes the plain computation's. R is the stage's.
+template <class T>
+void PutPlainValuesNearUnitRatio(BasicShellCount<T>& s, double R, double area,
+                                 const EndTemperatures& ends, double minCorrectionFactor,
+                                 double maxShellArea, bool integerShells) {
+  if (NearUnitRatio<T>(R) && !(R - 1.0 == 0.0)) {
+    PutValues(s, ShellCountOf(area, ends, minCorrectionFactor, maxShellArea, integerShells));
+  }
+}
+
+template <class T>
+EndTemperatures ValuesOf(const BasicEndTemperatures<T>& ends) {
+  using math::ValueOf;
+  return {ValueOf(ends.hotInlet), ValueOf(ends.hotOutlet), ValueOf(ends.coldInlet),
+          ValueOf(ends.coldOutlet)};
+}
+
+// The derivative instances run the correction, the stage's costly middle, on a smaller number
+// type seeded by its three arguments P, R and c at their values, and chain its results to the
+// stage's seven inputs through the derivatives of P, R and c. P and R depend on the four
+// temperatures alone and c on minCorrectionFactor alone, so they are formed on numbers of those
+// seeds, and the chain rule fills only the entries they reach.
+constexpr int kCorrectionArguments = 3;
+// Where the temperatures' and minCorrectionFactor's seeds are among the stage's.
+constexpr int kFirstTemperatureSeed = 1;
+constexpr int kTemperatureSeeds = 4;
+constexpr int kCorrectionFactorSeed = 5;
+// The gradient-only correction carries one lane more than its arguments: whole pairs of doubles.
+using CorrectionGradient = math::Gradient<kCorrectionArguments + 1>;
+using CorrectionTaylor = math::Taylor<kCorrectionArguments>;
+
+// The number type of T's kind with M seeds.
+template <class T, int M>
+struct WithSeeds;
+template <int N, int M>
+struct WithSeeds<math::Gradient<N>, M> {
+  using Type = math::Gradient<M>;
+};
+template <int N, int M>
+struct WithSeeds<math::Taylor<N>, M> {
+  using Type = math::Taylor<M>;
+};
+
+// Where a Taylor<N> stores Hessian entry (i, j), i <= j, and the padding entry (j + 1, j) of a
+// padded column: looked up rather than summed over the columns before j.
+template <int N>
+constexpr auto kStoredAt = [] {
+  std::array<std::array<int, N>, N> at{};
+  for (int j = 0; j < N; ++j) {
+    for (int i = 0; i <= j; ++i) at[i][j] = math::Taylor<N>::Index(i, j);
+    if (math::taylor_detail::ColumnLength(N, j) > j + 1)
+      at[j + 1][j] = math::Taylor<N>::Index(j + 1, j);
+  }
+  return at;
+}();
+
+// The padding entries (j + 1, j) of r's columns set to their mirrors (j, j + 1).
+template <int N>
+void PadMirrors(math::Taylor<N>& r) {
+  for (int j = 0; j + 1 < N; ++j) {
+    if (math::taylor_detail::ColumnLength(N, j) > j + 1) {
+      r.hessian[kStoredAt<N>[j + 1][j]] = r.hessian[kStoredAt<N>[j][j + 1]];
     }
+  }
+}
+
+// The correction's arguments for the stage's number type T: P and R by the temperatures, c by
+// minCorrectionFactor.
+template <class T>
+struct CorrectionArguments {
+  using Ends = typename WithSeeds<T, kTemperatureSeeds>::Type;
+  using Fraction = typename WithSeeds<T, 1>::Type;
+  Ratios<Ends> ratios;
+  Fraction c;
+};
+
+template <class T>
+CorrectionArguments<T> CorrectionArgumentsOf(const EndTemperatures& ends,
+                                             double minCorrectionFactor) {
+  using Ends = typename CorrectionArguments<T>::Ends;
+  using Fraction = typename CorrectionArguments<T>::Fraction;
+  return {
+      .ratios = RatiosOf(BasicEndTemperatures<Ends>{.hotInlet = Ends::Seed(ends.hotInlet, 0),
+                                                    .hotOutlet = Ends::Seed(ends.hotOutlet, 1),
+                                                    .coldInlet = Ends::Seed(ends.coldInlet, 2),
+                                                    .coldOutlet = Ends::Seed(ends.coldOutlet, 3)}),
+      .c = CorrectionFractionOf(Fraction::Seed(minCorrectionFactor, 0))};
+}
+
+// f's partials by the correction's arguments. A constant argument (a cap or a marker) has no
+// derivatives of its own, so its partial adds nothing, as in the stage run on the seven seeds.
+template <class F>
+std::array<double, kCorrectionArguments> PartialsOf(const F& f) {
+  return {f.gradient[0], f.gradient[1], f.gradient[2]};
+}
+
+// r's gradient by the chain rule, Σ_a f_a x_a', in one order for both number types, so that the
+// gradient-only instance and the one with the Hessian agree bit for bit. r's other entries are 0.
+template <class T>
+void ChainGradient(const std::array<double, kCorrectionArguments>& f,
+                   const CorrectionArguments<T>& x, T& r) {
+  for (int i = 0; i < kTemperatureSeeds; ++i) {
+    r.gradient[kFirstTemperatureSeed + i] =
+        f[0] * x.ratios.P.gradient[i] + f[1] * x.ratios.R.gradient[i];
+  }
+  r.gradient[kCorrectionFactorSeed] = f[2] * x.c.gradient[0];
+}
+
+// r = f(P, R, c) on the stage's number type, given f on the correction's. r is a number with no
+// derivatives yet (fresh from construction): only the entries P, R and c reach are written.
+template <int N>
+void ChainInto(const CorrectionGradient& f, const CorrectionArguments<math::Gradient<N>>& x,
+               math::Gradient<N>& r) {
+  r.value = f.value;
+  ChainGradient(PartialsOf(f), x, r);
+}
+
+// The same with the second-order chain rule: r'' = Σ_a f_a x_a'' + Σ_ab f_ab x_a' x_b'^T. The
+// temperatures' block takes both sums over P and R, formed as Σ_a x_a' t_a^T with
+// t_a = Σ_b f_ab x_b'; the entries of a temperature and minCorrectionFactor take f_Pc and f_Rc,
+// and minCorrectionFactor's own entry f_c c'' + f_cc c'².
+template <int N>
+void ChainInto(const CorrectionTaylor& f, const CorrectionArguments<math::Taylor<N>>& x,
+               math::Taylor<N>& r) {
+  using Result = math::Taylor<N>;
+  using Ends = typename CorrectionArguments<Result>::Ends;
+  constexpr int m = kCorrectionArguments;
+  constexpr int n = kTemperatureSeeds;
+  constexpr int t0 = kFirstTemperatureSeed;
+  constexpr int k = kCorrectionFactorSeed;
+  const std::array<double, m> first = PartialsOf(f);
+  double second[m][m];
+  for (int a = 0; a < m; ++a) {
+    for (int b = 0; b < m; ++b) second[a][b] = f.Second(a, b);
+  }
+  r.value = f.value;
+  ChainGradient(first, x, r);
+  const Ends& P = x.ratios.P;
+  const Ends& R = x.ratios.R;
+  const double cSlope = x.c.gradient[0];
+  double t[2][n];
+  for (int a = 0; a < 2; ++a) {
+    for (int j = 0; j < n; ++j)
+      t[a][j] = second[a][0] * P.gradient[j] + second[a][1] * R.gradient[j];
+  }
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i <= j; ++i) {
+      const int e = kStoredAt<n>[i][j];
+      r.hessian[kStoredAt<N>[t0 + i][t0 + j]] =
+          (first[0] * P.hessian[e] + first[1] * R.hessian[e]) +
+          (P.gradient[i] * t[0][j] + R.gradient[i] * t[1][j]);
+    }
+    r.hessian[kStoredAt<N>[t0 + j][k]] =
+        P.gradient[j] * (second[0][2] * cSlope) + R.gradient[j] * (second[1][2] * cSlope);
+  }
+  r.hessian[kStoredAt<N>[k][k]] = first[2] * x.c.hessian[0] + cSlope * (second[2][2] * cSlope);
+  PadMirrors(r);
+}
+
+// x, a number in M seeds, as a number in N seeds of which its seeds are offset .. offset + M − 1.
+template <int N, int M>
+math::Gradient<N> Embed(const math::Gradient<M>& x, int offset) {
+  math::Gradient<N> r(x.value);
+  for (int i = 0; i < M; ++i) r.gradient[offset + i] = x.gradient[i];
+  return r;
+}
+template <int N, int M>
+math::Taylor<N> Embed(const math::Taylor<M>& x, int offset) {
+  math::Taylor<N> r(x.value);
+  for (int j = 0; j < M; ++j) {
+    r.gradient[offset + j] = x.gradient[j];
+    for (int i = 0; i <= j; ++i) {
+      r.hessian[kStoredAt<N>[offset + i][offset + j]] = x.hessian[kStoredAt<M>[i][j]];
+    }
+  }
+  PadMirrors(r);
+  return r;
+}
+
+// The stage on T with its inputs seeded in the order of kShellStageInputs, the correction run on
+// C. Every value is that of the double instance. Without `everyQuantity` P, R, S, Plim, the raw
+// shells and P1 are left out (0): the corrected area and the counts do not read them.
+template <class T, class C>
+BasicShellCount<T> ChainedShellCount(double area, const EndTemperatures& ends,
+                                     double minCorrectionFactor, double maxShellArea,
+                                     bool integerShells, bool everyQuantity) {
+  using math::ValueOf;
+  const CorrectionArguments<T> x = CorrectionArgumentsOf<T>(ends, minCorrectionFactor);
+  BasicShellCount<C> correction{};
+  CorrectionOf(correction, C::Seed(ValueOf(x.ratios.P), 0), C::Seed(ValueOf(x.ratios.R), 1),
+               C::Seed(ValueOf(x.c), 2), integerShells);
+  // Every quantity starts without derivatives; the chain rule writes what P, R and c reach.
+  BasicShellCount<T> s{};
+  if (everyQuantity) {
+    s.P = Embed<T::kSeeds>(x.ratios.P, kFirstTemperatureSeed);
+    s.R = Embed<T::kSeeds>(x.ratios.R, kFirstTemperatureSeed);
+    ChainInto(correction.S, x, s.S);
+    ChainInto(correction.Plim, x, s.Plim);
+    ChainInto(correction.rawShells, x, s.rawShells);
+    ChainInto(correction.P1, x, s.P1);
+  }
+  ChainInto(correction.shellsForF, x, s.shellsForF);
+  ChainInto(correction.F, x, s.F);
+  ChainInto(correction.shellsInSeries, x, s.shellsInSeries);
+  s.basis = correction.basis;
+  CountShells(s, T::Seed(area, 0), T::Seed(maxShellArea, 6), integerShells);
+  PutPlainValuesNearUnitRatio(s, ValueOf(x.ratios.R), area, ends, minCorrectionFactor, maxShellArea,
+                              integerShells);
+  return s;
+}
+
+}  // namespace
+
+template <class T>
+BasicShellCount<T> ShellCountOf(const T& area, const BasicEndTemperatures<T>& ends,
+                                const T& minCorrectionFactor, const T& maxShellArea,
+                                bool integerShells) {
+  const Ratios<T> ratios = RatiosOf(ends);
+  BasicShellCount<T> s{};
+  CorrectionOf(s, ratios.P, ratios.R, CorrectionFractionOf(minCorrectionFactor), integerShells);
+  CountShells(s, area, maxShellArea, integerShells);
+  if constexpr (kCarriesDerivatives<T>) {
+    PutPlainValuesNearUnitRatio(s, math::ValueOf(s.R), math::ValueOf(area), ValuesOf(ends),
+                                math::ValueOf(minCorrectionFactor), math::ValueOf(maxShellArea),
+                                integerShells);
   }
   return s;
 }
@@ -380,18 +638,6 @@ ShellCount ComputeShellCount(double area, const EndTemperatures& ends, double mi
   return ShellCountOf(area, ends, minCorrectionFactor, maxShellArea, integerShells);
 }
 
-template <class Number>
-BasicShellCount<Number> SeededShellCount(double area, const EndTemperatures& ends,
-                                         double minCorrectionFactor, double maxShellArea,
-                                         bool integerShells) {
-  const BasicEndTemperatures<Number> seededEnds{.hotInlet = Number::Seed(ends.hotInlet, 1),
-                                                .hotOutlet = Number::Seed(ends.hotOutlet, 2),
-                                                .coldInlet = Number::Seed(ends.coldInlet, 3),
-                                                .coldOutlet = Number::Seed(ends.coldOutlet, 4)};
-  return ShellCountOf(Number::Seed(area, 0), seededEnds, Number::Seed(minCorrectionFactor, 5),
-                      Number::Seed(maxShellArea, 6), integerShells);
-}
-
 ShellStageDerivatives ShellCountDerivatives(double area, const EndTemperatures& ends,
                                             double minCorrectionFactor, double maxShellArea,
                                             bool integerShells) {
@@ -405,8 +651,8 @@ BasicShellCount<math::Taylor<kShellStageInputs>> ShellCountTaylor(double area,
                                                                   double minCorrectionFactor,
                                                                   double maxShellArea,
                                                                   bool integerShells) {
-  return SeededShellCount<math::Taylor<kShellStageInputs>>(area, ends, minCorrectionFactor,
-                                                           maxShellArea, integerShells);
+  return ChainedShellCount<math::Taylor<kShellStageInputs>, CorrectionTaylor>(
+      area, ends, minCorrectionFactor, maxShellArea, integerShells, true);
 }
 
 BasicShellCount<math::Gradient<kShellStageLanes>> ShellCountGradient(double area,
@@ -414,8 +660,17 @@ BasicShellCount<math::Gradient<kShellStageLanes>> ShellCountGradient(double area
                                                                      double minCorrectionFactor,
                                                                      double maxShellArea,
                                                                      bool integerShells) {
-  return SeededShellCount<math::Gradient<kShellStageLanes>>(area, ends, minCorrectionFactor,
-                                                            maxShellArea, integerShells);
+  return ChainedShellCount<math::Gradient<kShellStageLanes>, CorrectionGradient>(
+      area, ends, minCorrectionFactor, maxShellArea, integerShells, true);
+}
+
+ShellStageResults ShellResultsTaylor(double area, const EndTemperatures& ends,
+                                     double minCorrectionFactor, double maxShellArea,
+                                     bool integerShells) {
+  const BasicShellCount<math::Taylor<kShellStageInputs>> s =
+      ChainedShellCount<math::Taylor<kShellStageInputs>, CorrectionTaylor>(
+          area, ends, minCorrectionFactor, maxShellArea, integerShells, false);
+  return {.exchangerArea = s.exchangerArea, .totalShells = s.totalShells};
 }
 
 }  // namespace jq

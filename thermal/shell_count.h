@@ -114,6 +114,17 @@ BasicShellCount<math::Taylor<kShellStageInputs>> ShellCountTaylor(double area,
                                                                   double maxShellArea,
                                                                   bool integerShells);
 
+// The corrected area and the total shells of ShellCountTaylor, the same bits, without the
+// derivatives of the quantities that do not reach them (P, R, S, Plim, the raw shells, P1): what
+// the sizing's Hessian pass reads, at less cost.
+struct ShellStageResults {
+  math::Taylor<kShellStageInputs> exchangerArea;
+  math::Taylor<kShellStageInputs> totalShells;
+};
+ShellStageResults ShellResultsTaylor(double area, const EndTemperatures& ends,
+                                     double minCorrectionFactor, double maxShellArea,
+                                     bool integerShells);
+
 // Every quantity of ComputeShellCount (the same bits) with its gradient with respect to the
 // inputs in the order of kShellStageInputs (the last lane stays 0): the first derivatives alone,
 // at a fraction of the cost of ShellCountDerivatives.
