@@ -300,30 +300,66 @@ T SummedArea(const SizingInput& input, const SizingInputLayout& layout,
 }
 
 // A result of the shell stage f(area, hotInlet, hotOutlet, coldInlet, coldOutlet,
-// minCorrectionFactor, maxShellArea) on T, given f's gradient and Hessian at the plain values
-// (ShellCountTaylor) and its arguments g on T: the second-order chain rule, written as
-// f + Σ f_k d_k + ½ Σ f_kl d_k d_l with d_k = g_k − value(g_k), whose value is f's and whose
-// derivatives are the chain rule's. `varies[k]` says which arguments carry derivatives; the
-// others add nothing (a NaN partial of f by a constant argument spoils nothing).
-template <class T>
-T ThroughShellStage(const math::Taylor<kShellStageInputs>& f,
-                    const std::array<T, kShellStageInputs>& g,
-                    const std::array<bool, kShellStageInputs>& varies) {
-  constexpr int n = kShellStageInputs;
-  std::array<T, n> d;
-  // Each argument's move from its plain value: its derivatives with the value 0 exactly (not
-  // g - value(g), which is NaN for an infinite argument such as an unlimited maxShellArea).
-  for (int k = 0; k < n; ++k) d[k] = math::WithValue(g[k], 0.0);
-  T r(f.value);
-  for (int k = 0; k < n; ++k) {
-    if (!varies[k]) continue;
-    r += f.gradient[k] * d[k];
-    r += (0.5 * f.Second(k, k)) * (d[k] * d[k]);
-    for (int j = 0; j < k; ++j) {
-      if (varies[j]) r += f.Second(k, j) * (d[k] * d[j]);
+// minCorrectionFactor, maxShellArea) by a pass's local seeds, written into a request's arrays:
+// the second-order chain rule, given f's gradient and Hessian at the plain values
+// (ShellCountTaylor) and the summed area by the local seeds. The stage's other arguments are
+// inputs, local seeds (unit gradient, no second partials) or constants, so with a the area's
+// gradient and e_k the unit vector of argument k's seed,
+//   gradient = f_a a + Σ f_k e_k,
+//   Hessian  = f_a A + f_aa a aᵀ + Σ f_ak (a e_kᵀ + e_k aᵀ) + Σ f_kl e_k e_lᵀ,
+// with A the area's Hessian. `argumentSeeds[k]` is the local seed of argument k + 1, −1 for a
+// constant (whose partials of f add nothing, so a NaN one spoils nothing). Local seed p is the
+// request's seed positions[p]; the arrays hold m entries (m × m, row-major). Each gradient entry
+// is formed as the gradient-only chain forms it: f_a times the area's partial, then f_k added in
+// the order of the arguments. Each Hessian entry adds its terms in the order the arguments come.
+template <int N>
+void ThroughShellStage(const math::Taylor<kShellStageInputs>& f, const math::Taylor<N>& area,
+                       const std::array<int, kShellStageInputs - 1>& argumentSeeds,
+                       std::span<const std::size_t> positions, std::size_t m,
+                       std::span<double> gradient, std::span<double> hessian) {
+  const std::size_t used = positions.size();
+  const double fa = f.gradient[0];
+  if (!gradient.empty()) {
+    for (std::size_t p = 0; p < used; ++p) gradient[positions[p]] = fa * area.gradient[p];
+    for (std::size_t k = 0; k < argumentSeeds.size(); ++k) {
+      const int s = argumentSeeds[k];
+      if (s >= 0) gradient[positions[static_cast<std::size_t>(s)]] += f.gradient[k + 1];
     }
   }
-  return r;
+  if (hessian.empty()) return;
+  // Entry (p, q) and its mirror are one: the upper entries are formed, the lower copied last.
+  const auto entry = [&](std::size_t p, std::size_t q) -> double& {
+    return p <= q ? hessian[positions[p] * m + positions[q]]
+                  : hessian[positions[q] * m + positions[p]];
+  };
+  const double faa = f.Second(0, 0);
+  for (std::size_t q = 0; q < used; ++q) {
+    const double aq = area.gradient[q];
+    for (std::size_t p = 0; p <= q; ++p) {
+      entry(p, q) = fa * area.Second(static_cast<int>(p), static_cast<int>(q)) +
+                    faa * (area.gradient[p] * aq);
+    }
+  }
+  for (std::size_t k = 0; k < argumentSeeds.size(); ++k) {
+    const int sk = argumentSeeds[k];
+    if (sk < 0) continue;
+    const auto s = static_cast<std::size_t>(sk);
+    const int ik = static_cast<int>(k) + 1;
+    entry(s, s) += f.Second(ik, ik);
+    const double fka = f.Second(ik, 0);
+    for (std::size_t q = 0; q < used; ++q) {
+      entry(s, q) += fka * (q == s ? 2.0 * area.gradient[q] : area.gradient[q]);
+    }
+    for (std::size_t l = 0; l < k; ++l) {
+      const int sl = argumentSeeds[l];
+      if (sl >= 0) entry(s, static_cast<std::size_t>(sl)) += f.Second(ik, static_cast<int>(l) + 1);
+    }
+  }
+  for (std::size_t q = 0; q < used; ++q) {
+    for (std::size_t p = 0; p < q; ++p) {
+      hessian[positions[q] * m + positions[p]] = hessian[positions[p] * m + positions[q]];
+    }
+  }
 }
 
 }  // namespace jq::zone_pass
