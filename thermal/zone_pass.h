@@ -130,6 +130,44 @@ struct TableEntry {
   }
 };
 
+// The same entries as constants, for a formula that reads no seed among them.
+struct ConstantEntry {
+  std::span<const double> values;
+  bool reversed;
+  double operator()(std::size_t i) const { return values[reversed ? values.size() - 1 - i : i]; }
+};
+
+// The two table entries (table order) an interpolation's formula reads for `use`.
+inline std::array<std::size_t, 2> EntriesRead(LookupUse use, std::size_t n) {
+  switch (use.rule) {
+    case LookupRule::kLastEnd:
+      return {n - 2, n - 1};
+    case LookupRule::kFirstEnd:
+      return {0, 1};
+    default:
+      return {use.segment, use.segment + 1};
+  }
+}
+
+// An interpolation (InterpolateBy, or InvertBy with `invert`) of the table whose searched and
+// result entries s and r give, on the constants' arithmetic when none of the entries it reads
+// is a seed: the same value, and the same derivatives, which the constants do not carry.
+template <class T, class Seeding>
+T LookupBy(LookupUse use, const TableEntry<T, Seeding>& s, const TableEntry<T, Seeding>& r,
+           std::size_t n, const T& a, bool invert) {
+  bool seeded = false;
+  if (use.rule != LookupRule::kNone) {
+    for (std::size_t i : EntriesRead(use, n)) {
+      const std::size_t e = s.reversed ? s.values.size() - 1 - i : i;
+      seeded = seeded || s.seed->Seeded(s.firstInput + e) || r.seed->Seeded(r.firstInput + e);
+    }
+  }
+  if (seeded) return invert ? InvertBy(use, s, r, n, a) : InterpolateBy(use, s, r, n, a);
+  const ConstantEntry cs{s.values, s.reversed};
+  const ConstantEntry cr{r.values, r.reversed};
+  return invert ? InvertBy(use, cs, cr, n, a) : InterpolateBy(use, cs, cr, n, a);
+}
+
 // The summed counter-current area (floored, as Sizing::summedArea) of a sized exchanger, on T.
 // `plainZones` are the plain sizing's zones (their coefficients are the constants a kLastLookup
 // sizing reuses). Every value is formed as ExchangerArea forms it, so each carries its bits.
@@ -177,7 +215,7 @@ T SummedArea(const SizingInput& input, const SizingInputLayout& layout,
     const auto direct = [&](const EndForm& form, const T& t) {
       if (form.rule == EndRule::kPoint)
         return seed(firstEnthalpy + form.point, enthalpies[form.point]);
-      return InterpolateBy(InterpolationUse(table, ValueOf(t)), s, r, table.searched.size(), t);
+      return LookupBy(InterpolationUse(table, ValueOf(t)), s, r, table.searched.size(), t, false);
     };
     const bool inletFirst =
         forms.inlet.rule == EndRule::kLookup || forms.inlet.rule == EndRule::kPoint;
@@ -226,14 +264,14 @@ T SummedArea(const SizingInput& input, const SizingInputLayout& layout,
   for (std::size_t c = 0; c < P; ++c) {
     const T q = coldList[c].duty;
     const T a = hotIn - ((duty - q) * kEnthalpyScale) / hotFlow;
-    hotList[J + c] = {
-        q, InvertBy(InterpolationUse(branches.hotTemperature, ValueOf(a)), hotHs, hotTs, nhT, a)};
+    hotList[J + c] = {q, LookupBy(InterpolationUse(branches.hotTemperature, ValueOf(a)), hotHs,
+                                  hotTs, nhT, a, true)};
   }
   for (std::size_t b = 0; b < J; ++b) {
     const T q = hotList[b].duty;
     const T a = (kEnthalpyScale * q) / coldFlow + coldIn;
-    coldList[P + b] = {q, InvertBy(InterpolationUse(branches.coldTemperature, ValueOf(a)), coldHs,
-                                   coldTs, ncT, a)};
+    coldList[P + b] = {q, LookupBy(InterpolationUse(branches.coldTemperature, ValueOf(a)), coldHs,
+                                   coldTs, ncT, a, true)};
   }
   const std::span<std::size_t> hotOrder = std::span(storage.hotOrder).first(pairs);
   const std::span<std::size_t> coldOrder = std::span(storage.coldOrder).first(pairs);
