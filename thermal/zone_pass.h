@@ -287,12 +287,25 @@ T SummedArea(const SizingInput& input, const SizingInputLayout& layout,
     coldBands = PrepareLookup(Direction::kAscending, input.coldBands.temperatures,
                               input.coldBands.coefficients);
   }
-  const auto band = [&](const LookupTable& table, std::size_t firstInput, const T& mid) {
-    const std::size_t e = StepLookupEntry(table, ValueOf(mid));
+  // A zone's band coefficient: the table's array element at the zone's mean temperature (its
+  // value alone decides), kNoEntry for none.
+  const auto bandEntry = [&](const LookupTable& table, const T& start, const T& end) {
+    return StepLookupEntry(table, (ValueOf(start) + ValueOf(end)) * 0.5);
+  };
+  const auto bandSeeded = [&](std::size_t firstInput, std::size_t e) {
+    return e != kNoEntry && seed.Seeded(firstInput + e);
+  };
+  const auto bandValue = [&](const LookupTable& table, std::size_t e) {
+    return e == kNoEntry ? kNaN : table.result[e] + 0.0;
+  };
+  const auto bandNumber = [&](const LookupTable& table, std::size_t firstInput, std::size_t e) {
     if (e == kNoEntry) return T(kNaN);
     return seed(firstInput + e, table.result[e]) + 0.0;
   };
+  const std::size_t givenInput = static_cast<std::size_t>(SizingScalar::kOverallCoefficient);
   const T given = scalar(SizingScalar::kOverallCoefficient, input.overallCoefficient) + 0.0;
+  const bool givenSeeded = seed.Seeded(givenInput);
+  const double givenValue = input.overallCoefficient + 0.0;
 
   // The zones from the cold end; the duty of position k is the cold list's.
   const std::size_t Z = pairs + 1;
@@ -316,22 +329,35 @@ T SummedArea(const SizingInput& input, const SizingInputLayout& layout,
     const T& hotEnd = last ? thi : hotList[hotOrder[z]].temperature;
     const T meanDifference = NumberAtLeast(
         MeanTemperatureDifferenceOf<T>(hotStart - coldStart, hotEnd - coldEnd), kDifferenceFloor);
-    T overall(0.0);
+    // The zone's area by its overall coefficient, a number of T where it carries derivatives
+    // and a double where it is a constant (the same value, on the cheaper arithmetic).
+    const auto addZone = [&](const auto& overall) {
+      if (!(zoneDuty == 0.0 && overall == 0.0)) {
+        area += (zoneDuty * kAreaScale) / ((overall * kSecondsPerHour) * meanDifference);
+      } else {
+        area += zoneDuty;
+      }
+    };
     if (input.coefficientSource == CoefficientSource::kGivenOverall) {
-      overall = given;
+      if (givenSeeded) {
+        addZone(given);
+      } else {
+        addZone(givenValue);
+      }
+    } else if (!bands) {
+      addZone(1.0 / (1.0 / plainZones[z].hotCoefficient + 1.0 / plainZones[z].coldCoefficient));
     } else {
-      const T coldCoefficient =
-          bands ? band(coldBands, l.coldBandCoefficients, (coldStart + coldEnd) * 0.5)
-                : T(plainZones[z].coldCoefficient);
-      const T hotCoefficient =
-          bands ? band(hotBands, l.hotBandCoefficients, (hotEnd + hotStart) * 0.5)
-                : T(plainZones[z].hotCoefficient);
-      overall = 1.0 / (1.0 / hotCoefficient + 1.0 / coldCoefficient);
-    }
-    if (!(zoneDuty == 0.0 && overall == 0.0)) {
-      area += (zoneDuty * kAreaScale) / ((overall * kSecondsPerHour) * meanDifference);
-    } else {
-      area += zoneDuty;
+      const std::size_t coldEntry = bandEntry(coldBands, coldStart, coldEnd);
+      const std::size_t hotEntry = bandEntry(hotBands, hotEnd, hotStart);
+      if (bandSeeded(l.coldBandCoefficients, coldEntry) ||
+          bandSeeded(l.hotBandCoefficients, hotEntry)) {
+        const T coldCoefficient = bandNumber(coldBands, l.coldBandCoefficients, coldEntry);
+        const T hotCoefficient = bandNumber(hotBands, l.hotBandCoefficients, hotEntry);
+        addZone(1.0 / (1.0 / hotCoefficient + 1.0 / coldCoefficient));
+      } else {
+        addZone(1.0 /
+                (1.0 / bandValue(hotBands, hotEntry) + 1.0 / bandValue(coldBands, coldEntry)));
+      }
     }
   }
   return NumberAtLeast(area, kDifferenceFloor);
