@@ -244,19 +244,24 @@ T SummedArea(const SizingInput& input, const SizingInputLayout& layout,
   Position<T>* hotList = storage.hot.data();
   Position<T>* coldList = storage.cold.data();
 
-  // q = (1 − (Hh_in − Hh(v)) / max(Hh_in − Hh_out, 1e-07)) × heatDuty, the point's own enthalpy.
+  // q = (1 − (Hh_in − Hh(v)) / max(Hh_in − Hh_out, 1e-07)) × heatDuty, the point's own enthalpy
+  // (a double where it is a constant).
   const T hotSpan = NumberAtLeast(hotIn - hotOut, kSpanFloor);
   for (std::size_t b = 0; b < J; ++b) {
     const std::size_t e = branches.hotPoints[b];
-    const T h = seed(layout.hotEnthalpies + e, hotH[e]);
-    hotList[b] = {(1.0 - (hotIn - h) / hotSpan) * duty, seed(layout.hotTemperatures + e, hotT[e])};
+    const auto q = [&](const auto& h) -> T { return (1.0 - (hotIn - h) / hotSpan) * duty; };
+    const std::size_t input = layout.hotEnthalpies + e;
+    hotList[b] = {seed.Seeded(input) ? q(seed(input, hotH[e])) : q(hotH[e]),
+                  seed(layout.hotTemperatures + e, hotT[e])};
   }
   // q = ((Hc(v) − Hc_in) × heatDuty) / max(Hc_out − Hc_in, 1e-07).
   const T coldSpan = NumberAtLeast(coldOut - coldIn, kSpanFloor);
   for (std::size_t c = 0; c < P; ++c) {
     const std::size_t e = branches.coldPoints[c];
-    const T h = seed(layout.coldEnthalpies + e, coldH[e]);
-    coldList[c] = {((h - coldIn) * duty) / coldSpan, seed(layout.coldTemperatures + e, coldT[e])};
+    const auto q = [&](const auto& h) -> T { return ((h - coldIn) * duty) / coldSpan; };
+    const std::size_t input = layout.coldEnthalpies + e;
+    coldList[c] = {seed.Seeded(input) ? q(seed(input, coldH[e])) : q(coldH[e]),
+                   seed(layout.coldTemperatures + e, coldT[e])};
   }
   // Each breakpoint placed on the other curve, by the inverse lookups.
   const std::size_t nhT = branches.hotTemperature.searched.size();
