@@ -318,16 +318,12 @@ T SummedArea(const SizingInput& input, const SizingInputLayout& layout,
   for (std::size_t z = 0; z < Z; ++z) {
     const bool first = z == 0;
     const bool last = z == Z - 1;
-    T zoneDuty(0.0);
-    if (first && last) {
-      zoneDuty = duty;
-    } else if (first) {
-      zoneDuty = coldList[coldOrder[0]].duty;
-    } else if (last) {
-      zoneDuty = duty - coldList[coldOrder[z - 1]].duty;
-    } else {
-      zoneDuty = coldList[coldOrder[z]].duty - coldList[coldOrder[z - 1]].duty;
-    }
+    const T zoneDuty = [&]() -> T {
+      if (first && last) return duty;
+      if (first) return coldList[coldOrder[0]].duty;
+      if (last) return duty - coldList[coldOrder[z - 1]].duty;
+      return coldList[coldOrder[z]].duty - coldList[coldOrder[z - 1]].duty;
+    }();
     const T& coldStart = first ? tci : coldList[coldOrder[z - 1]].temperature;
     const T& hotStart = first ? tho : hotList[hotOrder[z - 1]].temperature;
     const T& coldEnd = last ? tco : coldList[coldOrder[z]].temperature;
