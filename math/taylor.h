@@ -75,8 +75,18 @@ struct Taylor {
     return t;
   }
 
+  // Where each column starts, looked up rather than summed at run time.
+  static constexpr std::array<int, N> kColumnStarts = [] {
+    std::array<int, N> starts{};
+    for (int j = 0; j < N; ++j)
+      starts[static_cast<std::size_t>(j)] = taylor_detail::ColumnStart(N, j);
+    return starts;
+  }();
+
   // Where entry (i, j), i <= j, or its padding mirror (j + 1, j), is stored.
-  static constexpr int Index(int i, int j) { return taylor_detail::ColumnStart(N, j) + i; }
+  static constexpr int Index(int i, int j) {
+    return kColumnStarts[static_cast<std::size_t>(j)] + i;
+  }
 
   // Entry (i, j) of the Hessian, either order.
   double Second(int i, int j) const {

@@ -482,6 +482,86 @@ TEST_F(SizingDerivatives, GradientPassesAgreeWithTheTaylorPass) {
   EXPECT_LE(worst, 1e-12) << worstAt;
 }
 
+// The Hessian of a request against Richardson-extrapolated central differences of the exact
+// gradient (the gradient-only request at moved points): a reference far less noisy than second
+// differences of the sizing, so a term of the second-order chain that is wrong or missing by a
+// fraction of a per cent shows. The ten scalars, with a few table entries in every other case.
+TEST_F(SizingDerivatives, HessiansAgreeWithDifferencesOfTheExactGradient) {
+  std::mt19937_64 random(31);
+  int checked = 0;
+  double worst = 0;
+  std::string worstAt;
+  for (int c = 0; checked < 300; ++c) {
+    const Case k = RandomExchanger(random, c);
+    const SizingInput input = k.Input(k.x);
+    const SizingInputLayout layout = LayoutOf(input);
+    const Sizing plain = Plain(k, k.x);
+    ASSERT_EQ(plain.outcome, SizingOutcome::kSized);
+    std::vector<std::size_t> seeds(ScalarSeeds().begin(), ScalarSeeds().end());
+    if (c % 2 == 1) {
+      for (std::size_t s : RandomSeeds(random, layout.count, 0, 3)) seeds.push_back(s);
+    }
+    const std::size_t m = seeds.size();
+    std::vector<double> steps;
+    for (std::size_t s : seeds) steps.push_back(StepOf(k, layout, s));
+    const auto steep = [](double count) {
+      return std::fabs(count - std::floor(count) - 0.15) < 0.1;
+    };
+    if (!k.integerShells && (steep(plain.shells.rawShells) || steep(plain.shells.parallelUnits))) {
+      for (double& step : steps) step *= 0.1;
+    }
+    if (!SameBranches(k, seeds, steps, Branches(k, k.x, plain), false)) continue;
+    ++checked;
+    const Computed d = Derivatives(k, seeds);
+    // Both gradients at x moved by `by` in seed j.
+    const auto gradients = [&](std::size_t j, double by) {
+      std::vector<double> moved = k.x;
+      moved[seeds[j]] += by;
+      std::vector<double> area(m), shells(m);
+      ExchangerAreaDerivatives(k.Input(moved), *workspace_, derivativeWorkspace_, seeds,
+                               {area, {}, shells, {}});
+      return std::pair{area, shells};
+    };
+    for (std::size_t j = 0; j < m; ++j) {
+      std::array<std::pair<std::vector<double>, std::vector<double>>, 3> up, down;
+      for (std::size_t r = 0; r < 3; ++r) {
+        const double h = steps[j] / static_cast<double>(1 << r);
+        up[r] = gradients(j, h);
+        down[r] = gradients(j, -h);
+      }
+      for (int result = 0; result < 2; ++result) {
+        const math::Derivatives& exact = result == 0 ? d.area : d.shells;
+        double scale = 0;
+        for (double h : exact.hessian) scale = std::max(scale, std::fabs(h));
+        // The exact derivatives' own rounding: a few ulps of the result over the steps, as
+        // where a smoothed rounding has saturated and its slope is the rounding of 1 − t².
+        const double value = std::fabs(result == 0 ? plain.exchangerArea : plain.totalShells);
+        for (std::size_t i = 0; i < m; ++i) {
+          std::array<double, 3> central{};
+          for (std::size_t r = 0; r < 3; ++r) {
+            const std::vector<double>& u = result == 0 ? up[r].first : up[r].second;
+            const std::vector<double>& w = result == 0 ? down[r].first : down[r].second;
+            central[r] = (u[i] - w[i]) / (2.0 * steps[j] / static_cast<double>(1 << r));
+          }
+          const double reference = jqtest::Extrapolated(central[0], central[1], central[2]);
+          const double allowed = 1e-6 * (std::fabs(reference) + 1e-6 * scale) +
+                                 16.0 * 0x1p-52 * value / (steps[i] * steps[j]);
+          const double error = std::fabs(exact.hessian[i * m + j] - reference) / allowed;
+          if (error > worst) {
+            worst = error;
+            std::ostringstream t;
+            t.precision(17);
+            t << "case " << c << (result == 0 ? " area" : " shells") << " d2/d" << seeds[i] << "d"
+              << seeds[j] << ": exact " << exact.hessian[i * m + j] << ", reference " << reference;
+            worstAt = t.str();
+          }
+        }
+      }
+    }
+  }
+  EXPECT_LE(worst, 1.0) << worstAt;
+}
+
 // The derivatives by every input, by the inputs in reverse order, and by every input without the
 // Hessian (passes over blocks of seeds, one block pair at a time, or a tape's sweep) carry
 // the same numbers as the request of the ten scalars (one pass) on the entries they share; the

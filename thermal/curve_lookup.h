@@ -101,8 +101,10 @@ inline constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
 std::size_t StepLookupEntry(const LookupTable& table, double a);
 
 // The interpolations' formulas on a number type, given the rule LookupUse chose: s(i) and r(i)
-// return entry i (0-based, table order) of the searched and result arrays as that type, n is the
-// number of entries. The values are formed exactly as the double lookups form them.
+// return entry i (0-based, table order) of the searched and result arrays as that type, or as
+// double where the entries are constants (the formulas then take the cheaper arithmetic of the
+// number type with double), n is the number of entries. The values are formed exactly as the
+// double lookups form them.
 template <class T, class Entry>
 T InterpolateBy(LookupUse use, Entry s, Entry r, std::size_t n, const T& a) {
   std::size_t i = use.segment;
@@ -144,10 +146,10 @@ T InvertBy(LookupUse use, Entry s, Entry r, std::size_t n, const T& a) {
     case LookupRule::kNone:
       return T(std::numeric_limits<double>::quiet_NaN());
   }
-  const T rf = r(from);
-  const T rt = r(to);
-  const T sf = s(from);
-  const T st = s(to);
+  const auto rf = r(from);
+  const auto rt = r(to);
+  const auto sf = s(from);
+  const auto st = s(to);
   const bool last = use.rule == LookupRule::kLastEnd;
   if (math::ValueOf(rt) == math::ValueOf(rf)) {
     return last ? rf + (a - sf) * ((rf - rt) / (sf - st)) : rf + (a - sf) * ((rt - rf) / (st - sf));

@@ -106,43 +106,6 @@ constexpr std::array<SizingScalar, kShellStageInputs - 1> kShellInputs{
     SizingScalar::kHotInlet,   SizingScalar::kHotOutlet,           SizingScalar::kColdInlet,
     SizingScalar::kColdOutlet, SizingScalar::kMinCorrectionFactor, SizingScalar::kMaxShellArea};
 
-double InputValue(const SizingInput& input, SizingScalar s) {
-  switch (s) {
-    case SizingScalar::kHotInlet:
-      return input.ends.hotInlet;
-    case SizingScalar::kHotOutlet:
-      return input.ends.hotOutlet;
-    case SizingScalar::kColdInlet:
-      return input.ends.coldInlet;
-    case SizingScalar::kColdOutlet:
-      return input.ends.coldOutlet;
-    case SizingScalar::kMinCorrectionFactor:
-      return input.minCorrectionFactor;
-    case SizingScalar::kMaxShellArea:
-      return input.maxShellArea;
-    default:
-      return 0;
-  }
-}
-
-// Writes result r's derivatives by the pass's local seeds: local seed k is seeds[positions[k]].
-template <int N>
-void Write(const Number<N>& r, std::span<const std::size_t> positions, std::size_t m,
-           std::span<double> gradient, std::span<double> hessian) {
-  const std::size_t used = positions.size();
-  if (!gradient.empty()) {
-    for (std::size_t k = 0; k < used; ++k) gradient[positions[k]] = r.gradient[k];
-  }
-  if (!hessian.empty()) {
-    for (std::size_t k = 0; k < used; ++k) {
-      for (std::size_t l = 0; l < used; ++l) {
-        hessian[positions[k] * m + positions[l]] =
-            r.Second(static_cast<int>(k), static_cast<int>(l));
-      }
-    }
-  }
-}
-
 // Whether an input enters the shell stage alone: the shell limits.
 bool EntersShellStageOnly(std::size_t input) {
   return input == static_cast<std::size_t>(SizingScalar::kMinCorrectionFactor) ||
@@ -220,21 +183,16 @@ void RunPass(const Request& request, std::span<const std::size_t> positions,
                                             request.zones, storage.passes.template For<Number<N>>(),
                                             seed);
   }
-  std::array<Number<N>, kShellStageInputs> g;
-  std::array<bool, kShellStageInputs> varies{};
-  g[0] = area;
-  varies[0] = true;
+  std::array<int, kShellStageInputs - 1> argumentSeeds{};
   for (std::size_t k = 0; k < kShellInputs.size(); ++k) {
-    const auto input = static_cast<std::size_t>(kShellInputs[k]);
-    g[k + 1] = seed(input, InputValue(request.input, kShellInputs[k]));
-    varies[k + 1] = seed.Seeded(input);
+    argumentSeeds[k] = slot[static_cast<std::size_t>(kShellInputs[k])];
   }
   const std::size_t m = request.seeds.size();
   const SizingDerivativeOutput& out = request.output;
-  Write(zone_pass::ThroughShellStage(request.shell.exchangerArea, g, varies), positions, m,
-        out.areaGradient, out.areaHessian);
-  Write(zone_pass::ThroughShellStage(request.shell.totalShells, g, varies), positions, m,
-        out.shellsGradient, out.shellsHessian);
+  zone_pass::ThroughShellStage(request.shell.exchangerArea, area, argumentSeeds, positions, m,
+                               out.areaGradient, out.areaHessian);
+  zone_pass::ThroughShellStage(request.shell.totalShells, area, argumentSeeds, positions, m,
+                               out.shellsGradient, out.shellsHessian);
   for (std::size_t k = 0; k < positions.size(); ++k) {
     const std::size_t input = request.seeds[positions[k]];
     if (input < slot.size()) slot[input] = -1;

@@ -168,6 +168,44 @@ struct TableEntry {
   }
 };
 
+// The same entries as constants, for a formula that reads no seed among them.
+struct ConstantEntry {
+  std::span<const double> values;
+  bool reversed;
+  double operator()(std::size_t i) const { return values[reversed ? values.size() - 1 - i : i]; }
+};
+
+// The two table entries (table order) an interpolation's formula reads for `use`.
+inline std::array<std::size_t, 2> EntriesRead(LookupUse use, std::size_t n) {
+  switch (use.rule) {
+    case LookupRule::kLastEnd:
+      return {n - 2, n - 1};
+    case LookupRule::kFirstEnd:
+      return {0, 1};
+    default:
+      return {use.segment, use.segment + 1};
+  }
+}
+
+// An interpolation (InterpolateBy, or InvertBy with `invert`) of the table whose searched and
+// result entries s and r give, on the constants' arithmetic when none of the entries it reads
+// is a seed: the same value, and the same derivatives, which the constants do not carry.
+template <class T, class Seeding>
+T LookupBy(LookupUse use, const TableEntry<T, Seeding>& s, const TableEntry<T, Seeding>& r,
+           std::size_t n, const T& a, bool invert) {
+  bool seeded = false;
+  if (use.rule != LookupRule::kNone) {
+    for (std::size_t i : EntriesRead(use, n)) {
+      const std::size_t e = s.reversed ? s.values.size() - 1 - i : i;
+      seeded = seeded || s.seed->Seeded(s.firstInput + e) || r.seed->Seeded(r.firstInput + e);
+    }
+  }
+  if (seeded) return invert ? InvertBy(use, s, r, n, a) : InterpolateBy(use, s, r, n, a);
+  const ConstantEntry cs{s.values, s.reversed};
+  const ConstantEntry cr{r.values, r.reversed};
+  return invert ? InvertBy(use, cs, cr, n, a) : InterpolateBy(use, cs, cr, n, a);
+}
+
 // The summed counter-current area (floored, as Sizing::summedArea) of a sized exchanger, on T.
 // `plainZones` are the plain sizing's zones (their coefficients are the constants a kLastLookup
 // sizing reuses). Every value is formed as ExchangerArea forms it, so each carries its bits.
@@ -215,7 +253,7 @@ T SummedArea(const SizingInput& input, const SizingInputLayout& layout,
     const auto direct = [&](const EndForm& form, const T& t) {
       if (form.rule == EndRule::kPoint)
         return seed(firstEnthalpy + form.point, enthalpies[form.point]);
-      return InterpolateBy(InterpolationUse(table, ValueOf(t)), s, r, table.searched.size(), t);
+      return LookupBy(InterpolationUse(table, ValueOf(t)), s, r, table.searched.size(), t, false);
     };
     const bool inletFirst =
         forms.inlet.rule == EndRule::kLookup || forms.inlet.rule == EndRule::kPoint;
@@ -244,19 +282,24 @@ T SummedArea(const SizingInput& input, const SizingInputLayout& layout,
   Position<T>* hotList = storage.hot.data();
   Position<T>* coldList = storage.cold.data();
 
-  // q = (1 − (Hh_in − Hh(v)) / max(Hh_in − Hh_out, 1e-07)) × heatDuty, the point's own enthalpy.
+  // q = (1 − (Hh_in − Hh(v)) / max(Hh_in − Hh_out, 1e-07)) × heatDuty, the point's own enthalpy
+  // (a double where it is a constant).
   const T hotSpan = NumberAtLeast(hotIn - hotOut, kSpanFloor);
   for (std::size_t b = 0; b < J; ++b) {
     const std::size_t e = branches.hotPoints[b];
-    const T h = seed(layout.hotEnthalpies + e, hotH[e]);
-    hotList[b] = {(1.0 - (hotIn - h) / hotSpan) * duty, seed(layout.hotTemperatures + e, hotT[e])};
+    const auto q = [&](const auto& h) -> T { return (1.0 - (hotIn - h) / hotSpan) * duty; };
+    const std::size_t input = layout.hotEnthalpies + e;
+    hotList[b] = {seed.Seeded(input) ? q(seed(input, hotH[e])) : q(hotH[e]),
+                  seed(layout.hotTemperatures + e, hotT[e])};
   }
   // q = ((Hc(v) − Hc_in) × heatDuty) / max(Hc_out − Hc_in, 1e-07).
   const T coldSpan = NumberAtLeast(coldOut - coldIn, kSpanFloor);
   for (std::size_t c = 0; c < P; ++c) {
     const std::size_t e = branches.coldPoints[c];
-    const T h = seed(layout.coldEnthalpies + e, coldH[e]);
-    coldList[c] = {((h - coldIn) * duty) / coldSpan, seed(layout.coldTemperatures + e, coldT[e])};
+    const auto q = [&](const auto& h) -> T { return ((h - coldIn) * duty) / coldSpan; };
+    const std::size_t input = layout.coldEnthalpies + e;
+    coldList[c] = {seed.Seeded(input) ? q(seed(input, coldH[e])) : q(coldH[e]),
+                   seed(layout.coldTemperatures + e, coldT[e])};
   }
   // Each breakpoint placed on the other curve, by the inverse lookups.
   const std::size_t nhT = branches.hotTemperature.searched.size();
@@ -264,14 +307,14 @@ T SummedArea(const SizingInput& input, const SizingInputLayout& layout,
   for (std::size_t c = 0; c < P; ++c) {
     const T q = coldList[c].duty;
     const T a = hotIn - ((duty - q) * kEnthalpyScale) / hotFlow;
-    hotList[J + c] = {
-        q, InvertBy(InterpolationUse(branches.hotTemperature, ValueOf(a)), hotHs, hotTs, nhT, a)};
+    hotList[J + c] = {q, LookupBy(InterpolationUse(branches.hotTemperature, ValueOf(a)), hotHs,
+                                  hotTs, nhT, a, true)};
   }
   for (std::size_t b = 0; b < J; ++b) {
     const T q = hotList[b].duty;
     const T a = (kEnthalpyScale * q) / coldFlow + coldIn;
-    coldList[P + b] = {q, InvertBy(InterpolationUse(branches.coldTemperature, ValueOf(a)), coldHs,
-                                   coldTs, ncT, a)};
+    coldList[P + b] = {q, LookupBy(InterpolationUse(branches.coldTemperature, ValueOf(a)), coldHs,
+                                   coldTs, ncT, a, true)};
   }
   const std::span<std::size_t> hotOrder = std::span(storage.hotOrder).first(pairs);
   const std::span<std::size_t> coldOrder = std::span(storage.coldOrder).first(pairs);
@@ -287,12 +330,25 @@ T SummedArea(const SizingInput& input, const SizingInputLayout& layout,
     coldBands = PrepareLookup(Direction::kAscending, input.coldBands.temperatures,
                               input.coldBands.coefficients);
   }
-  const auto band = [&](const LookupTable& table, std::size_t firstInput, const T& mid) {
-    const std::size_t e = StepLookupEntry(table, ValueOf(mid));
+  // A zone's band coefficient: the table's array element at the zone's mean temperature (its
+  // value alone decides), kNoEntry for none.
+  const auto bandEntry = [&](const LookupTable& table, const T& start, const T& end) {
+    return StepLookupEntry(table, (ValueOf(start) + ValueOf(end)) * 0.5);
+  };
+  const auto bandSeeded = [&](std::size_t firstInput, std::size_t e) {
+    return e != kNoEntry && seed.Seeded(firstInput + e);
+  };
+  const auto bandValue = [&](const LookupTable& table, std::size_t e) {
+    return e == kNoEntry ? kNaN : table.result[e] + 0.0;
+  };
+  const auto bandNumber = [&](const LookupTable& table, std::size_t firstInput, std::size_t e) {
     if (e == kNoEntry) return T(kNaN);
     return seed(firstInput + e, table.result[e]) + 0.0;
   };
+  const std::size_t givenInput = static_cast<std::size_t>(SizingScalar::kOverallCoefficient);
   const T given = scalar(SizingScalar::kOverallCoefficient, input.overallCoefficient) + 0.0;
+  const bool givenSeeded = seed.Seeded(givenInput);
+  const double givenValue = input.overallCoefficient + 0.0;
 
   // The zones from the cold end; the duty of position k is the cold list's.
   const std::size_t Z = pairs + 1;
@@ -300,68 +356,113 @@ T SummedArea(const SizingInput& input, const SizingInputLayout& layout,
   for (std::size_t z = 0; z < Z; ++z) {
     const bool first = z == 0;
     const bool last = z == Z - 1;
-    T zoneDuty(0.0);
-    if (first && last) {
-      zoneDuty = duty;
-    } else if (first) {
-      zoneDuty = coldList[coldOrder[0]].duty;
-    } else if (last) {
-      zoneDuty = duty - coldList[coldOrder[z - 1]].duty;
-    } else {
-      zoneDuty = coldList[coldOrder[z]].duty - coldList[coldOrder[z - 1]].duty;
-    }
+    const T zoneDuty = [&]() -> T {
+      if (first && last) return duty;
+      if (first) return coldList[coldOrder[0]].duty;
+      if (last) return duty - coldList[coldOrder[z - 1]].duty;
+      return coldList[coldOrder[z]].duty - coldList[coldOrder[z - 1]].duty;
+    }();
     const T& coldStart = first ? tci : coldList[coldOrder[z - 1]].temperature;
     const T& hotStart = first ? tho : hotList[hotOrder[z - 1]].temperature;
     const T& coldEnd = last ? tco : coldList[coldOrder[z]].temperature;
     const T& hotEnd = last ? thi : hotList[hotOrder[z]].temperature;
     const T meanDifference = NumberAtLeast(
         MeanTemperatureDifferenceOf<T>(hotStart - coldStart, hotEnd - coldEnd), kDifferenceFloor);
-    T overall(0.0);
+    // The zone's area by its overall coefficient, a number of T where it carries derivatives
+    // and a double where it is a constant (the same value, on the cheaper arithmetic).
+    const auto addZone = [&](const auto& overall) {
+      if (!(zoneDuty == 0.0 && overall == 0.0)) {
+        area += (zoneDuty * kAreaScale) / ((overall * kSecondsPerHour) * meanDifference);
+      } else {
+        area += zoneDuty;
+      }
+    };
     if (input.coefficientSource == CoefficientSource::kGivenOverall) {
-      overall = given;
+      if (givenSeeded) {
+        addZone(given);
+      } else {
+        addZone(givenValue);
+      }
+    } else if (!bands) {
+      addZone(1.0 / (1.0 / plainZones[z].hotCoefficient + 1.0 / plainZones[z].coldCoefficient));
     } else {
-      const T coldCoefficient =
-          bands ? band(coldBands, l.coldBandCoefficients, (coldStart + coldEnd) * 0.5)
-                : T(plainZones[z].coldCoefficient);
-      const T hotCoefficient =
-          bands ? band(hotBands, l.hotBandCoefficients, (hotEnd + hotStart) * 0.5)
-                : T(plainZones[z].hotCoefficient);
-      overall = 1.0 / (1.0 / hotCoefficient + 1.0 / coldCoefficient);
-    }
-    if (!(zoneDuty == 0.0 && overall == 0.0)) {
-      area += (zoneDuty * kAreaScale) / ((overall * kSecondsPerHour) * meanDifference);
-    } else {
-      area += zoneDuty;
+      const std::size_t coldEntry = bandEntry(coldBands, coldStart, coldEnd);
+      const std::size_t hotEntry = bandEntry(hotBands, hotEnd, hotStart);
+      if (bandSeeded(l.coldBandCoefficients, coldEntry) ||
+          bandSeeded(l.hotBandCoefficients, hotEntry)) {
+        const T coldCoefficient = bandNumber(coldBands, l.coldBandCoefficients, coldEntry);
+        const T hotCoefficient = bandNumber(hotBands, l.hotBandCoefficients, hotEntry);
+        addZone(1.0 / (1.0 / hotCoefficient + 1.0 / coldCoefficient));
+      } else {
+        addZone(1.0 /
+                (1.0 / bandValue(hotBands, hotEntry) + 1.0 / bandValue(coldBands, coldEntry)));
+      }
     }
   }
   return NumberAtLeast(area, kDifferenceFloor);
 }
 
 // A result of the shell stage f(area, hotInlet, hotOutlet, coldInlet, coldOutlet,
-// minCorrectionFactor, maxShellArea) on T, given f's gradient and Hessian at the plain values
-// (ShellCountTaylor) and its arguments g on T: the second-order chain rule, written as
-// f + Σ f_k d_k + ½ Σ f_kl d_k d_l with d_k = g_k − value(g_k), whose value is f's and whose
-// derivatives are the chain rule's. `varies[k]` says which arguments carry derivatives; the
-// others add nothing (a NaN partial of f by a constant argument spoils nothing).
-template <class T>
-T ThroughShellStage(const math::Taylor<kShellStageInputs>& f,
-                    const std::array<T, kShellStageInputs>& g,
-                    const std::array<bool, kShellStageInputs>& varies) {
-  constexpr int n = kShellStageInputs;
-  std::array<T, n> d;
-  // Each argument's move from its plain value: its derivatives with the value 0 exactly (not
-  // g - value(g), which is NaN for an infinite argument such as an unlimited maxShellArea).
-  for (int k = 0; k < n; ++k) d[k] = math::WithValue(g[k], 0.0);
-  T r(f.value);
-  for (int k = 0; k < n; ++k) {
-    if (!varies[k]) continue;
-    r += f.gradient[k] * d[k];
-    r += (0.5 * f.Second(k, k)) * (d[k] * d[k]);
-    for (int j = 0; j < k; ++j) {
-      if (varies[j]) r += f.Second(k, j) * (d[k] * d[j]);
+// minCorrectionFactor, maxShellArea) by a pass's local seeds, written into a request's arrays:
+// the second-order chain rule, given f's gradient and Hessian at the plain values
+// (ShellCountTaylor) and the summed area by the local seeds. The stage's other arguments are
+// inputs, local seeds (unit gradient, no second partials) or constants, so with a the area's
+// gradient and e_k the unit vector of argument k's seed,
+//   gradient = f_a a + Σ f_k e_k,
+//   Hessian  = f_a A + f_aa a aᵀ + Σ f_ak (a e_kᵀ + e_k aᵀ) + Σ f_kl e_k e_lᵀ,
+// with A the area's Hessian. `argumentSeeds[k]` is the local seed of argument k + 1, −1 for a
+// constant (whose partials of f add nothing, so a NaN one spoils nothing). Local seed p is the
+// request's seed positions[p]; the arrays hold m entries (m × m, row-major). Each gradient entry
+// is formed as the gradient-only chain forms it: f_a times the area's partial, then f_k added in
+// the order of the arguments. Each Hessian entry adds its terms in the order the arguments come.
+template <int N>
+void ThroughShellStage(const math::Taylor<kShellStageInputs>& f, const math::Taylor<N>& area,
+                       const std::array<int, kShellStageInputs - 1>& argumentSeeds,
+                       std::span<const std::size_t> positions, std::size_t m,
+                       std::span<double> gradient, std::span<double> hessian) {
+  const std::size_t used = positions.size();
+  const double fa = f.gradient[0];
+  if (!gradient.empty()) {
+    for (std::size_t p = 0; p < used; ++p) gradient[positions[p]] = fa * area.gradient[p];
+    for (std::size_t k = 0; k < argumentSeeds.size(); ++k) {
+      const int s = argumentSeeds[k];
+      if (s >= 0) gradient[positions[static_cast<std::size_t>(s)]] += f.gradient[k + 1];
     }
   }
-  return r;
+  if (hessian.empty()) return;
+  // Entry (p, q) and its mirror are one: the upper entries are formed, the lower copied last.
+  const auto entry = [&](std::size_t p, std::size_t q) -> double& {
+    return p <= q ? hessian[positions[p] * m + positions[q]]
+                  : hessian[positions[q] * m + positions[p]];
+  };
+  const double faa = f.Second(0, 0);
+  for (std::size_t q = 0; q < used; ++q) {
+    const double aq = area.gradient[q];
+    for (std::size_t p = 0; p <= q; ++p) {
+      entry(p, q) = fa * area.Second(static_cast<int>(p), static_cast<int>(q)) +
+                    faa * (area.gradient[p] * aq);
+    }
+  }
+  for (std::size_t k = 0; k < argumentSeeds.size(); ++k) {
+    const int sk = argumentSeeds[k];
+    if (sk < 0) continue;
+    const auto s = static_cast<std::size_t>(sk);
+    const int ik = static_cast<int>(k) + 1;
+    entry(s, s) += f.Second(ik, ik);
+    const double fka = f.Second(ik, 0);
+    for (std::size_t q = 0; q < used; ++q) {
+      entry(s, q) += fka * (q == s ? 2.0 * area.gradient[q] : area.gradient[q]);
+    }
+    for (std::size_t l = 0; l < k; ++l) {
+      const int sl = argumentSeeds[l];
+      if (sl >= 0) entry(s, static_cast<std::size_t>(sl)) += f.Second(ik, static_cast<int>(l) + 1);
+    }
+  }
+  for (std::size_t q = 0; q < used; ++q) {
+    for (std::size_t p = 0; p < q; ++p) {
+      hessian[positions[q] * m + positions[p]] = hessian[positions[p] * m + positions[q]];
+    }
+  }
 }
 
 }  // namespace jq::zone_pass
