@@ -96,7 +96,7 @@ struct Request {
   const SizingInputLayout& layout;
   const zone_pass::ZoneBranches& branches;
   std::span<const Zone> zones;
-  const BasicShellCount<math::Taylor<kShellStageInputs>>& shell;
+  const ShellStageResults& shell;
   std::span<const std::size_t> seeds;
   const SizingDerivativeOutput& output;
 };
@@ -257,9 +257,9 @@ Sizing ExchangerAreaDerivatives(const SizingInput& input, ZoneWorkspace& workspa
   }
   storage.slot.assign(layout.count, -1);
 
-  const BasicShellCount<math::Taylor<kShellStageInputs>> shell =
-      ShellCountTaylor(plain.summedArea, input.ends, input.minCorrectionFactor, input.maxShellArea,
-                       input.integerShells);
+  const ShellStageResults shell =
+      ShellResultsTaylor(plain.summedArea, input.ends, input.minCorrectionFactor,
+                         input.maxShellArea, input.integerShells);
   const Request request{input, layout, branches, plain.zones, shell, seeds, output};
   const std::size_t m = seeds.size();
   // The seeds with partials, carried by the passes; the others' entries stay 0.
