@@ -134,6 +134,18 @@ BasicShellCount<math::Gradient<kShellStageLanes>> ShellCountGradient(double area
                                                                      double maxShellArea,
                                                                      bool integerShells);
 
+// The corrected area and the total shells of ShellCountGradient with their gradients, given
+// `plain`, ComputeShellCount at the same inputs: the correction's first derivatives by P, R and c
+// are written out at the plain values, its branches those the plain stage took. The values carry
+// the plain bits; the gradients agree with ShellCountGradient's to rounding, not bit for bit.
+struct ShellStageGradients {
+  math::Gradient<kShellStageLanes> exchangerArea;
+  math::Gradient<kShellStageLanes> totalShells;
+};
+ShellStageGradients ShellResultsGradient(double area, const EndTemperatures& ends,
+                                         double minCorrectionFactor, double maxShellArea,
+                                         bool integerShells, const ShellCount& plain);
+
 // The values of a shell count of any number type.
 template <class T>
 ShellCount ValuesOf(const BasicShellCount<T>& s) {
