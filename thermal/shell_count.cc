@@ -701,30 +701,21 @@ NearUnitCorrection NearUnitCorrectionAt(const ShellCount& plain, double c, bool 
   if (integerShells || !(N > 1.0)) slopeN = {};
   N = AtLeast(N, 1.0);
 
-  // The effectiveness of one of the N shells: with ω = u φ(ε u) / N and w = ε ω,
-  // P1 = h / (1 + h), h = ω ψ(w), or P1 = (1 − z) / (ε + (1 − z)), z = a^(1/N).
+  // The effectiveness of one of the N shells: P1 = h / (1 + h), h = ω ψ(w), with
+  // ω = u φ(ε u) / N and w = ε ω. P is at most 0.99 and N at least 1, so |w| < 99 |ε| < 1/8 and
+  // ψ's series holds wherever R is this near 1.
   double P1 = 0.0;
   Slope slopeP1{};
   if (Plim > kPositive) {
     const double omega = uPhi / N;
     const Slope slopeOmega = (1.0 / N) * (slopeUPhi - omega * slopeN);
     const double w = epsilon * omega;
-    if (std::fabs(w) < 0.125) {
-      const WithSlope psi = ExpRatioWithSlope(w);
-      const double h = omega * psi.value;
-      const Slope slopeW = epsilon * slopeOmega + omega * byR;
-      const Slope slopeH = psi.value * slopeOmega + (omega * psi.slope) * slopeW;
-      P1 = h / (1.0 + h);
-      slopeP1 = (1.0 / ((1.0 + h) * (1.0 + h))) * slopeH;
-    } else {
-      const double z = math::Pow(a, 1.0 / N);
-      const Slope slopeA = ((1.0 - R) / ((1.0 - P) * (1.0 - P))) * byP - (P / (1.0 - P)) * byR;
-      const Slope slopeZ = z * ((1.0 / (a * N)) * slopeA - (math::Log(a) / (N * N)) * slopeN);
-      const double d = 1.0 - z;
-      const double r = epsilon + d;
-      P1 = d / r;
-      slopeP1 = (1.0 / (r * r)) * ((-epsilon) * slopeZ - d * byR);
-    }
+    const WithSlope psi = ExpRatioWithSlope(w);
+    const double h = omega * psi.value;
+    const Slope slopeW = epsilon * slopeOmega + omega * byR;
+    const Slope slopeH = psi.value * slopeOmega + (omega * psi.slope) * slopeW;
+    P1 = h / (1.0 + h);
+    slopeP1 = (1.0 / ((1.0 + h) * (1.0 + h))) * slopeH;
     if (atUnitRatio) P1 = plain.P1;
   }
 
