@@ -757,6 +757,108 @@ NearUnitCorrection NearUnitCorrectionAt(const ShellCount& plain, double c, bool 
   return out;
 }
 
+// A result of the stage near R = 1 with its slopes by P, R and c, by the area and by the largest
+// shell's area.
+struct StageSlope {
+  double value = 0.0;
+  Slope byCorrection;
+  double byArea = 0.0;
+  double byLimit = 0.0;
+};
+
+// CountShells with the slopes written out, from F and the rounded shells in series with theirs,
+// in the same branches and with the same values.
+void CountShellsWithSlopes(const NearUnitCorrection& near, double area, double maxShellArea,
+                           bool integerShells, StageSlope& exchangerArea, StageSlope& totalShells) {
+  const double F = near.F;
+  const double A = area / F;
+  exchangerArea = {
+      .value = A, .byCorrection = (-(A / F)) * near.slopeF, .byArea = 1.0 / F, .byLimit = 0.0};
+  const double N = near.shellsInSeries;
+  const bool beyondLargestShell = A / N > maxShellArea;
+  if (beyondLargestShell && !(maxShellArea > 0.0)) {
+    totalShells = StageSlope{};
+    totalShells.value = kInfinity;
+  } else if (beyondLargestShell) {
+    // K = A / (maxShellArea × N), K' = (A' − K (maxShellArea N)') / (maxShellArea N)
+    const double denominator = maxShellArea * N;
+    const double K = A / denominator;
+    const double q = 1.0 / denominator;
+    const Slope byCorrection =
+        q * (exchangerArea.byCorrection - (K * maxShellArea) * near.slopeShells);
+    // The rounded units and their slope by K: whole units are constants, and an infinite or
+    // undefined K is its own rounding.
+    double rounded = K;
+    double slope = 1.0;
+    if (integerShells) {
+      rounded = TruncateThroughInteger(math::Ceil(K));
+      slope = 0.0;
+    } else if (std::isfinite(K)) {
+      const double f = TruncateThroughInteger(math::Floor(K));
+      const double t = math::Tanh(((K - kRoundOffset) - f) / kRoundWidth);
+      rounded = f + (1.0 + t) * 0.5;
+      slope = ((1.0 - t * t) * 0.5) / kRoundWidth;
+    }
+    // totalShells = N × rounded
+    const double scale = N * slope;
+    totalShells = {.value = N * rounded,
+                   .byCorrection = scale * byCorrection + rounded * near.slopeShells,
+                   .byArea = scale * (q * exchangerArea.byArea),
+                   .byLimit = scale * (-(K * N) * q)};
+  } else {
+    totalShells = {.value = N, .byCorrection = near.slopeShells, .byArea = 0.0, .byLimit = 0.0};
+  }
+}
+
+// The slopes of P and R by the four end temperatures, in their order, as RatiosOf forms them.
+struct EndSlopes {
+  std::array<double, kTemperatureSeeds> P{};
+  std::array<double, kTemperatureSeeds> R{};
+};
+
+EndSlopes EndSlopesOf(const EndTemperatures& ends) {
+  const double thi = ends.hotInlet;
+  const double tho = ends.hotOutlet;
+  const double tci = ends.coldInlet;
+  const double tco = ends.coldOutlet;
+  EndSlopes s;
+  if (std::fabs(thi - tci) > kEndDifference) {
+    // P = (Thi − Tho) / (Thi − Tci), a constant where it is capped
+    const double denominator = thi - tci;
+    const double p = (thi - tho) / denominator;
+    if (p < kMaxEffectiveness) s.P = {(1.0 - p) / denominator, -1.0 / denominator, p / denominator};
+  }
+  if (std::fabs(thi - tho) > kEndDifference) {
+    // R = (Tco − Tci) / (Thi − Tho)
+    const double denominator = thi - tho;
+    const double r = (tco - tci) / denominator;
+    s.R = {-r / denominator, r / denominator, -1.0 / denominator, 1.0 / denominator};
+  }
+  return s;
+}
+
+// The slope of c(x), the cubic in Horner form.
+double CorrectionFractionSlope(double x) {
+  const double v1 = kC3 * x + kC2;
+  const double g2 = v1 + x * kC3;
+  const double v2 = v1 * x + kC1;
+  return v2 + x * g2;
+}
+
+// A stage result as a number by the stage's inputs, in the order of kShellStageInputs.
+math::Gradient<kShellStageLanes> ByInputs(const StageSlope& s, double value, const EndSlopes& ends,
+                                          double cSlope) {
+  math::Gradient<kShellStageLanes> r(value);
+  r.gradient[0] = s.byArea;
+  for (int i = 0; i < kTemperatureSeeds; ++i) {
+    r.gradient[kFirstTemperatureSeed + i] =
+        s.byCorrection.p * ends.P[i] + s.byCorrection.r * ends.R[i];
+  }
+  r.gradient[kCorrectionFactorSeed] = s.byCorrection.c * cSlope;
+  r.gradient[6] = s.byLimit;
+  return r;
+}
+
 }  // namespace
 
 template <class T>
@@ -849,18 +951,16 @@ ShellStageGradients ShellResultsGradient(double area, const EndTemperatures& end
         area, ends, minCorrectionFactor, maxShellArea, integerShells, false);
     return {.exchangerArea = s.exchangerArea, .totalShells = s.totalShells};
   }
-  const CorrectionArguments<Lanes> x = CorrectionArgumentsOf<Lanes>(ends, minCorrectionFactor);
-  const NearUnitCorrection near = NearUnitCorrectionAt(plain, math::ValueOf(x.c), integerShells);
-  BasicShellCount<Lanes> s{};
-  s.F = Lanes(near.F);
-  ChainGradient({near.slopeF.p, near.slopeF.r, near.slopeF.c}, x, s.F);
-  s.shellsInSeries = Lanes(near.shellsInSeries);
-  ChainGradient({near.slopeShells.p, near.slopeShells.r, near.slopeShells.c}, x, s.shellsInSeries);
-  CountShells(s, Lanes::Seed(area, 0), Lanes::Seed(maxShellArea, 6), integerShells);
-  // The cancellation-free forms' values differ from the plain ones in their last bits.
-  s.exchangerArea = math::WithValue(s.exchangerArea, plain.exchangerArea);
-  s.totalShells = math::WithValue(s.totalShells, plain.totalShells);
-  return {.exchangerArea = s.exchangerArea, .totalShells = s.totalShells};
+  const NearUnitCorrection near =
+      NearUnitCorrectionAt(plain, CorrectionFractionOf(minCorrectionFactor), integerShells);
+  StageSlope exchangerArea;
+  StageSlope totalShells;
+  CountShellsWithSlopes(near, area, maxShellArea, integerShells, exchangerArea, totalShells);
+  // The values are the plain ones: the cancellation-free forms' differ in their last bits.
+  const EndSlopes endSlopes = EndSlopesOf(ends);
+  const double cSlope = CorrectionFractionSlope(minCorrectionFactor);
+  return {.exchangerArea = ByInputs(exchangerArea, plain.exchangerArea, endSlopes, cSlope),
+          .totalShells = ByInputs(totalShells, plain.totalShells, endSlopes, cSlope)};
 }
 
 }  // namespace jq
