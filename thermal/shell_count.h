@@ -135,9 +135,10 @@ BasicShellCount<math::Gradient<kShellStageLanes>> ShellCountGradient(double area
                                                                      bool integerShells);
 
 // The corrected area and the total shells of ShellCountGradient with their gradients, given
-// `plain`, ComputeShellCount at the same inputs: the correction's first derivatives by P, R and c
-// are written out at the plain values, its branches those the plain stage took. The values carry
-// the plain bits; the gradients agree with ShellCountGradient's to rounding, not bit for bit.
+// `plain`, ComputeShellCount at the same inputs. Within 1e-3 of R = 1 the stage's first
+// derivatives are written out in double at the plain values, along the branches the plain stage
+// took, and agree with ShellCountGradient's to rounding, not bit for bit; farther from 1 they are
+// ShellCountGradient's. The values carry the plain bits.
 struct ShellStageGradients {
   math::Gradient<kShellStageLanes> exchangerArea;
   math::Gradient<kShellStageLanes> totalShells;
