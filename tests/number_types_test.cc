@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -365,6 +366,76 @@ TEST(NumberTypes, ShellStageChainedThroughTheCorrectionAgreesWithSevenSeeds) {
           }
         }
         EXPECT_EQ(gradient.gradient[kShellStageLanes - 1], 0.0) << "case " << c;
+      }
+    }
+  }
+  EXPECT_LE(worst, 1.0) << worstAt;
+}
+
+// The sizing's gradient-only shell stage: near R = 1 the correction's first derivatives are
+// written out by hand, and they must agree with the stage run on the seven seeds as closely as
+// the chained stage does; away from it they are the chained stage's, bit for bit. The values are
+// the plain stage's everywhere.
+TEST(NumberTypes, ShellStageGradientsWrittenOutAgreeWithSevenSeeds) {
+  using Taylor = math::Taylor<kShellStageInputs>;
+  using Lanes = math::Gradient<kShellStageLanes>;
+  std::mt19937_64 random(47);
+  double worst = 0;
+  std::string worstAt;
+  for (int c = 0; c < kCases; ++c) {
+    std::vector<double> x = DrawShellStage(random, c);
+    // Every eighth case near R = 1 takes a hot inlet 5 degrees above the cold inlet: P is then
+    // capped at 0.99.
+    if (c % 8 == 1) {
+      const double rise = x[4] - x[3];
+      x[3] = x[1] - 5.0;
+      x[4] = x[3] + rise;
+    }
+    std::array<Taylor, kShellStageInputs> seeded;
+    for (int i = 0; i < kShellStageInputs; ++i) seeded[i] = Taylor::Seed(x[i], i);
+    const EndTemperatures ends{x[1], x[2], x[3], x[4]};
+    for (bool integerShells : {false, true}) {
+      const ShellCount plain = ComputeShellCount(x[0], ends, x[5], x[6], integerShells);
+      const BasicShellCount<Taylor> reference = StageOf(seeded, integerShells);
+      const BasicShellCount<Lanes> chained =
+          ShellCountGradient(x[0], ends, x[5], x[6], integerShells);
+      const ShellStageGradients got =
+          ShellResultsGradient(x[0], ends, x[5], x[6], integerShells, plain);
+      const bool near = std::fabs(plain.R - 1.0) < 1e-3;
+      const std::array<std::tuple<const Taylor*, const Lanes*, const Lanes*, const char*>, 2>
+          results{{{&reference.exchangerArea, &chained.exchangerArea, &got.exchangerArea, "area"},
+                   {&reference.totalShells, &chained.totalShells, &got.totalShells, "shells"}}};
+      EXPECT_TRUE(SameBits(got.exchangerArea.value, plain.exchangerArea)) << "case " << c;
+      EXPECT_TRUE(SameBits(got.totalShells.value, plain.totalShells)) << "case " << c;
+      for (const auto& [want, lanes, result, name] : results) {
+        EXPECT_EQ(result->gradient[kShellStageLanes - 1], 0.0) << "case " << c;
+        double scale = 0;
+        for (int i = 0; i < kShellStageInputs; ++i) {
+          if (std::isfinite(want->gradient[i]))
+            scale = std::max(scale, std::fabs(want->gradient[i]));
+        }
+        for (int i = 0; i < kShellStageInputs; ++i) {
+          if (!near) {
+            EXPECT_TRUE(SameBits(result->gradient[i], lanes->gradient[i]))
+                << "case " << c << " " << name << " d/dx" << i;
+            continue;
+          }
+          const double expected = want->gradient[i];
+          const double actual = result->gradient[i];
+          if (!std::isfinite(expected) || actual == expected) continue;
+          const double ratio = std::isfinite(actual)
+                                   ? std::fabs(actual - expected) / (2e-13 * scale)
+                                   : std::numeric_limits<double>::infinity();
+          if (ratio > worst) {
+            worst = ratio;
+            std::ostringstream text;
+            text.precision(17);
+            text << "case " << c << (integerShells ? " whole " : " smooth ") << name << " d/dx" << i
+                 << ": written out " << actual << ", seven seeds " << expected << " (R " << plain.R
+                 << ")";
+            worstAt = text.str();
+          }
+        }
       }
     }
   }

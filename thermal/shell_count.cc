@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 #include "math/adjoint.h"
 #include "math/elementary.h"
@@ -592,6 +593,272 @@ BasicShellCount<T> ChainedShellCount(double area, const EndTemperatures& ends,
   return s;
 }
 
+// A first-order change of one of the correction's quantities by its arguments P, R and c.
+struct Slope {
+  double p = 0.0;
+  double r = 0.0;
+  double c = 0.0;
+};
+Slope operator+(const Slope& a, const Slope& b) { return {a.p + b.p, a.r + b.r, a.c + b.c}; }
+Slope operator-(const Slope& a, const Slope& b) { return {a.p - b.p, a.r - b.r, a.c - b.c}; }
+Slope operator*(double k, const Slope& a) { return {k * a.p, k * a.r, k * a.c}; }
+
+struct WithSlope {
+  double value;
+  double slope;
+};
+
+// Σ c_k x^k over the first `terms` coefficients and its slope, in Horner form.
+WithSlope SeriesWithSlope(const double* coefficients, int terms, double x) {
+  double sum = coefficients[terms - 1];
+  double slope = 0.0;
+  for (int k = terms - 2; k >= 0; --k) {
+    slope = slope * x + sum;
+    sum = sum * x + coefficients[k];
+  }
+  return {sum, slope};
+}
+
+// The number type whose series lengths the hand-written slopes take: first derivatives alone.
+using FirstOrder = math::Gradient<kShellStageLanes>;
+
+// φ(x) and φ'(x) = (1 / (1 − x) − φ(x)) / x, by the series as LogRatio takes it.
+WithSlope LogRatioWithSlope(double x) {
+  if (std::fabs(x) < 0.125)
+    return SeriesWithSlope(kSeries.logRatio, SeriesTermsFor<FirstOrder>(x), x);
+  const double phi = -math::Log(1.0 - x) / x;
+  return {phi, (1.0 / (1.0 - x) - phi) / x};
+}
+
+// ψ(w) and ψ'(w), by the series as ExpRatio takes it.
+WithSlope ExpRatioWithSlope(double w) {
+  const WithSlope s = SeriesWithSlope(kSeries.expRatio, SeriesTermsFor<FirstOrder>(w), -w);
+  return {s.value, -s.slope};
+}
+
+// Near R = 1 (within kUnitRatioSeries), the correction factor F and the rounded shells in
+// series with their slopes by P, R and c, at the plain stage's P, R, S and Plim and along the
+// branches it took: the first derivatives of the cancellation-free forms, written out. F and the
+// shells carry those forms' own values, as the number types do, except at R = 1 exactly, where the
+// plain values are the exact limits.
+struct NearUnitCorrection {
+  double F;
+  Slope slopeF;
+  double shellsInSeries;
+  Slope slopeShells;
+};
+
+NearUnitCorrection NearUnitCorrectionAt(const ShellCount& plain, double c, bool integerShells) {
+  const double P = plain.P;
+  const double R = plain.R;
+  const double S = plain.S;
+  const double Plim = plain.Plim;
+  const Slope byP{.p = 1.0};
+  const Slope byR{.r = 1.0};
+  const double epsilon = R - 1.0;
+  const bool atUnitRatio = epsilon == 0.0;
+
+  // S = √(R² + 1); Plim = (2 / m) c with m = (1 + S) + R
+  const Slope slopeS = (R / S) * byR;
+  Slope slopePlim{};
+  if (R > kPositive) {
+    const double m = (1.0 + S) + R;
+    const double k = 2.0 / m;
+    slopePlim = {.p = 0.0, .r = -((k / m) * c) * (slopeS.r + 1.0), .c = k};
+  }
+  // The effectiveness ratios (1 − R p) / (1 − p), whose signs alone are read.
+  const double a = (1.0 - R * P) / (1.0 - P);
+  const double b = (1.0 - R * Plim) / (1.0 - Plim);
+
+  // u φ(ε u) with u = P / (1 − P).
+  double uPhi = 0.0;
+  Slope slopeUPhi{};
+  if (Plim > kPositive) {
+    const double u = P / (1.0 - P);
+    const Slope slopeU = (1.0 / ((1.0 - P) * (1.0 - P))) * byP;
+    const WithSlope phi = LogRatioWithSlope(epsilon * u);
+    uPhi = u * phi.value;
+    slopeUPhi = (phi.value + epsilon * u * phi.slope) * slopeU + (u * u * phi.slope) * byR;
+  }
+
+  // The shells in series before rounding: N = u φ(ε u) / (v φ(ε v)), v = Plim / (1 − Plim).
+  double N = 0.0;
+  Slope slopeN{};
+  if (P == -1.0) {
+    N = -1.0;
+  } else if (Plim > kPositive && a > kPositive && b > kPositive) {
+    const double v = Plim / (1.0 - Plim);
+    const Slope slopeV = (1.0 / ((1.0 - Plim) * (1.0 - Plim))) * slopePlim;
+    const WithSlope phi = LogRatioWithSlope(epsilon * v);
+    const double denominator = v * phi.value;
+    const Slope slopeDenominator =
+        (phi.value + epsilon * v * phi.slope) * slopeV + (v * v * phi.slope) * byR;
+    N = atUnitRatio ? plain.rawShells : uPhi / denominator;
+    slopeN = (1.0 / denominator) * (slopeUPhi - N * slopeDenominator);
+  }
+  // Whole shells, and the floor of one shell, are constants.
+  if (integerShells) N = TruncateThroughInteger(math::Ceil(N));
+  if (integerShells || !(N > 1.0)) slopeN = {};
+  N = AtLeast(N, 1.0);
+
+  // The effectiveness of one of the N shells: P1 = h / (1 + h), h = ω ψ(w), with
+  // ω = u φ(ε u) / N and w = ε ω. P is at most 0.99 and N at least 1, so |w| < 99 |ε| < 1/8 and
+  // ψ's series holds wherever R is this near 1.
+  double P1 = 0.0;
+  Slope slopeP1{};
+  if (Plim > kPositive) {
+    const double omega = uPhi / N;
+    const Slope slopeOmega = (1.0 / N) * (slopeUPhi - omega * slopeN);
+    const double w = epsilon * omega;
+    const WithSlope psi = ExpRatioWithSlope(w);
+    const double h = omega * psi.value;
+    const Slope slopeW = epsilon * slopeOmega + omega * byR;
+    const Slope slopeH = psi.value * slopeOmega + (omega * psi.slope) * slopeW;
+    P1 = h / (1.0 + h);
+    slopeP1 = (1.0 / ((1.0 + h) * (1.0 + h))) * slopeH;
+    if (atUnitRatio) P1 = plain.P1;
+  }
+
+  NearUnitCorrection out{.F = 1.0, .slopeF = {}, .shellsInSeries = 1.0, .slopeShells = {}};
+  if (plain.basis == CorrectionBasis::kCorrelation) {
+    // D = ln(A / B) / S, A = 2 − ((1 − S) + R) P1, B = 2 − ((1 + S) + R) P1;
+    // F = q φ(ε q) / D, q = P1 / (1 − P1)
+    const double A = 2.0 - ((1.0 - S) + R) * P1;
+    const double B = 2.0 - ((1.0 + S) + R) * P1;
+    const double D = math::Log(A / B) / S;
+    const Slope slopeA = P1 * (slopeS - byR) - ((1.0 - S) + R) * slopeP1;
+    const Slope slopeB = (-P1) * (slopeS + byR) - ((1.0 + S) + R) * slopeP1;
+    const Slope slopeD = (1.0 / S) * ((1.0 / A) * slopeA - (1.0 / B) * slopeB - D * slopeS);
+    const double q = P1 / (1.0 - P1);
+    const Slope slopeQ = (1.0 / ((1.0 - P1) * (1.0 - P1))) * slopeP1;
+    const WithSlope phi = LogRatioWithSlope(epsilon * q);
+    out.F = atUnitRatio ? plain.F : (q * phi.value) / D;
+    const Slope slopeG = (phi.value + epsilon * q * phi.slope) * slopeQ + (q * q * phi.slope) * byR;
+    out.slopeF = (1.0 / D) * (slopeG - out.F * slopeD);
+  }
+
+  // The rounding up, then the floor of one shell and the cap.
+  double rounded = N;
+  Slope slopeRounded = slopeN;
+  if (!integerShells && std::isfinite(N)) {
+    const double f = TruncateThroughInteger(math::Floor(N));
+    const double t = math::Tanh(((N - kRoundOffset) - f) / kRoundWidth);
+    rounded = f + (1.0 + t) * 0.5;
+    slopeRounded = ((1.0 - t * t) * 0.5) * ((1.0 / kRoundWidth) * slopeN);
+  }
+  rounded = AtLeast(rounded, 1.0);
+  if (rounded > 1.0 && rounded < kMaxShellsInSeries) {
+    out.shellsInSeries = rounded;
+    out.slopeShells = slopeRounded;
+  } else {
+    out.shellsInSeries = rounded < kMaxShellsInSeries ? rounded : kMaxShellsInSeries;
+  }
+  if (atUnitRatio) out.shellsInSeries = plain.shellsInSeries;
+  return out;
+}
+
+// A result of the stage near R = 1 with its slopes by P, R and c, by the area and by the largest
+// shell's area.
+struct StageSlope {
+  double value = 0.0;
+  Slope byCorrection;
+  double byArea = 0.0;
+  double byLimit = 0.0;
+};
+
+// CountShells with the slopes written out, from F and the rounded shells in series with theirs,
+// in the same branches and with the same values.
+void CountShellsWithSlopes(const NearUnitCorrection& near, double area, double maxShellArea,
+                           bool integerShells, StageSlope& exchangerArea, StageSlope& totalShells) {
+  const double F = near.F;
+  const double A = area / F;
+  exchangerArea = {
+      .value = A, .byCorrection = (-(A / F)) * near.slopeF, .byArea = 1.0 / F, .byLimit = 0.0};
+  const double N = near.shellsInSeries;
+  const bool beyondLargestShell = A / N > maxShellArea;
+  if (beyondLargestShell && !(maxShellArea > 0.0)) {
+    totalShells = StageSlope{};
+    totalShells.value = kInfinity;
+  } else if (beyondLargestShell) {
+    // K = A / (maxShellArea × N), K' = (A' − K (maxShellArea N)') / (maxShellArea N)
+    const double denominator = maxShellArea * N;
+    const double K = A / denominator;
+    const double q = 1.0 / denominator;
+    const Slope byCorrection =
+        q * (exchangerArea.byCorrection - (K * maxShellArea) * near.slopeShells);
+    // The rounded units and their slope by K: whole units are constants, and an infinite or
+    // undefined K is its own rounding.
+    double rounded = K;
+    double slope = 1.0;
+    if (integerShells) {
+      rounded = TruncateThroughInteger(math::Ceil(K));
+      slope = 0.0;
+    } else if (std::isfinite(K)) {
+      const double f = TruncateThroughInteger(math::Floor(K));
+      const double t = math::Tanh(((K - kRoundOffset) - f) / kRoundWidth);
+      rounded = f + (1.0 + t) * 0.5;
+      slope = ((1.0 - t * t) * 0.5) / kRoundWidth;
+    }
+    // totalShells = N × rounded
+    const double scale = N * slope;
+    totalShells = {.value = N * rounded,
+                   .byCorrection = scale * byCorrection + rounded * near.slopeShells,
+                   .byArea = scale * (q * exchangerArea.byArea),
+                   .byLimit = scale * (-(K * N) * q)};
+  } else {
+    totalShells = {.value = N, .byCorrection = near.slopeShells, .byArea = 0.0, .byLimit = 0.0};
+  }
+}
+
+// The slopes of P and R by the four end temperatures, in their order, as RatiosOf forms them.
+struct EndSlopes {
+  std::array<double, kTemperatureSeeds> P{};
+  std::array<double, kTemperatureSeeds> R{};
+};
+
+EndSlopes EndSlopesOf(const EndTemperatures& ends) {
+  const double thi = ends.hotInlet;
+  const double tho = ends.hotOutlet;
+  const double tci = ends.coldInlet;
+  const double tco = ends.coldOutlet;
+  EndSlopes s;
+  if (std::fabs(thi - tci) > kEndDifference) {
+    // P = (Thi − Tho) / (Thi − Tci), a constant where it is capped
+    const double denominator = thi - tci;
+    const double p = (thi - tho) / denominator;
+    if (p < kMaxEffectiveness) s.P = {(1.0 - p) / denominator, -1.0 / denominator, p / denominator};
+  }
+  if (std::fabs(thi - tho) > kEndDifference) {
+    // R = (Tco − Tci) / (Thi − Tho)
+    const double denominator = thi - tho;
+    const double r = (tco - tci) / denominator;
+    s.R = {-r / denominator, r / denominator, -1.0 / denominator, 1.0 / denominator};
+  }
+  return s;
+}
+
+// The slope of c(x), the cubic in Horner form.
+double CorrectionFractionSlope(double x) {
+  const double v1 = kC3 * x + kC2;
+  const double g2 = v1 + x * kC3;
+  const double v2 = v1 * x + kC1;
+  return v2 + x * g2;
+}
+
+// A stage result as a number by the stage's inputs, in the order of kShellStageInputs.
+math::Gradient<kShellStageLanes> ByInputs(const StageSlope& s, double value, const EndSlopes& ends,
+                                          double cSlope) {
+  math::Gradient<kShellStageLanes> r(value);
+  r.gradient[0] = s.byArea;
+  for (int i = 0; i < kTemperatureSeeds; ++i) {
+    r.gradient[kFirstTemperatureSeed + i] =
+        s.byCorrection.p * ends.P[i] + s.byCorrection.r * ends.R[i];
+  }
+  r.gradient[kCorrectionFactorSeed] = s.byCorrection.c * cSlope;
+  r.gradient[6] = s.byLimit;
+  return r;
+}
+
 }  // namespace
 
 template <class T>
@@ -671,6 +938,29 @@ ShellStageResults ShellResultsTaylor(double area, const EndTemperatures& ends,
       ChainedShellCount<math::Taylor<kShellStageInputs>, CorrectionTaylor>(
           area, ends, minCorrectionFactor, maxShellArea, integerShells, false);
   return {.exchangerArea = s.exchangerArea, .totalShells = s.totalShells};
+}
+
+ShellStageGradients ShellResultsGradient(double area, const EndTemperatures& ends,
+                                         double minCorrectionFactor, double maxShellArea,
+                                         bool integerShells, const ShellCount& plain) {
+  using Lanes = math::Gradient<kShellStageLanes>;
+  // Away from R = 1 the correction runs on its three seeds: the plain forms, whose quotients lose
+  // digits towards R = 1, keep the derivatives the number types give them.
+  if (!NearUnitRatio<Lanes>(plain.R)) {
+    const BasicShellCount<Lanes> s = ChainedShellCount<Lanes, CorrectionGradient>(
+        area, ends, minCorrectionFactor, maxShellArea, integerShells, false);
+    return {.exchangerArea = s.exchangerArea, .totalShells = s.totalShells};
+  }
+  const NearUnitCorrection near =
+      NearUnitCorrectionAt(plain, CorrectionFractionOf(minCorrectionFactor), integerShells);
+  StageSlope exchangerArea;
+  StageSlope totalShells;
+  CountShellsWithSlopes(near, area, maxShellArea, integerShells, exchangerArea, totalShells);
+  // The values are the plain ones: the cancellation-free forms' differ in their last bits.
+  const EndSlopes endSlopes = EndSlopesOf(ends);
+  const double cSlope = CorrectionFractionSlope(minCorrectionFactor);
+  return {.exchangerArea = ByInputs(exchangerArea, plain.exchangerArea, endSlopes, cSlope),
+          .totalShells = ByInputs(totalShells, plain.totalShells, endSlopes, cSlope)};
 }
 
 }  // namespace jq

@@ -134,6 +134,19 @@ BasicShellCount<math::Gradient<kShellStageLanes>> ShellCountGradient(double area
                                                                      double maxShellArea,
                                                                      bool integerShells);
 
+// The corrected area and the total shells of ShellCountGradient with their gradients, given
+// `plain`, ComputeShellCount at the same inputs. Within 1e-3 of R = 1 the stage's first
+// derivatives are written out in double at the plain values, along the branches the plain stage
+// took, and agree with ShellCountGradient's to rounding, not bit for bit; farther from 1 they are
+// ShellCountGradient's. The values carry the plain bits.
+struct ShellStageGradients {
+  math::Gradient<kShellStageLanes> exchangerArea;
+  math::Gradient<kShellStageLanes> totalShells;
+};
+ShellStageGradients ShellResultsGradient(double area, const EndTemperatures& ends,
+                                         double minCorrectionFactor, double maxShellArea,
+                                         bool integerShells, const ShellCount& plain);
+
 // The values of a shell count of any number type.
 template <class T>
 ShellCount ValuesOf(const BasicShellCount<T>& s) {

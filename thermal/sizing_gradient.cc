@@ -38,9 +38,9 @@ void WriteSizingGradients(const SizingInput& input, const SizingInputLayout& lay
   if (byInput.size() < layout.count) byInput.resize(layout.count);
   const std::span<double> area = std::span(byInput).first(layout.count);
   zone_pass::SummedAreaGradient(input, layout, branches, plain, storage.sweep, area);
-  const BasicShellCount<math::Gradient<kShellStageLanes>> shell =
-      ShellCountGradient(plain.summedArea, input.ends, input.minCorrectionFactor,
-                         input.maxShellArea, input.integerShells);
+  const ShellStageGradients shell =
+      ShellResultsGradient(plain.summedArea, input.ends, input.minCorrectionFactor,
+                           input.maxShellArea, input.integerShells, plain.shells);
   Chain(shell.exchangerArea, area, seeds, output.areaGradient);
   Chain(shell.totalShells, area, seeds, output.shellsGradient);
 }
