@@ -302,6 +302,64 @@ void AddZoneArea(math::Taylor<N>& sum, const math::Taylor<N>& duty, const math::
   }
 }
 
+// The partials of a sum of zone areas by a coefficient U that every zone shares (a given overall
+// coefficient), gathered zone by zone and chained into the sum once after the last zone:
+// Σ_z A_U, Σ_z A_UU and v = Σ_z Σ_k A_kU x_k' over each zone's own arguments x_k.
+template <int N>
+struct SharedCoefficient {
+  double first = 0;
+  double second = 0;
+  std::array<double, N> cross{};
+};
+template <class T>
+struct SharedCoefficientFor {
+  using type = char;  // a number type with no shared chain: each zone takes U as an argument
+};
+template <int N>
+struct SharedCoefficientFor<math::Taylor<N>> {
+  using type = SharedCoefficient<N>;
+};
+
+// sum + the zone's area, its partials by U gathered in `shared`: the zone's own three arguments
+// are chained into the pass's seeds now, U's terms by AddShared.
+template <int N>
+void AddZoneArea(math::Taylor<N>& sum, SharedCoefficient<N>& shared, const math::Taylor<N>& duty,
+                 const math::Taylor<N>& d1, const math::Taylor<N>& d2, double overall) {
+  using math::ValueOf;
+  using Own = math::Taylor<3>;
+  const math::Taylor<4> y =
+      ZoneAreaPartials<true>(ValueOf(duty), ValueOf(d1), ValueOf(d2), overall);
+  Own own(y.value, Own::Unset{});
+  for (int i = 0; i < 3; ++i) {
+    own.gradient[static_cast<std::size_t>(i)] = y.gradient[static_cast<std::size_t>(i)];
+    for (int j = i; j < 3; ++j)
+      own.hessian[static_cast<std::size_t>(Own::Index(i, j))] = y.Second(i, j);
+  }
+  math::ChainTo<true>(sum, own, {&duty, &d1, &d2});
+  shared.first = shared.first + y.gradient[3];
+  shared.second = shared.second + y.Second(3, 3);
+  const double c0 = y.Second(0, 3), c1 = y.Second(1, 3), c2 = y.Second(2, 3);
+  for (int j = 0; j < N; ++j) {
+    shared.cross[j] =
+        shared.cross[j] + ((c0 * duty.gradient[j] + c1 * d1.gradient[j]) + c2 * d2.gradient[j]);
+  }
+}
+
+// sum with the shared coefficient u's gathered partials chained in:
+//   sum' += a u',   sum'' += a u'' + b u' u'ᵀ + (v u'ᵀ + u' vᵀ),
+// each entry (i, j) with the bits of (j, i).
+template <int N>
+void AddShared(math::Taylor<N>& sum, const SharedCoefficient<N>& shared, const math::Taylor<N>& u) {
+  const double a = shared.first;
+  const double b = shared.second;
+  const std::array<double, N>& v = shared.cross;
+  const std::array<double, N>& g = u.gradient;
+  for (int j = 0; j < N; ++j) sum.gradient[j] = sum.gradient[j] + a * g[j];
+  math::FillColumns(sum, [&](int i, int j, int e) {
+    return sum.hessian[e] + ((a * u.hessian[e] + b * (g[i] * g[j])) + (v[i] * g[j] + g[i] * v[j]));
+  });
+}
+
 // The summed counter-current area (floored, as Sizing::summedArea) of a sized exchanger, on T.
 // `plainZones` are the plain sizing's zones (their coefficients are the constants a kLastLookup
 // sizing reuses). Every value is formed as ExchangerArea forms it, so each carries its bits.
@@ -448,8 +506,12 @@ T SummedArea(const SizingInput& input, const SizingInputLayout& layout,
   // difference at each end is formed once, for the zones on either side of it.
   const std::size_t Z = pairs + 1;
   T area(0.0);
-  T startDifference = tho - tci;
-  T endDifference;
+  // Zone z's start difference is differences[z % 2] and its end difference the other one.
+  std::array<T, 2> differences{tho - tci, T(0.0)};
+  using Shared = typename SharedCoefficientFor<T>::type;
+  constexpr bool kShares = !std::is_same_v<Shared, char>;
+  Shared shared{};
+  bool sharing = false;
   for (std::size_t z = 0; z < Z; ++z) {
     const bool first = z == 0;
     const bool last = z == Z - 1;
@@ -463,7 +525,8 @@ T SummedArea(const SizingInput& input, const SizingInputLayout& layout,
     const T& hotStart = first ? tho : hotList[hotOrder[z - 1]].temperature;
     const T& coldEnd = last ? tco : coldList[coldOrder[z]].temperature;
     const T& hotEnd = last ? thi : hotList[hotOrder[z]].temperature;
-    if (z > 0) startDifference = std::move(endDifference);
+    const T& startDifference = differences[z % 2];
+    T& endDifference = differences[(z + 1) % 2];
     endDifference = hotEnd - coldEnd;
     // The zone's area by its overall coefficient, a number of T where it carries derivatives
     // and a double where it is a constant (the same value, on the cheaper arithmetic).
@@ -476,7 +539,16 @@ T SummedArea(const SizingInput& input, const SizingInputLayout& layout,
     };
     if (input.coefficientSource == CoefficientSource::kGivenOverall) {
       if (givenSeeded) {
-        addZone(given);
+        if constexpr (kShares) {
+          if (!(zoneDuty == 0.0 && givenValue == 0.0)) {
+            AddZoneArea(area, shared, zoneDuty, startDifference, endDifference, givenValue);
+            sharing = true;
+          } else {
+            area += zoneDuty;
+          }
+        } else {
+          addZone(given);
+        }
       } else {
         addZone(givenValue);
       }
@@ -495,6 +567,9 @@ T SummedArea(const SizingInput& input, const SizingInputLayout& layout,
                 (1.0 / bandValue(hotBands, hotEntry) + 1.0 / bandValue(coldBands, coldEntry)));
       }
     }
+  }
+  if constexpr (kShares) {
+    if (sharing) AddShared(area, shared, given);
   }
   return NumberAtLeast(area, kDifferenceFloor);
 }
@@ -536,8 +611,10 @@ void ThroughShellStage(const math::Taylor<kShellStageInputs>& f, const math::Tay
   for (std::size_t q = 0; q < used; ++q) {
     const double aq = area.gradient[q];
     for (std::size_t p = 0; p <= q; ++p) {
-      entry(p, q) = fa * area.Second(static_cast<int>(p), static_cast<int>(q)) +
-                    faa * (area.gradient[p] * aq);
+      hessian[positions[p] * m + positions[q]] =
+          fa * area.hessian[static_cast<std::size_t>(
+                   math::Taylor<N>::Index(static_cast<int>(p), static_cast<int>(q)))] +
+          faa * (area.gradient[p] * aq);
     }
   }
   for (std::size_t k = 0; k < argumentSeeds.size(); ++k) {
