@@ -132,17 +132,17 @@ Taylor<N> Chain(const Taylor<N>& a, double f, double f1, double f2) {
 }
 
 // The second-order chain rule for y = f(x_0, ..., x_{K-1}) of K numbers in N seeds, given y as a
-// number in the K arguments (its value and its partials by them, e.g. f run on Taylor<K> with
-// argument k as seed k, see Composed):
+// number in the K arguments (its value and its partials by them, in closed form or from f run on
+// Taylor<K> with argument k as seed k):
 //   r' = Σ_k y_k x_k',   r'' = Σ_k y_k x_k'' + Σ_kl y_kl x_k' x_l'ᵀ,
 // the last sum as ½ Σ_k (x_k' w_kᵀ + w_k x_k'ᵀ) with w_k = Σ_l y_kl x_l', so that entry (i, j)
 // carries the bits of entry (j, i) and depends on seeds i and j alone, as in the Taylor
 // operations. One pass over the N seeds' entries stands for every Taylor<N> operation f's steps
-// would take. With kAdd, r = r + y: the value is r's plus y's, and every entry r's plus the
-// chained one. r is none of the x.
-template <bool kAdd, int N, int K>
-void ChainTo(Taylor<N>& r, const Taylor<K>& y,
-             const std::array<const Taylor<N>*, static_cast<std::size_t>(K)>& x) {
+// would take. r = r + y: r's value plus y's, and every entry r's plus the chained one (r is none
+// of the x).
+template <int N, int K>
+void AddChained(Taylor<N>& r, const Taylor<K>& y,
+                const std::array<const Taylor<N>*, static_cast<std::size_t>(K)>& x) {
   // y's partials and the arguments' gradients copied out, and the w_k, so that the loops below
   // read no entry that r's writes could reach; each loop runs over the seeds innermost.
   std::array<double, K> y1;
@@ -165,7 +165,7 @@ void ChainTo(Taylor<N>& r, const Taylor<K>& y,
   for (int k = 1; k < K; ++k) {
     for (int j = 0; j < N; ++j) d[j] = d[j] + y1[k] * g[k][j];
   }
-  for (int j = 0; j < N; ++j) r.gradient[j] = kAdd ? r.gradient[j] + d[j] : d[j];
+  for (int j = 0; j < N; ++j) r.gradient[j] = r.gradient[j] + d[j];
   std::array<double, Taylor<N>::kStored> h;
   for (int e = 0; e < Taylor<N>::kStored; ++e) h[e] = y1[0] * x[0]->hessian[e];
   for (int k = 1; k < K; ++k) {
@@ -180,41 +180,10 @@ void ChainTo(Taylor<N>& r, const Taylor<K>& y,
       double second = g[0][i] * w[0][j] + g[0][j] * w[0][i];
       for (int k = 1; k < K; ++k) second = second + (g[k][i] * w[k][j] + g[k][j] * w[k][i]);
       const double chained = h[start + i] + 0.5 * second;
-      r.hessian[start + i] = kAdd ? r.hessian[start + i] + chained : chained;
+      r.hessian[start + i] = r.hessian[start + i] + chained;
     }
   });
-  r.value = kAdd ? r.value + y.value : y.value;
-}
-
-// f on Taylor<K> at the values of x..., argument k seed k.
-template <int K, class F, class... X>
-Taylor<K> LocalOf(F& f, const X&... x) {
-  return [&]<std::size_t... I>(std::index_sequence<I...>) {
-    return f(Taylor<K>::Seed(x.value, static_cast<int>(I))...);
-  }
-  (std::make_index_sequence<sizeof...(X)>{});
-}
-
-// f(x...) on Taylor<N>, for a routine f written once for any number type: f runs on Taylor<K>,
-// K the number of arguments, with argument k as seed k, and its result is chained into the N
-// seeds (ChainTo). The value is f's on the arguments' values, so it carries the bits the double
-// routine gives; the derivatives are those of f's steps taken on Taylor<N>, summed in another
-// order.
-template <int N, class F, class... X>
-Taylor<N> Composed(F&& f, const X&... x) {
-  constexpr int K = static_cast<int>(sizeof...(X));
-  const Taylor<K> y = LocalOf<K>(f, x...);
-  Taylor<N> r(y.value, typename Taylor<N>::Unset{});
-  ChainTo<false>(r, y, std::array<const Taylor<N>*, sizeof...(X)>{&x...});
-  return r;
-}
-
-// sum + f(x...), as sum + Composed<N>(f, x...) without the intermediate number.
-template <int N, class F, class... X>
-void AddComposed(Taylor<N>& sum, F&& f, const X&... x) {
-  constexpr int K = static_cast<int>(sizeof...(X));
-  const Taylor<K> y = LocalOf<K>(f, x...);
-  ChainTo<true>(sum, y, std::array<const Taylor<N>*, sizeof...(X)>{&x...});
+  r.value = r.value + y.value;
 }
 
 template <int N>

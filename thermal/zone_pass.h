@@ -296,9 +296,9 @@ void AddZoneArea(math::Taylor<N>& sum, const math::Taylor<N>& duty, const math::
   const auto y = ZoneAreaPartials<kOverall>(ValueOf(duty), ValueOf(d1), ValueOf(d2),
                                             static_cast<double>(ValueOf(overall)));
   if constexpr (kOverall) {
-    math::ChainTo<true>(sum, y, {&duty, &d1, &d2, &overall});
+    math::AddChained(sum, y, {&duty, &d1, &d2, &overall});
   } else {
-    math::ChainTo<true>(sum, y, {&duty, &d1, &d2});
+    math::AddChained(sum, y, {&duty, &d1, &d2});
   }
 }
 
@@ -335,7 +335,7 @@ void AddZoneArea(math::Taylor<N>& sum, SharedCoefficient<N>& shared, const math:
     for (int j = i; j < 3; ++j)
       own.hessian[static_cast<std::size_t>(Own::Index(i, j))] = y.Second(i, j);
   }
-  math::ChainTo<true>(sum, own, {&duty, &d1, &d2});
+  math::AddChained(sum, own, {&duty, &d1, &d2});
   shared.first = shared.first + y.gradient[3];
   shared.second = shared.second + y.Second(3, 3);
   const double c0 = y.Second(0, 3), c1 = y.Second(1, 3), c2 = y.Second(2, 3);
