@@ -131,6 +131,61 @@ Taylor<N> Chain(const Taylor<N>& a, double f, double f1, double f2) {
   return r;
 }
 
+// The second-order chain rule for y = f(x_0, ..., x_{K-1}) of K numbers in N seeds, given y as a
+// number in the K arguments (its value and its partials by them, in closed form or from f run on
+// Taylor<K> with argument k as seed k):
+//   r' = Σ_k y_k x_k',   r'' = Σ_k y_k x_k'' + Σ_kl y_kl x_k' x_l'ᵀ,
+// the last sum as ½ Σ_k (x_k' w_kᵀ + w_k x_k'ᵀ) with w_k = Σ_l y_kl x_l', so that entry (i, j)
+// carries the bits of entry (j, i) and depends on seeds i and j alone, as in the Taylor
+// operations. One pass over the N seeds' entries stands for every Taylor<N> operation f's steps
+// would take. r = r + y: r's value plus y's, and every entry r's plus the chained one (r is none
+// of the x).
+template <int N, int K>
+void AddChained(Taylor<N>& r, const Taylor<K>& y,
+                const std::array<const Taylor<N>*, static_cast<std::size_t>(K)>& x) {
+  // y's partials and the arguments' gradients copied out, and the w_k, so that the loops below
+  // read no entry that r's writes could reach; each loop runs over the seeds innermost.
+  std::array<double, K> y1;
+  std::array<std::array<double, K>, K> y2;
+  for (int k = 0; k < K; ++k) {
+    y1[k] = y.gradient[k];
+    for (int l = 0; l < K; ++l) y2[k][l] = y.Second(k, l);
+  }
+  std::array<std::array<double, N>, K> g;
+  std::array<std::array<double, N>, K> w;
+  for (int k = 0; k < K; ++k) g[k] = x[k]->gradient;
+  for (int k = 0; k < K; ++k) {
+    for (int j = 0; j < N; ++j) w[k][j] = y2[k][0] * g[0][j];
+    for (int l = 1; l < K; ++l) {
+      for (int j = 0; j < N; ++j) w[k][j] = w[k][j] + y2[k][l] * g[l][j];
+    }
+  }
+  std::array<double, N> d;
+  for (int j = 0; j < N; ++j) d[j] = y1[0] * g[0][j];
+  for (int k = 1; k < K; ++k) {
+    for (int j = 0; j < N; ++j) d[j] = d[j] + y1[k] * g[k][j];
+  }
+  for (int j = 0; j < N; ++j) r.gradient[j] = r.gradient[j] + d[j];
+  std::array<double, Taylor<N>::kStored> h;
+  for (int e = 0; e < Taylor<N>::kStored; ++e) h[e] = y1[0] * x[0]->hessian[e];
+  for (int k = 1; k < K; ++k) {
+    const std::array<double, Taylor<N>::kStored>& xh = x[k]->hessian;
+    for (int e = 0; e < Taylor<N>::kStored; ++e) h[e] = h[e] + y1[k] * xh[e];
+  }
+  taylor_detail::ForEachColumn<N>([&](auto column) {
+    constexpr int j = decltype(column)::value;
+    constexpr int start = taylor_detail::ColumnStart(N, j);
+    constexpr int length = taylor_detail::ColumnLength(N, j);
+    for (int i = 0; i < length; ++i) {
+      double second = g[0][i] * w[0][j] + g[0][j] * w[0][i];
+      for (int k = 1; k < K; ++k) second = second + (g[k][i] * w[k][j] + g[k][j] * w[k][i]);
+      const double chained = h[start + i] + 0.5 * second;
+      r.hessian[start + i] = r.hessian[start + i] + chained;
+    }
+  });
+  r.value = r.value + y.value;
+}
+
 template <int N>
 Taylor<N> operator-(const Taylor<N>& a) {
   Taylor<N> r(-a.value, typename Taylor<N>::Unset{});

@@ -929,6 +929,39 @@ TEST_F(SizingDerivatives, GradientOnlyRequestsTakeTheFloorsBranches) {
   }
 }
 
+// Where the hot stream leaves at the cold stream's inlet temperature, the cold end's difference is
+// 0, where its cube root's slope is infinite: the derivatives are those of the branch taken there,
+// the constant root 0, so every partial is finite, and the Hessian request's gradient is the
+// gradient-only request's, whose sweep gives a zero difference's root no slope either.
+TEST_F(SizingDerivatives, AZeroEndDifferenceTakesTheConstantRoot) {
+  Case k;
+  const Curve hot{{100, 75, 50}, {600, 300, 0}};
+  const Curve cold{{50, 70, 90}, {0, 500, 800}};
+  k.nh = hot.t.size();
+  k.nc = cold.t.size();
+  k.x = {600, 100, 50, 50, 90, 1000, 1700, 450, 0.8, 1e30};
+  for (const std::vector<double>* v : {&hot.t, &hot.h, &cold.t, &cold.h}) {
+    k.x.insert(k.x.end(), v->begin(), v->end());
+  }
+  const Sizing plain = Plain(k, k.x);
+  ASSERT_EQ(plain.outcome, SizingOutcome::kSized);
+  ASSERT_TRUE(std::isfinite(plain.exchangerArea));
+  ASSERT_EQ(plain.zones.front().hotStart - plain.zones.front().coldStart, 0.0);
+  ASSERT_GT(plain.zones.front().meanDifference, 1e-05);
+  std::vector<std::size_t> all(LayoutOf(k.Input(k.x)).count);
+  std::iota(all.begin(), all.end(), 0);
+  for (const std::span<const std::size_t> seeds :
+       {std::span<const std::size_t>(all), ScalarSeeds()}) {
+    const Computed d = Derivatives(k, seeds);
+    for (const math::Derivatives* r : {&d.area, &d.shells}) {
+      for (double g : r->gradient) EXPECT_TRUE(std::isfinite(g));
+      for (double h : r->hessian) EXPECT_TRUE(std::isfinite(h));
+    }
+    EXPECT_NE(d.area.gradient[0], 0.0);
+    ExpectGradientOnlyAgrees(k, seeds, d, "a zero end difference");
+  }
+}
+
 // The table a host forms by perturbation, one forward difference per input with the area
 // procedure's own step h (|x| × 1e-6 in single precision above 1, that step itself below),
 // differs from the exact gradient by the table's truncation error, h/2 times the second

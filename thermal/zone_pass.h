@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <limits>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -206,6 +207,159 @@ T LookupBy(LookupUse use, const TableEntry<T, Seeding>& s, const TableEntry<T, S
   return invert ? InvertBy(use, cs, cr, n, a) : InterpolateBy(use, cs, cr, n, a);
 }
 
+// A zone's area (duty × 1000000) / ((U × 3600) × ΔT), ΔT the mean of its end temperature
+// differences d1 and d2 floored at 1e-05, as ExchangerArea forms it; U a number or a double.
+template <class T, class U>
+T ZoneAreaOf(const T& duty, const T& d1, const T& d2, const U& overall) {
+  constexpr double kDifferenceFloor = 1e-05;
+  constexpr double kAreaScale = 1000000.0;
+  constexpr double kSecondsPerHour = 3600.0;
+  const T meanDifference = NumberAtLeast(MeanTemperatureDifferenceOf<T>(d1, d2), kDifferenceFloor);
+  return (duty * kAreaScale) / ((overall * kSecondsPerHour) * meanDifference);
+}
+
+// sum + the zone's area.
+template <class T, class U>
+void AddZoneArea(T& sum, const T& duty, const T& d1, const T& d2, const U& overall) {
+  sum += ZoneAreaOf(duty, d1, d2, overall);
+}
+
+// A zone's area as a number in its own arguments (duty, d1, d2 and, with kOverall, U), in closed
+// form. The value is formed by ZoneAreaOf's steps on doubles, so it carries their bits. With
+// r = cbrt d (r' = r / 3d, r'' = −2 r' / 3d, 0 at d = 0, where the root is the constant 0),
+// s = (r1 + r2) / 2 and M = s³ (no partials where the floor holds), A = c q / (U M) has
+//   A_q = c / (U M), A_M = −A / M, A_MM = 2 A / M², A_qM = −A_q / M,
+//   A_U = −A / U, A_UU = 2 A / U², A_qU = −A_q / U, A_UM = A / (U M),
+// and M_i = 3 s² s_i, M_ii = 6 s s_i² + 3 s² s_ii, M_12 = 6 s s_1 s_2 with s_i = r_i' / 2.
+template <bool kOverall>
+math::Taylor<kOverall ? 4 : 3> ZoneAreaPartials(double duty, double d1, double d2, double overall) {
+  constexpr double kDifferenceFloor = 1e-05;
+  constexpr double kAreaScale = 1000000.0;
+  constexpr double kSecondsPerHour = 3600.0;
+  using Local = math::Taylor<kOverall ? 4 : 3>;
+  const double r1 = SignedCubeRootOf(d1);
+  const double r2 = SignedCubeRootOf(d2);
+  const double s = (r1 + r2) * 0.5;
+  const double mean = (s * s) * s;
+  const double M = NumberAtLeast(mean, kDifferenceFloor);
+  const double a = duty * kAreaScale;
+  const double b = (overall * kSecondsPerHour) * M;
+  Local y(a / b, typename Local::Unset{});
+  const auto slope = [](double r, double d) { return d == 0.0 ? 0.0 : r / (3.0 * d); };
+  const double r1d = slope(r1, d1), r2d = slope(r2, d2);
+  const double s1 = 0.5 * r1d, s2 = 0.5 * r2d;
+  const double s11 = d1 == 0.0 ? 0.0 : 0.5 * (-2.0 * r1d / (3.0 * d1));
+  const double s22 = d2 == 0.0 ? 0.0 : 0.5 * (-2.0 * r2d / (3.0 * d2));
+  const bool floored = mean < kDifferenceFloor;
+  const double ss = s * s;
+  const double M1 = floored ? 0.0 : 3.0 * ss * s1;
+  const double M2 = floored ? 0.0 : 3.0 * ss * s2;
+  const double M11 = floored ? 0.0 : 6.0 * s * (s1 * s1) + 3.0 * ss * s11;
+  const double M22 = floored ? 0.0 : 6.0 * s * (s2 * s2) + 3.0 * ss * s22;
+  const double M12 = floored ? 0.0 : 6.0 * s * (s1 * s2);
+  const double A = y.value;
+  const double Aq = kAreaScale / b;
+  const double AM = -A / M;
+  const double AMM = 2.0 * A / (M * M);
+  const double AqM = -Aq / M;
+  const auto set = [&y](int i, int j, double v) {
+    y.hessian[static_cast<std::size_t>(Local::Index(i, j))] = v;
+  };
+  y.gradient[0] = Aq;
+  y.gradient[1] = AM * M1;
+  y.gradient[2] = AM * M2;
+  set(0, 0, 0.0);
+  set(0, 1, AqM * M1);
+  set(0, 2, AqM * M2);
+  set(1, 1, AMM * (M1 * M1) + AM * M11);
+  set(1, 2, AMM * (M1 * M2) + AM * M12);
+  set(2, 2, AMM * (M2 * M2) + AM * M22);
+  if constexpr (kOverall) {
+    const double U = overall;
+    const double AUM = A / (U * M);
+    y.gradient[3] = -A / U;
+    set(0, 3, -Aq / U);
+    set(1, 3, AUM * M1);
+    set(2, 3, AUM * M2);
+    set(3, 3, 2.0 * A / (U * U));
+  }
+  return y;
+}
+
+// On Taylor numbers, the area's partials by the zone's own three or four arguments are chained
+// into the pass's seeds once.
+template <int N, class U>
+void AddZoneArea(math::Taylor<N>& sum, const math::Taylor<N>& duty, const math::Taylor<N>& d1,
+                 const math::Taylor<N>& d2, const U& overall) {
+  using math::ValueOf;
+  constexpr bool kOverall = std::is_same_v<U, math::Taylor<N>>;
+  const auto y = ZoneAreaPartials<kOverall>(ValueOf(duty), ValueOf(d1), ValueOf(d2),
+                                            static_cast<double>(ValueOf(overall)));
+  if constexpr (kOverall) {
+    math::AddChained(sum, y, {&duty, &d1, &d2, &overall});
+  } else {
+    math::AddChained(sum, y, {&duty, &d1, &d2});
+  }
+}
+
+// The partials of a sum of zone areas by a coefficient U that every zone shares (a given overall
+// coefficient), gathered zone by zone and chained into the sum once after the last zone:
+// Σ_z A_U, Σ_z A_UU and v = Σ_z Σ_k A_kU x_k' over each zone's own arguments x_k.
+template <int N>
+struct SharedCoefficient {
+  double first = 0;
+  double second = 0;
+  std::array<double, N> cross{};
+};
+template <class T>
+struct SharedCoefficientFor {
+  using type = char;  // a number type with no shared chain: each zone takes U as an argument
+};
+template <int N>
+struct SharedCoefficientFor<math::Taylor<N>> {
+  using type = SharedCoefficient<N>;
+};
+
+// sum + the zone's area, its partials by U gathered in `shared`: the zone's own three arguments
+// are chained into the pass's seeds now, U's terms by AddShared.
+template <int N>
+void AddZoneArea(math::Taylor<N>& sum, SharedCoefficient<N>& shared, const math::Taylor<N>& duty,
+                 const math::Taylor<N>& d1, const math::Taylor<N>& d2, double overall) {
+  using math::ValueOf;
+  using Own = math::Taylor<3>;
+  const math::Taylor<4> y =
+      ZoneAreaPartials<true>(ValueOf(duty), ValueOf(d1), ValueOf(d2), overall);
+  Own own(y.value, Own::Unset{});
+  for (int i = 0; i < 3; ++i) {
+    own.gradient[static_cast<std::size_t>(i)] = y.gradient[static_cast<std::size_t>(i)];
+    for (int j = i; j < 3; ++j)
+      own.hessian[static_cast<std::size_t>(Own::Index(i, j))] = y.Second(i, j);
+  }
+  math::AddChained(sum, own, {&duty, &d1, &d2});
+  shared.first = shared.first + y.gradient[3];
+  shared.second = shared.second + y.Second(3, 3);
+  const double c0 = y.Second(0, 3), c1 = y.Second(1, 3), c2 = y.Second(2, 3);
+  for (int j = 0; j < N; ++j) {
+    shared.cross[j] =
+        shared.cross[j] + ((c0 * duty.gradient[j] + c1 * d1.gradient[j]) + c2 * d2.gradient[j]);
+  }
+}
+
+// sum with the shared coefficient u's gathered partials chained in:
+//   sum' += a u',   sum'' += a u'' + b u' u'ᵀ + (v u'ᵀ + u' vᵀ),
+// each entry (i, j) with the bits of (j, i).
+template <int N>
+void AddShared(math::Taylor<N>& sum, const SharedCoefficient<N>& shared, const math::Taylor<N>& u) {
+  const double a = shared.first;
+  const double b = shared.second;
+  const std::array<double, N>& v = shared.cross;
+  const std::array<double, N>& g = u.gradient;
+  for (int j = 0; j < N; ++j) sum.gradient[j] = sum.gradient[j] + a * g[j];
+  math::FillColumns(sum, [&](int i, int j, int e) {
+    return sum.hessian[e] + ((a * u.hessian[e] + b * (g[i] * g[j])) + (v[i] * g[j] + g[i] * v[j]));
+  });
+}
+
 // The summed counter-current area (floored, as Sizing::summedArea) of a sized exchanger, on T.
 // `plainZones` are the plain sizing's zones (their coefficients are the constants a kLastLookup
 // sizing reuses). Every value is formed as ExchangerArea forms it, so each carries its bits.
@@ -216,10 +370,8 @@ T SummedArea(const SizingInput& input, const SizingInputLayout& layout,
   using math::ValueOf;
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   constexpr double kSpanFloor = 1e-07;
-  constexpr double kDifferenceFloor = 1e-05;
   constexpr double kEnthalpyScale = 1000.0;
-  constexpr double kAreaScale = 1000000.0;
-  constexpr double kSecondsPerHour = 3600.0;
+  constexpr double kDifferenceFloor = 1e-05;
   const auto scalar = [&](SizingScalar s, double v) {
     return seed(static_cast<std::size_t>(s), v);
   };
@@ -350,9 +502,16 @@ T SummedArea(const SizingInput& input, const SizingInputLayout& layout,
   const bool givenSeeded = seed.Seeded(givenInput);
   const double givenValue = input.overallCoefficient + 0.0;
 
-  // The zones from the cold end; the duty of position k is the cold list's.
+  // The zones from the cold end; the duty of position k is the cold list's. The temperature
+  // difference at each end is formed once, for the zones on either side of it.
   const std::size_t Z = pairs + 1;
   T area(0.0);
+  // Zone z's start difference is differences[z % 2] and its end difference the other one.
+  std::array<T, 2> differences{tho - tci, T(0.0)};
+  using Shared = typename SharedCoefficientFor<T>::type;
+  constexpr bool kShares = !std::is_same_v<Shared, char>;
+  Shared shared{};
+  bool sharing = false;
   for (std::size_t z = 0; z < Z; ++z) {
     const bool first = z == 0;
     const bool last = z == Z - 1;
@@ -366,20 +525,30 @@ T SummedArea(const SizingInput& input, const SizingInputLayout& layout,
     const T& hotStart = first ? tho : hotList[hotOrder[z - 1]].temperature;
     const T& coldEnd = last ? tco : coldList[coldOrder[z]].temperature;
     const T& hotEnd = last ? thi : hotList[hotOrder[z]].temperature;
-    const T meanDifference = NumberAtLeast(
-        MeanTemperatureDifferenceOf<T>(hotStart - coldStart, hotEnd - coldEnd), kDifferenceFloor);
+    const T& startDifference = differences[z % 2];
+    T& endDifference = differences[(z + 1) % 2];
+    endDifference = hotEnd - coldEnd;
     // The zone's area by its overall coefficient, a number of T where it carries derivatives
     // and a double where it is a constant (the same value, on the cheaper arithmetic).
     const auto addZone = [&](const auto& overall) {
       if (!(zoneDuty == 0.0 && overall == 0.0)) {
-        area += (zoneDuty * kAreaScale) / ((overall * kSecondsPerHour) * meanDifference);
+        AddZoneArea(area, zoneDuty, startDifference, endDifference, overall);
       } else {
         area += zoneDuty;
       }
     };
     if (input.coefficientSource == CoefficientSource::kGivenOverall) {
       if (givenSeeded) {
-        addZone(given);
+        if constexpr (kShares) {
+          if (!(zoneDuty == 0.0 && givenValue == 0.0)) {
+            AddZoneArea(area, shared, zoneDuty, startDifference, endDifference, givenValue);
+            sharing = true;
+          } else {
+            area += zoneDuty;
+          }
+        } else {
+          addZone(given);
+        }
       } else {
         addZone(givenValue);
       }
@@ -398,6 +567,9 @@ T SummedArea(const SizingInput& input, const SizingInputLayout& layout,
                 (1.0 / bandValue(hotBands, hotEntry) + 1.0 / bandValue(coldBands, coldEntry)));
       }
     }
+  }
+  if constexpr (kShares) {
+    if (sharing) AddShared(area, shared, given);
   }
   return NumberAtLeast(area, kDifferenceFloor);
 }
@@ -439,8 +611,10 @@ void ThroughShellStage(const math::Taylor<kShellStageInputs>& f, const math::Tay
   for (std::size_t q = 0; q < used; ++q) {
     const double aq = area.gradient[q];
     for (std::size_t p = 0; p <= q; ++p) {
-      entry(p, q) = fa * area.Second(static_cast<int>(p), static_cast<int>(q)) +
-                    faa * (area.gradient[p] * aq);
+      hessian[positions[p] * m + positions[q]] =
+          fa * area.hessian[static_cast<std::size_t>(
+                   math::Taylor<N>::Index(static_cast<int>(p), static_cast<int>(q)))] +
+          faa * (area.gradient[p] * aq);
     }
   }
   for (std::size_t k = 0; k < argumentSeeds.size(); ++k) {
