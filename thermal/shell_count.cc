@@ -931,13 +931,20 @@ BasicShellCount<math::Gradient<kShellStageLanes>> ShellCountGradient(double area
       area, ends, minCorrectionFactor, maxShellArea, integerShells, true);
 }
 
+namespace {
+
+template <class T>
+BasicShellResults<T> ResultsOf(const BasicShellCount<T>& s) {
+  return {.exchangerArea = s.exchangerArea, .totalShells = s.totalShells};
+}
+
+}  // namespace
+
 ShellStageResults ShellResultsTaylor(double area, const EndTemperatures& ends,
                                      double minCorrectionFactor, double maxShellArea,
                                      bool integerShells) {
-  const BasicShellCount<math::Taylor<kShellStageInputs>> s =
-      ChainedShellCount<math::Taylor<kShellStageInputs>, CorrectionTaylor>(
-          area, ends, minCorrectionFactor, maxShellArea, integerShells, false);
-  return {.exchangerArea = s.exchangerArea, .totalShells = s.totalShells};
+  return ResultsOf(ChainedShellCount<math::Taylor<kShellStageInputs>, CorrectionTaylor>(
+      area, ends, minCorrectionFactor, maxShellArea, integerShells, false));
 }
 
 ShellStageGradients ShellResultsGradient(double area, const EndTemperatures& ends,
@@ -947,9 +954,8 @@ ShellStageGradients ShellResultsGradient(double area, const EndTemperatures& end
   // Away from R = 1 the correction runs on its three seeds: the plain forms, whose quotients lose
   // digits towards R = 1, keep the derivatives the number types give them.
   if (!NearUnitRatio<Lanes>(plain.R)) {
-    const BasicShellCount<Lanes> s = ChainedShellCount<Lanes, CorrectionGradient>(
-        area, ends, minCorrectionFactor, maxShellArea, integerShells, false);
-    return {.exchangerArea = s.exchangerArea, .totalShells = s.totalShells};
+    return ResultsOf(ChainedShellCount<Lanes, CorrectionGradient>(
+        area, ends, minCorrectionFactor, maxShellArea, integerShells, false));
   }
   const NearUnitCorrection near =
       NearUnitCorrectionAt(plain, CorrectionFractionOf(minCorrectionFactor), integerShells);

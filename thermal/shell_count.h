@@ -114,13 +114,18 @@ BasicShellCount<math::Taylor<kShellStageInputs>> ShellCountTaylor(double area,
                                                                   double maxShellArea,
                                                                   bool integerShells);
 
+// The shell stage's two results, the corrected area and the total shells, on a number type.
+template <class T>
+struct BasicShellResults {
+  T exchangerArea;
+  T totalShells;
+};
+using ShellStageResults = BasicShellResults<math::Taylor<kShellStageInputs>>;
+using ShellStageGradients = BasicShellResults<math::Gradient<kShellStageLanes>>;
+
 // The corrected area and the total shells of ShellCountTaylor, the same bits, without the
 // derivatives of the quantities that do not reach them (P, R, S, Plim, the raw shells, P1): what
 // the sizing's Hessian pass reads, at less cost.
-struct ShellStageResults {
-  math::Taylor<kShellStageInputs> exchangerArea;
-  math::Taylor<kShellStageInputs> totalShells;
-};
 ShellStageResults ShellResultsTaylor(double area, const EndTemperatures& ends,
                                      double minCorrectionFactor, double maxShellArea,
                                      bool integerShells);
@@ -139,10 +144,6 @@ BasicShellCount<math::Gradient<kShellStageLanes>> ShellCountGradient(double area
 // derivatives are written out in double at the plain values, along the branches the plain stage
 // took, and agree with ShellCountGradient's to rounding, not bit for bit; farther from 1 they are
 // ShellCountGradient's. The values carry the plain bits.
-struct ShellStageGradients {
-  math::Gradient<kShellStageLanes> exchangerArea;
-  math::Gradient<kShellStageLanes> totalShells;
-};
 ShellStageGradients ShellResultsGradient(double area, const EndTemperatures& ends,
                                          double minCorrectionFactor, double maxShellArea,
                                          bool integerShells, const ShellCount& plain);
