@@ -17,17 +17,6 @@ constexpr double kEnthalpyScale = 1000.0;
 constexpr double kAreaScale = 1000000.0;
 constexpr double kSecondsPerHour = 3600.0;
 
-// One array of a prepared curve lookup: entry i in table order, and the input it is.
-struct TableSide {
-  std::span<const double> values;
-  std::size_t firstInput;  // the input index of element 0
-  bool reversed;
-
-  std::size_t Element(std::size_t i) const { return reversed ? values.size() - 1 - i : i; }
-  double operator()(std::size_t i) const { return values[Element(i)]; }
-  std::size_t Input(std::size_t i) const { return firstInput + Element(i); }
-};
-
 // Back through an interpolation of the searched array s to the result array r at a, with the
 // rule `use` chose. InterpolateBy and InvertBy both give the line through the two entries lo, hi
 // of that rule, read from one of them (b: the last entry for the last end's rule, else the
@@ -35,7 +24,7 @@ struct TableSide {
 // divides by the inverse slope instead; the line is the same, and its slope form keeps the
 // partials finite where the two result entries are equal. Adds `adjoint` × ∂v/∂entry to each
 // entry's input and returns adjoint × ∂v/∂a.
-double LineBack(LookupUse use, const TableSide& s, const TableSide& r, std::size_t n, double a,
+double LineBack(LookupUse use, const CurveArray& s, const CurveArray& r, std::size_t n, double a,
                 double adjoint, std::span<double> byInput) {
   std::size_t lo = use.segment;
   std::size_t hi = lo + 1;
@@ -129,8 +118,8 @@ struct ScalarAdjoints {
 struct StreamEndsBack {
   const StreamForms& forms;
   const LookupTable& table;  // temperature to enthalpy
-  const TableSide& temperatures;
-  const TableSide& enthalpies;
+  const CurveArray& temperatures;
+  const CurveArray& enthalpies;
   std::size_t firstEnthalpy;
   double inletT;
   double outletT;
@@ -198,18 +187,13 @@ void SummedAreaGradient(const SizingInput& input, const SizingInputLayout& layou
   const double hotOut = plain.endEnthalpies.hotOutlet;
   const double coldIn = plain.endEnthalpies.coldInlet;
   const double coldOut = plain.endEnthalpies.coldOutlet;
-  const std::size_t nh = branches.hotEnthalpy.searched.size();
-  const std::size_t nc = branches.coldEnthalpy.searched.size();
-  const std::span<const double> hotT = input.hot.temperatures.first(nh);
-  const std::span<const double> hotH = input.hot.enthalpies.first(nh);
-  const std::span<const double> coldT = input.cold.temperatures.first(nc);
-  const std::span<const double> coldH = input.cold.enthalpies.first(nc);
-  const bool hotReversed = branches.hotEnthalpy.reversed;
-  const bool coldReversed = branches.coldEnthalpy.reversed;
-  const TableSide hotTs{hotT, layout.hotTemperatures, hotReversed};
-  const TableSide hotHs{hotH, layout.hotEnthalpies, hotReversed};
-  const TableSide coldTs{coldT, layout.coldTemperatures, coldReversed};
-  const TableSide coldHs{coldH, layout.coldEnthalpies, coldReversed};
+  const CurveArrays arrays = CurveArraysOf(input, layout, branches);
+  const CurveArray& hotTs = arrays.hotTemperatures;
+  const CurveArray& hotHs = arrays.hotEnthalpies;
+  const CurveArray& coldTs = arrays.coldTemperatures;
+  const CurveArray& coldHs = arrays.coldEnthalpies;
+  const std::span<const double> hotH = hotHs.values;
+  const std::span<const double> coldH = coldHs.values;
 
   // The positions' duties, formed as ExchangerArea forms them, and their orders.
   const std::size_t J = branches.hotBreakpoints;

@@ -156,24 +156,44 @@ void OrderByDuty(std::span<const Position<T>> list, std::span<std::size_t> order
   }
 }
 
-// Entry i (table order) of one array of a prepared curve lookup, as the number of its input.
-template <class T, class Seeding>
-struct TableEntry {
+// One array of a prepared curve lookup: entry i in table order (a constant), its array element
+// and the input it is.
+struct CurveArray {
   std::span<const double> values;
   std::size_t firstInput;  // the input index of element 0
   bool reversed;
-  Seeding* seed;
-  T operator()(std::size_t i) const {
-    const std::size_t e = reversed ? values.size() - 1 - i : i;
-    return (*seed)(firstInput + e, values[e]);
-  }
+
+  std::size_t Element(std::size_t i) const { return reversed ? values.size() - 1 - i : i; }
+  double operator()(std::size_t i) const { return values[Element(i)]; }
+  std::size_t Input(std::size_t i) const { return firstInput + Element(i); }
 };
 
-// The same entries as constants, for a formula that reads no seed among them.
-struct ConstantEntry {
-  std::span<const double> values;
-  bool reversed;
-  double operator()(std::size_t i) const { return values[reversed ? values.size() - 1 - i : i]; }
+// The four arrays of a sizing's two curves, as its lookups read them.
+struct CurveArrays {
+  CurveArray hotTemperatures;
+  CurveArray hotEnthalpies;
+  CurveArray coldTemperatures;
+  CurveArray coldEnthalpies;
+};
+
+inline CurveArrays CurveArraysOf(const SizingInput& input, const SizingInputLayout& layout,
+                                 const ZoneBranches& branches) {
+  const std::size_t nh = branches.hotEnthalpy.searched.size();
+  const std::size_t nc = branches.coldEnthalpy.searched.size();
+  const bool hotReversed = branches.hotEnthalpy.reversed;
+  const bool coldReversed = branches.coldEnthalpy.reversed;
+  return {{input.hot.temperatures.first(nh), layout.hotTemperatures, hotReversed},
+          {input.hot.enthalpies.first(nh), layout.hotEnthalpies, hotReversed},
+          {input.cold.temperatures.first(nc), layout.coldTemperatures, coldReversed},
+          {input.cold.enthalpies.first(nc), layout.coldEnthalpies, coldReversed}};
+}
+
+// Entry i (table order) of one array of a prepared curve lookup, as the number of its input.
+template <class T, class Seeding>
+struct TableEntry {
+  CurveArray array;
+  Seeding* seed;
+  T operator()(std::size_t i) const { return (*seed)(array.Input(i), array(i)); }
 };
 
 // The two table entries (table order) an interpolation's formula reads for `use`.
@@ -197,14 +217,12 @@ T LookupBy(LookupUse use, const TableEntry<T, Seeding>& s, const TableEntry<T, S
   bool seeded = false;
   if (use.rule != LookupRule::kNone) {
     for (std::size_t i : EntriesRead(use, n)) {
-      const std::size_t e = s.reversed ? s.values.size() - 1 - i : i;
-      seeded = seeded || s.seed->Seeded(s.firstInput + e) || r.seed->Seeded(r.firstInput + e);
+      seeded = seeded || s.seed->Seeded(s.array.Input(i)) || r.seed->Seeded(r.array.Input(i));
     }
   }
   if (seeded) return invert ? InvertBy(use, s, r, n, a) : InterpolateBy(use, s, r, n, a);
-  const ConstantEntry cs{s.values, s.reversed};
-  const ConstantEntry cr{r.values, r.reversed};
-  return invert ? InvertBy(use, cs, cr, n, a) : InterpolateBy(use, cs, cr, n, a);
+  return invert ? InvertBy(use, s.array, r.array, n, a)
+                : InterpolateBy(use, s.array, r.array, n, a);
 }
 
 // A zone's area (duty × 1000000) / ((U × 3600) × ΔT), ΔT the mean of its end temperature
@@ -382,19 +400,16 @@ T SummedArea(const SizingInput& input, const SizingInputLayout& layout,
   const T tco = scalar(SizingScalar::kColdOutlet, input.ends.coldOutlet);
   const T hotFlow = scalar(SizingScalar::kHotFlow, input.hotFlow);
   const T coldFlow = scalar(SizingScalar::kColdFlow, input.coldFlow);
-  const std::size_t nh = branches.hotEnthalpy.searched.size();
-  const std::size_t nc = branches.coldEnthalpy.searched.size();
-  const std::span<const double> hotT = input.hot.temperatures.first(nh);
-  const std::span<const double> hotH = input.hot.enthalpies.first(nh);
-  const std::span<const double> coldT = input.cold.temperatures.first(nc);
-  const std::span<const double> coldH = input.cold.enthalpies.first(nc);
+  const CurveArrays arrays = CurveArraysOf(input, layout, branches);
+  const std::span<const double> hotT = arrays.hotTemperatures.values;
+  const std::span<const double> hotH = arrays.hotEnthalpies.values;
+  const std::span<const double> coldT = arrays.coldTemperatures.values;
+  const std::span<const double> coldH = arrays.coldEnthalpies.values;
   using Entry = TableEntry<T, Seeding>;
-  const bool hotReversed = branches.hotEnthalpy.reversed;
-  const bool coldReversed = branches.coldEnthalpy.reversed;
-  const Entry hotTs{hotT, layout.hotTemperatures, hotReversed, &seed};
-  const Entry hotHs{hotH, layout.hotEnthalpies, hotReversed, &seed};
-  const Entry coldTs{coldT, layout.coldTemperatures, coldReversed, &seed};
-  const Entry coldHs{coldH, layout.coldEnthalpies, coldReversed, &seed};
+  const Entry hotTs{arrays.hotTemperatures, &seed};
+  const Entry hotHs{arrays.hotEnthalpies, &seed};
+  const Entry coldTs{arrays.coldTemperatures, &seed};
+  const Entry coldHs{arrays.coldEnthalpies, &seed};
 
   // A stream's end enthalpies by the forms the sizing used. The balances: a hot stream's outlet
   // lies 1000 × Q / F below its inlet, a cold stream's above.
