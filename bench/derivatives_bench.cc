@@ -68,58 +68,46 @@ void BM_CapitalCostDerivatives(benchmark::State& state) {
 }
 BENCHMARK(BM_CapitalCostDerivatives)->MinTime(0.2);
 
+// One entry point of the shell stage timed at `area`, the ends and the shell limit, with
+// minCorrectionFactor 0.8 and smoothed shells: the area is hidden from the optimiser on every
+// call, and the result kept.
+template <auto Stage>
+void TimeShellStage(benchmark::State& state, double area, const jq::EndTemperatures& ends,
+                    double maxShellArea) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(area);
+    auto s = Stage(area, ends, 0.8, maxShellArea, false);
+    benchmark::DoNotOptimize(s);
+  }
+}
+
 // The worked example's ends: R close to 1, where the derivative parts take the series forms.
 constexpr jq::EndTemperatures kEnds{150.0, 90.0, 30.0, 89.999};
 
 void BM_ShellStagePlain(benchmark::State& state) {
-  double area = 120.0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(area);
-    jq::ShellCount s = jq::ComputeShellCount(area, kEnds, 0.8, 100.0, false);
-    benchmark::DoNotOptimize(s);
-  }
+  TimeShellStage<jq::ComputeShellCount>(state, 120.0, kEnds, 100.0);
 }
 BENCHMARK(BM_ShellStagePlain)->MinTime(0.2);
 
 void BM_ShellStageDerivatives(benchmark::State& state) {
-  double area = 120.0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(area);
-    jq::ShellStageDerivatives d = jq::ShellCountDerivatives(area, kEnds, 0.8, 100.0, false);
-    benchmark::DoNotOptimize(d);
-  }
+  TimeShellStage<jq::ShellCountDerivatives>(state, 120.0, kEnds, 100.0);
 }
 BENCHMARK(BM_ShellStageDerivatives)->MinTime(0.2);
 
 void BM_ShellStageGradient(benchmark::State& state) {
-  double area = 120.0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(area);
-    auto s = jq::ShellCountGradient(area, kEnds, 0.8, 100.0, false);
-    benchmark::DoNotOptimize(s);
-  }
+  TimeShellStage<jq::ShellCountGradient>(state, 120.0, kEnds, 100.0);
 }
 BENCHMARK(BM_ShellStageGradient)->MinTime(0.2);
 
 // What the sizing's Hessian request reads: every quantity with its Hessian, no unpacking.
 void BM_ShellStageTaylor(benchmark::State& state) {
-  double area = 120.0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(area);
-    auto s = jq::ShellCountTaylor(area, kEnds, 0.8, 100.0, false);
-    benchmark::DoNotOptimize(s);
-  }
+  TimeShellStage<jq::ShellCountTaylor>(state, 120.0, kEnds, 100.0);
 }
 BENCHMARK(BM_ShellStageTaylor)->MinTime(0.2);
 
 // The corrected area and the total shells alone, with their Hessians.
 void BM_ShellStageResultsTaylor(benchmark::State& state) {
-  double area = 120.0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(area);
-    auto s = jq::ShellResultsTaylor(area, kEnds, 0.8, 100.0, false);
-    benchmark::DoNotOptimize(s);
-  }
+  TimeShellStage<jq::ShellResultsTaylor>(state, 120.0, kEnds, 100.0);
 }
 BENCHMARK(BM_ShellStageResultsTaylor)->MinTime(0.2);
 
@@ -127,42 +115,22 @@ BENCHMARK(BM_ShellStageResultsTaylor)->MinTime(0.2);
 constexpr jq::EndTemperatures kUnitRatioEnds{150.0, 50.0, 20.0, 120.0};
 
 void BM_ShellStageUnitRatioPlain(benchmark::State& state) {
-  double area = 4.4;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(area);
-    jq::ShellCount s = jq::ComputeShellCount(area, kUnitRatioEnds, 0.8, 1e30, false);
-    benchmark::DoNotOptimize(s);
-  }
+  TimeShellStage<jq::ComputeShellCount>(state, 4.4, kUnitRatioEnds, 1e30);
 }
 BENCHMARK(BM_ShellStageUnitRatioPlain)->MinTime(0.2);
 
 void BM_ShellStageUnitRatioGradient(benchmark::State& state) {
-  double area = 4.4;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(area);
-    auto s = jq::ShellCountGradient(area, kUnitRatioEnds, 0.8, 1e30, false);
-    benchmark::DoNotOptimize(s);
-  }
+  TimeShellStage<jq::ShellCountGradient>(state, 4.4, kUnitRatioEnds, 1e30);
 }
 BENCHMARK(BM_ShellStageUnitRatioGradient)->MinTime(0.2);
 
 void BM_ShellStageUnitRatioTaylor(benchmark::State& state) {
-  double area = 4.4;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(area);
-    auto s = jq::ShellCountTaylor(area, kUnitRatioEnds, 0.8, 1e30, false);
-    benchmark::DoNotOptimize(s);
-  }
+  TimeShellStage<jq::ShellCountTaylor>(state, 4.4, kUnitRatioEnds, 1e30);
 }
 BENCHMARK(BM_ShellStageUnitRatioTaylor)->MinTime(0.2);
 
 void BM_ShellStageUnitRatioResultsTaylor(benchmark::State& state) {
-  double area = 4.4;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(area);
-    auto s = jq::ShellResultsTaylor(area, kUnitRatioEnds, 0.8, 1e30, false);
-    benchmark::DoNotOptimize(s);
-  }
+  TimeShellStage<jq::ShellResultsTaylor>(state, 4.4, kUnitRatioEnds, 1e30);
 }
 BENCHMARK(BM_ShellStageUnitRatioResultsTaylor)->MinTime(0.2);
 
@@ -187,12 +155,7 @@ void BM_ShellStageUnitRatioAdjoint(benchmark::State& state) {
 BENCHMARK(BM_ShellStageUnitRatioAdjoint)->MinTime(0.2);
 
 void BM_ShellStageUnitRatioDerivatives(benchmark::State& state) {
-  double area = 4.4;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(area);
-    jq::ShellStageDerivatives d = jq::ShellCountDerivatives(area, kUnitRatioEnds, 0.8, 1e30, false);
-    benchmark::DoNotOptimize(d);
-  }
+  TimeShellStage<jq::ShellCountDerivatives>(state, 4.4, kUnitRatioEnds, 1e30);
 }
 BENCHMARK(BM_ShellStageUnitRatioDerivatives)->MinTime(0.2);
 
